@@ -1,0 +1,15 @@
+#pragma once
+// Scene builders: each wires every component of one scene, as an editor would.
+
+#include <string>
+
+namespace qm {
+
+class Engine;
+
+// Builds the scene named by the launch options. Returns false with a reason.
+bool BuildScene(Engine& engine, std::string& error);
+
+bool BuildDemoScene(Engine& engine, std::string& error);
+
+}  // namespace qm

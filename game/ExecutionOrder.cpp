@@ -1,0 +1,19 @@
+#include "game/ExecutionOrder.h"
+
+namespace qm::ExecutionOrder {
+
+// Compile-time proof that the table keeps every ordering the game relies on.
+static_assert(SavedSettings < PlayerAttachments && SavedSettings < GameStateManager && SavedSettings < ShopUi &&
+              SavedSettings < AssetTile && SavedSettings < PlayerController2D && SavedSettings < GameController);
+static_assert(Rope < PlayerController2D && PlayerAttachments < PlayerController2D);
+static_assert(PlayerController2D < Dolly && PlayerController2D < PlayerGlow && PlayerController2D < UiController &&
+              PlayerController2D < Level && PlayerController2D < BestScoreMarker &&
+              PlayerController2D < FinishLineMarker);
+static_assert(Level < GameController && BestScoreMarker < GameController && FinishLineMarker < GameController);
+static_assert(GameStateManager < GameController);
+static_assert(PlayerAttachments < ShopUi && ShopUi < GameStateManager && AssetTile < ShopUi);
+static_assert(DirectorBooth < ChangingRoomView && ChangingRoomView < ShopUi);
+static_assert(ChangingRoom < CharacterView);
+static_assert(GameStateManager < Flurry);
+
+}  // namespace qm::ExecutionOrder

@@ -1,0 +1,39 @@
+#pragma once
+// The one table of execution order. Components start, and run their
+// per-frame and per-step work, from the lowest number up; classes not listed
+// run at 0, after everything here that is negative. Every "runs before" the
+// game relies on is kept by these numbers:
+//
+//   settings store first;
+//   attachments, then shop tiles, then the shop, then the screen state machine;
+//   camera cuts, then the avatar view, then the shop;
+//   changing room, then the character view;
+//   the screen state machine, then the flurry;
+//   the rope visual, then the player controller (after settings and attachments);
+//   the player controller, then camera, glow, HUD, level generators, markers;
+//   level generators and markers, then the game controller (which also runs
+//   after settings and the screen state machine).
+
+namespace qm::ExecutionOrder {
+
+inline constexpr int SavedSettings = -1000;
+inline constexpr int PlayerAttachments = -950;
+inline constexpr int ChangingRoom = -940;
+inline constexpr int CharacterView = -930;
+inline constexpr int DirectorBooth = -920;  // the camera cuts
+inline constexpr int ChangingRoomView = -910;  // the avatar view
+inline constexpr int AssetTile = -900;  // shop tiles
+inline constexpr int ShopUi = -890;
+inline constexpr int GameStateManager = -800;
+inline constexpr int Flurry = -790;
+inline constexpr int Rope = -700;
+inline constexpr int PlayerController2D = -600;
+inline constexpr int Dolly = -500;
+inline constexpr int PlayerGlow = -500;
+inline constexpr int UiController = -500;
+inline constexpr int Level = -400;
+inline constexpr int BestScoreMarker = -400;
+inline constexpr int FinishLineMarker = -400;
+inline constexpr int GameController = -300;
+
+}  // namespace qm::ExecutionOrder

@@ -1,0 +1,181 @@
+#include "platform/app/Engine.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "platform/app/Window.h"
+#include "platform/core/Application.h"
+#include "platform/core/Clock.h"
+#include "platform/core/EngineLog.h"
+#include "platform/core/Input.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+
+namespace qm {
+
+namespace {
+std::string DefaultDataDir() {
+  char* p = SDL_GetPrefPath("Quillmere", "quillmere");
+  std::string dir = p ? p : "./quillmere-data/";
+  SDL_free(p);
+  if (!dir.empty() && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+double NowSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// FNV-1a over raw bytes: the trace compares whole scene states cheaply.
+void Mix(uint64_t& h, const void* data, size_t n) {
+  auto* b = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ULL;
+}
+}  // namespace
+
+Engine::Engine(LaunchOptions options) : _options(std::move(options)) {
+  _current = this;
+  Time::Reset();
+  Input::Reset();
+  Application::ResetQuit();
+  Application::SetHeadless(_options.headless);
+  if (!_options.assetsDir.empty()) Application::SetAssetsPath(_options.assetsDir);
+
+  std::string data = _options.dataDir.empty() ? DefaultDataDir() : _options.dataDir;
+  std::error_code ec;
+  std::filesystem::create_directories(data, ec);
+  Application::SetDataPath(data);
+  EngineLog::SetFile(data + "/quillmere.log");
+
+  Random::InitState(_options.seed ? *_options.seed : static_cast<int32_t>(Clock::SystemUtcTicks() & 0x7fffffff));
+
+  // Headless time is virtual: the local clock moves with the frames.
+  if (!_options.clock.empty()) {
+    auto probe = DateTime::ParseLocal(_options.clock, 0);
+    int32_t offset = Clock::UtcOffsetAt(probe->utcTicks);
+    Clock::UseVirtualClock(*DateTime::ParseLocal(_options.clock, offset));
+  } else if (_options.headless) {
+    int64_t now = Clock::SystemUtcTicks();
+    Clock::UseVirtualClock({now, Clock::UtcOffsetAt(now)});
+  } else {
+    Clock::UseSystemClock();
+  }
+
+  if (!_options.headless) {
+    _window = std::make_unique<Window>("Quillmere", 540, 960);
+    if (!_window->ok()) {
+      _ok = false;
+      _error = "cannot open a window: " + _window->error();
+      _window.reset();
+    }
+  } else {
+    Screen::SetSize(1080, 1920);
+  }
+  if (!_options.traceFile.empty()) _trace = std::fopen(_options.traceFile.c_str(), "w");
+  _scene = std::make_unique<Scene>();
+}
+
+Engine::~Engine() {
+  if (_trace) std::fclose(_trace);
+  _scene.reset();
+  _window.reset();
+  EngineLog::SetFile("");
+  if (_current == this) _current = nullptr;
+}
+
+double Engine::frameLength() const {
+  int fps = _options.fps > 0 ? _options.fps : (Time::targetFrameRate() > 0 ? Time::targetFrameRate() : 60);
+  return 1.0 / fps;
+}
+
+void Engine::StepFrame() {
+  Input::BeginFrame();
+  double dt;
+  if (_options.headless) {
+    dt = frameLength();
+  } else {
+    double now = NowSeconds();
+    dt = _frames == 0 ? frameLength() : now - _lastTicks;
+    _lastTicks = now;
+    if (_window && !_window->PumpEvents()) Application::Quit();
+  }
+  _scene->Frame(dt);
+  ++_frames;
+  for (auto& r : _options.screenshots) {
+    if (!r.done && Time::timeAsDouble() + 1e-9 >= r.time) {
+      r.done = true;
+      TakeScreenshot(r.path);
+    }
+  }
+  if (_trace) WriteTrace();
+}
+
+bool Engine::TakeScreenshot(const std::string& path) {
+  if (!_screenshotter) {
+    EngineLog::Warning("No renderer to take a screenshot for " + path);
+    return false;
+  }
+  bool ok = _screenshotter(path);
+  if (ok)
+    EngineLog::Info(Str("Screenshot written: ", path, " at game time ", Time::time()));
+  else
+    EngineLog::Error("Screenshot failed: " + path);
+  return ok;
+}
+
+void Engine::WriteTrace() {
+  uint64_t h = 1469598103934665603ULL;
+  _scene->ForEachObject([&](SceneObject& o) {
+    if (!o.activeInHierarchy()) return;
+    Vector3 p = o.transform().position();
+    Quaternion q = o.transform().rotation();
+    Mix(h, &p, sizeof p);
+    Mix(h, &q, sizeof q);
+  });
+  std::fprintf(_trace, "%lld %.6f %zu %016llx\n", static_cast<long long>(Time::frameCount()), Time::timeAsDouble(),
+               _scene->objectCount(), static_cast<unsigned long long>(h));
+}
+
+int Engine::Run() {
+  if (!_ok) {
+    EngineLog::Error(_error);
+    return 1;
+  }
+  double next = NowSeconds();
+  while (!Application::quitRequested()) {
+    if (_options.frames >= 0 && _frames >= _options.frames) break;
+    if (_options.seconds >= 0 && Time::realtimeSinceStartupAsDouble() + 1e-9 >= _options.seconds) break;
+    StepFrame();
+    if (!_options.headless) {
+      // Pace to the requested frame rate; without one, about 60.
+      next += frameLength();
+      double now = NowSeconds();
+      if (next > now)
+        std::this_thread::sleep_for(std::chrono::duration<double>(next - now));
+      else
+        next = now;
+    }
+  }
+  for (auto& f : _atExit) f();
+  if (_options.headless) std::printf("summary %s\n", Summary().dump().c_str());
+  std::fflush(stdout);
+  return _exitCode;
+}
+
+void Engine::AddSummary(std::function<void(nlohmann::json&)> contributor) { _summary.push_back(std::move(contributor)); }
+
+nlohmann::json Engine::Summary() const {
+  nlohmann::json j;
+  j["frames"] = _frames;
+  j["game_time"] = std::round(Time::timeAsDouble() * 1000.0) / 1000.0;
+  for (auto& c : _summary) c(j);
+  return j;
+}
+
+}  // namespace qm

@@ -1,0 +1,72 @@
+#pragma once
+// The engine loop around the scene: window or headless, frame pacing, the
+// virtual clock of headless runs, limits, screenshots and the run summary.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/app/LaunchOptions.h"
+#include "platform/core/Scene.h"
+
+namespace qm {
+
+class Window;
+
+class Engine {
+ public:
+  explicit Engine(LaunchOptions options);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine* Current() { return _current; }
+
+  Scene& scene() { return *_scene; }
+  const LaunchOptions& options() const { return _options; }
+  Window* window() const { return _window.get(); }
+  bool headless() const { return _options.headless; }
+  // False when the window could not be opened; error() says why.
+  bool ok() const { return _ok; }
+  const std::string& error() const { return _error; }
+
+  // Runs frames until quit or a limit; returns the process exit code.
+  int Run();
+  // One frame of the loop (events, the scene's frame, screenshots, trace).
+  void StepFrame();
+  // Length of a headless frame in seconds.
+  double frameLength() const;
+  int64_t framesRun() const { return _frames; }
+
+  // Fields of the `summary` line printed at the end of headless runs.
+  void AddSummary(std::function<void(nlohmann::json&)> contributor);
+  nlohmann::json Summary() const;
+  // Writes a PNG of the current frame; set by the renderer.
+  void SetScreenshotter(std::function<bool(const std::string& path)> f) { _screenshotter = std::move(f); }
+  bool TakeScreenshot(const std::string& path);
+  // Called once before Run() returns, e.g. to flush recordings.
+  void AtExit(std::function<void()> f) { _atExit.push_back(std::move(f)); }
+  void SetExitCode(int code) { _exitCode = code; }
+
+ private:
+  void WriteTrace();
+
+  static inline Engine* _current = nullptr;
+  LaunchOptions _options;
+  std::unique_ptr<Window> _window;
+  std::unique_ptr<Scene> _scene;
+  bool _ok = true;
+  std::string _error;
+  int64_t _frames = 0;
+  double _lastTicks = 0;
+  std::vector<std::function<void(nlohmann::json&)>> _summary;
+  std::vector<std::function<void()>> _atExit;
+  std::function<bool(const std::string&)> _screenshotter;
+  FILE* _trace = nullptr;
+  int _exitCode = 0;
+};
+
+}  // namespace qm

@@ -1,0 +1,130 @@
+#include "platform/app/LaunchOptions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/core/Clock.h"
+
+namespace qm {
+
+namespace {
+bool ParseInt64(const std::string& s, int64_t lo, int64_t hi, int64_t& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  long long v = std::strtoll(s.c_str(), &end, 10);
+  if (errno || *end || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+bool ParseDouble(const std::string& s, double lo, double& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  double v = std::strtod(s.c_str(), &end);
+  if (errno || *end || !std::isfinite(v) || v < lo) return false;
+  out = v;
+  return true;
+}
+}  // namespace
+
+std::string UsageText() {
+  return "usage: quillmere [options]\n"
+         "  --headless               run without a window or sound device\n"
+         "  --frames N               stop after N frames\n"
+         "  --seconds S              stop after S seconds since start-up\n"
+         "  --seed N                 seed the random source (32-bit integer)\n"
+         "  --data-dir DIR           keep saves, logs and traces in DIR\n"
+         "  --fps N                  frame rate (headless: the fixed frame length)\n"
+         "  --clock YYYY-MM-DDTHH:MM:SS  start the local clock at this time\n"
+         "  --screenshot FILE@T      write a PNG of the frame shown at game time T (repeatable)\n"
+         "  --input FILE             play an input script\n"
+         "  --record FILE            record the input as a script\n"
+         "  --autoplay               let the bot play\n"
+         "  --ads always|never|flaky fill rate of the local ad network\n"
+         "  --scene NAME             game (default) or showcase\n"
+         "  --assets DIR             read editor data from DIR\n"
+         "  --trace FILE             write a per-frame trace of the scene\n"
+         "  --list-buttons           print the name of every button and exit\n"
+         "  --debug-physics          draw colliders, joints and ray casts\n"
+         "  --help                   show this help\n";
+}
+
+bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    auto value = [&](std::string& out) -> bool {
+      if (i + 1 >= argc) {
+        error = std::string(a) + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--list-buttons") {
+      o.listButtons = true;
+    } else if (a == "--debug-physics") {
+      o.debugPhysics = true;
+    } else if (a == "--frames") {
+      if (!value(v)) return false;
+      if (!ParseInt64(v, 0, INT64_MAX, o.frames)) return error = "--frames needs a whole number >= 0, not '" + v + "'", false;
+    } else if (a == "--seconds") {
+      if (!value(v)) return false;
+      if (!ParseDouble(v, 0, o.seconds)) return error = "--seconds needs a number >= 0, not '" + v + "'", false;
+    } else if (a == "--seed") {
+      if (!value(v)) return false;
+      int64_t s;
+      if (!ParseInt64(v, INT32_MIN, INT32_MAX, s)) return error = "--seed needs a 32-bit integer, not '" + v + "'", false;
+      o.seed = static_cast<int32_t>(s);
+    } else if (a == "--fps") {
+      if (!value(v)) return false;
+      int64_t f;
+      if (!ParseInt64(v, 1, 1000, f)) return error = "--fps needs a whole number in [1, 1000], not '" + v + "'", false;
+      o.fps = static_cast<int>(f);
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return false;
+      if (o.dataDir.empty()) return error = "--data-dir needs a folder", false;
+    } else if (a == "--assets") {
+      if (!value(o.assetsDir)) return false;
+    } else if (a == "--clock") {
+      if (!value(o.clock)) return false;
+      if (!DateTime::ParseLocal(o.clock, 0))
+        return error = "--clock needs YYYY-MM-DDTHH:MM:SS, not '" + o.clock + "'", false;
+    } else if (a == "--screenshot") {
+      if (!value(v)) return false;
+      auto at = v.rfind('@');
+      ScreenshotRequest r;
+      if (at == std::string::npos || at == 0 || !ParseDouble(v.substr(at + 1), 0, r.time))
+        return error = "--screenshot needs FILE@TIME with TIME in seconds, not '" + v + "'", false;
+      r.path = v.substr(0, at);
+      o.screenshots.push_back(r);
+    } else if (a == "--input") {
+      if (!value(o.inputFile)) return false;
+    } else if (a == "--record") {
+      if (!value(o.recordFile)) return false;
+    } else if (a == "--trace") {
+      if (!value(o.traceFile)) return false;
+    } else if (a == "--ads") {
+      if (!value(o.ads)) return false;
+      if (o.ads != "always" && o.ads != "never" && o.ads != "flaky")
+        return error = "--ads needs always, never or flaky, not '" + o.ads + "'", false;
+    } else if (a == "--scene") {
+      if (!value(o.scene)) return false;
+    } else {
+      error = "unknown option '" + std::string(a) + "'";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace qm

@@ -1,0 +1,42 @@
+#pragma once
+// The command line of the game.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+struct ScreenshotRequest {
+  std::string path;
+  double time = 0;  // game time in seconds
+  bool done = false;
+};
+
+struct LaunchOptions {
+  bool headless = false;
+  int64_t frames = -1;    // stop after this many frames (-1: no limit)
+  double seconds = -1;    // stop after this much time since start-up (-1: no limit)
+  std::optional<int32_t> seed;
+  std::string dataDir;    // empty: the user's data folder
+  int fps = 0;            // 0: the game's requested rate
+  std::string clock;      // "YYYY-MM-DDTHH:MM:SS" local; empty: the system clock
+  std::vector<ScreenshotRequest> screenshots;
+  std::string inputFile;
+  std::string recordFile;
+  std::string traceFile;
+  bool autoplay = false;
+  std::string ads = "always";  // always | never | flaky
+  std::string scene = "game";
+  std::string assetsDir;
+  bool listButtons = false;
+  bool debugPhysics = false;
+  bool help = false;
+};
+
+// Parses argv. On failure returns false with a one-line reason in `error`.
+bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std::string& error);
+std::string UsageText();
+
+}  // namespace qm

@@ -1,0 +1,108 @@
+#include "platform/app/Window.h"
+
+#include <SDL.h>
+
+#include "platform/core/Input.h"
+
+namespace qm {
+
+Window::Window(const std::string& title, int width, int height) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    _error = SDL_GetError();
+    return;
+  }
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!_window) {
+    _error = SDL_GetError();
+    return;
+  }
+  SDL_SetWindowMinimumSize(_window, 180, 320);
+  int w, h;
+  DrawableSize(w, h);
+  Screen::SetSize(w, h);
+}
+
+Window::~Window() {
+  if (_window) SDL_DestroyWindow(_window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void Window::DrawableSize(int& w, int& h) const {
+  SDL_GetWindowSizeInPixels(_window, &w, &h);
+}
+
+void Window::ToggleFullscreen() {
+  _fullscreen = !_fullscreen;
+  SDL_SetWindowFullscreen(_window, _fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool Window::PumpEvents() {
+  int ww, wh, pw, ph;
+  SDL_GetWindowSize(_window, &ww, &wh);
+  DrawableSize(pw, ph);
+  float sx = ww > 0 ? float(pw) / ww : 1.0f, sy = wh > 0 ? float(ph) / wh : 1.0f;
+  // Screen pixels with the origin at the bottom-left.
+  auto toScreen = [&](int x, int y) { return Vector2{x * sx, ph - y * sy}; };
+
+  SDL_Event e;
+  bool running = true;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: running = false; break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+          DrawableSize(pw, ph);
+          Screen::SetSize(pw, ph);
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.repeat) break;
+        if (e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
+        if (e.key.keysym.sym == SDLK_SPACE) {
+          Input::SetKeyHeld(true);
+          Input::Push({PointerEvent::Type::Down, PointerEvent::Source::Key, Input::pointerPosition(), -1});
+        }
+        Input::PressKey(e.key.keysym.sym);
+        break;
+      case SDL_KEYUP:
+        if (e.key.keysym.sym == SDLK_SPACE) {
+          Input::SetKeyHeld(false);
+          Input::Push({PointerEvent::Type::Up, PointerEvent::Source::Key, Input::pointerPosition(), -1});
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT) {
+          Input::SetMouseHeld(true);
+          Input::Push({PointerEvent::Type::Down, PointerEvent::Source::Mouse, toScreen(e.button.x, e.button.y), 0});
+        }
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT) {
+          Input::SetMouseHeld(false);
+          Input::Push({PointerEvent::Type::Up, PointerEvent::Source::Mouse, toScreen(e.button.x, e.button.y), 0});
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        Input::Push({PointerEvent::Type::Move, PointerEvent::Source::Mouse, toScreen(e.motion.x, e.motion.y), 0});
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERUP:
+      case SDL_FINGERMOTION: {
+        Vector2 p{e.tfinger.x * pw, ph - e.tfinger.y * ph};
+        auto type = e.type == SDL_FINGERDOWN ? PointerEvent::Type::Down
+                    : e.type == SDL_FINGERUP ? PointerEvent::Type::Up
+                                             : PointerEvent::Type::Move;
+        if (type != PointerEvent::Type::Move) Input::SetTouchHeld(type == PointerEvent::Type::Down);
+        Input::Push({type, PointerEvent::Source::Touch, p, static_cast<int>(e.tfinger.fingerId) + 1});
+        break;
+      }
+      default: break;
+    }
+  }
+  return running;
+}
+
+}  // namespace qm

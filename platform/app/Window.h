@@ -1,0 +1,34 @@
+#pragma once
+// The desktop window: resizable, portrait, high-DPI aware, F11 for fullscreen.
+// It turns SDL's events into the engine's input.
+
+#include <string>
+
+struct SDL_Window;
+
+namespace qm {
+
+class Window {
+ public:
+  Window(const std::string& title, int width, int height);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  bool ok() const { return _window != nullptr; }
+  const std::string& error() const { return _error; }
+  SDL_Window* sdl() const { return _window; }
+
+  // Drains SDL's queue into Input and Screen; returns false on quit.
+  bool PumpEvents();
+  void ToggleFullscreen();
+  // Size of the drawable area in pixels (larger than the window on high-DPI).
+  void DrawableSize(int& w, int& h) const;
+
+ private:
+  SDL_Window* _window = nullptr;
+  std::string _error;
+  bool _fullscreen = false;
+};
+
+}  // namespace qm

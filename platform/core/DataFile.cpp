@@ -1,0 +1,164 @@
+#include "platform/core/DataFile.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Application.h"
+
+namespace qm {
+
+DataError::DataError(std::string f, std::string p, std::string r)
+    : std::runtime_error(f + ": " + (p.empty() ? "/" : p) + ": " + r),
+      file(std::move(f)),
+      path(std::move(p)),
+      rule(std::move(r)) {}
+
+namespace {
+std::string TypeName(const nlohmann::json& j) { return j.type_name(); }
+}  // namespace
+
+void DataNode::Fail(const std::string& rule) const { throw DataError(*_file, _path, rule); }
+
+bool DataNode::has(std::string_view key) const { return _j->is_object() && _j->contains(key); }
+
+DataNode DataNode::operator[](std::string_view key) const {
+  if (!_j->is_object()) Fail("must be an object, found " + TypeName(*_j));
+  auto it = _j->find(key);
+  std::string p = _path + "/" + std::string(key);
+  if (it == _j->end()) throw DataError(*_file, p, "is required but missing");
+  return DataNode(&*it, _file, p);
+}
+
+DataNode DataNode::operator[](size_t index) const {
+  if (!_j->is_array()) Fail("must be an array, found " + TypeName(*_j));
+  std::string p = _path + "/" + std::to_string(index);
+  if (index >= _j->size()) throw DataError(*_file, p, "is required but missing");
+  return DataNode(&(*_j)[index], _file, p);
+}
+
+size_t DataNode::size() const {
+  if (!_j->is_array() && !_j->is_object()) Fail("must be an array, found " + TypeName(*_j));
+  return _j->size();
+}
+
+float DataNode::asFloat() const {
+  if (!_j->is_number()) Fail("must be a number, found " + TypeName(*_j));
+  double v = _j->get<double>();
+  if (!std::isfinite(v)) Fail("must be a finite number");
+  return static_cast<float>(v);
+}
+
+int DataNode::asInt() const {
+  if (!_j->is_number_integer()) Fail("must be an integer, found " + TypeName(*_j));
+  int64_t v = _j->get<int64_t>();
+  if (v < INT32_MIN || v > INT32_MAX) Fail("must fit in a 32-bit integer");
+  return static_cast<int>(v);
+}
+
+bool DataNode::asBool() const {
+  if (!_j->is_boolean()) Fail("must be true or false, found " + TypeName(*_j));
+  return _j->get<bool>();
+}
+
+std::string DataNode::asString() const {
+  if (!_j->is_string()) Fail("must be a string, found " + TypeName(*_j));
+  return _j->get<std::string>();
+}
+
+Color DataNode::asColor() const {
+  if (_j->is_string()) {
+    Color c;
+    if (!Color::FromHex(_j->get<std::string>().c_str(), c)) Fail("must be a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+    return c;
+  }
+  if (_j->is_array() && (_j->size() == 3 || _j->size() == 4)) {
+    float v[4] = {0, 0, 0, 1};
+    for (size_t i = 0; i < _j->size(); ++i) {
+      v[i] = (*this)[i].asFloat();
+      if (v[i] < 0 || v[i] > 1) (*this)[i].Fail("colour channels must be in [0, 1]");
+    }
+    return {v[0], v[1], v[2], v[3]};
+  }
+  Fail("must be a colour \"#RRGGBB\" or [r, g, b(, a)]");
+}
+
+Vector3 DataNode::asVector3() const {
+  if (!_j->is_array() || (_j->size() != 2 && _j->size() != 3)) Fail("must be a vector [x, y] or [x, y, z]");
+  return {(*this)[0].asFloat(), (*this)[1].asFloat(), _j->size() == 3 ? (*this)[2].asFloat() : 0.0f};
+}
+
+Vector2 DataNode::asVector2() const {
+  if (!_j->is_array() || _j->size() != 2) Fail("must be a vector [x, y]");
+  return {(*this)[0].asFloat(), (*this)[1].asFloat()};
+}
+
+Curve DataNode::asCurve() const {
+  if (_j->is_number()) return Curve::Constant(asFloat());
+  DataNode keys = (*this)["keys"];
+  if (!keys.isArray() || keys.size() == 0) keys.Fail("a curve needs at least one key");
+  std::vector<Keyframe> out;
+  float last = -INFINITY;
+  keys.ForEach([&](const DataNode& k, size_t) {
+    if (!k.isArray() || (k.size() != 2 && k.size() != 4)) k.Fail("a key is [time, value] or [time, value, inSlope, outSlope]");
+    Keyframe kf{k[0].asFloat(), k[1].asFloat(), 0, 0};
+    if (k.size() == 4) {
+      kf.inTangent = k[2].asFloat();
+      kf.outTangent = k[3].asFloat();
+    }
+    if (kf.time <= last) k[0].Fail("key times must increase");
+    last = kf.time;
+    out.push_back(kf);
+  });
+  return Curve(std::move(out));
+}
+
+float DataNode::FloatAtLeast(std::string_view key, float lo) const {
+  float v = Float(key);
+  if (v < lo) (*this)[key].Fail("must be a number >= " + std::to_string(lo));
+  return v;
+}
+
+float DataNode::FloatIn(std::string_view key, float lo, float hi) const {
+  float v = Float(key);
+  if (v < lo || v > hi) (*this)[key].Fail("must be in [" + std::to_string(lo) + ", " + std::to_string(hi) + "]");
+  return v;
+}
+
+int DataNode::IntAtLeast(std::string_view key, int lo) const {
+  int v = Int(key);
+  if (v < lo) (*this)[key].Fail("must be an integer >= " + std::to_string(lo));
+  return v;
+}
+
+DataDocument DataDocument::FromText(const std::string& text, const std::string& name) {
+  DataDocument d;
+  d._file = std::make_shared<const std::string>(name);
+  try {
+    d._json = std::make_shared<nlohmann::json>(nlohmann::json::parse(text));
+  } catch (const nlohmann::json::parse_error& e) {
+    // Turn the byte offset into a line and column a person can find.
+    size_t line = 1, col = 1;
+    for (size_t i = 0; i < e.byte && i < text.size(); ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        col = 1;
+      } else {
+        ++col;
+      }
+    }
+    throw DataError(name, "", "not valid JSON at line " + std::to_string(line) + ", column " + std::to_string(col));
+  }
+  return d;
+}
+
+DataDocument DataDocument::Load(const std::string& relPath) {
+  std::string full = Application::assetsPath() + "/" + relPath;
+  std::ifstream in(full, std::ios::binary);
+  if (!in) throw DataError("assets/" + relPath, "", "cannot be opened");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return FromText(ss.str(), "assets/" + relPath);
+}
+
+}  // namespace qm

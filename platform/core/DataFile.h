@@ -1,0 +1,93 @@
+#pragma once
+// Reading editor data (JSON under assets/). Every read knows its file and JSON
+// path, so a broken file stops with the file, the place and the rule broken:
+//
+//   assets/tuning.json: /player/uncoilTime: must be a number >= 0
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Curve.h"
+#include "platform/core/Math.h"
+
+namespace qm {
+
+class DataError : public std::runtime_error {
+ public:
+  DataError(std::string file, std::string path, std::string rule);
+  const std::string file, path, rule;
+};
+
+class DataNode {
+ public:
+  DataNode(const nlohmann::json* j, std::shared_ptr<const std::string> file, std::string path)
+      : _j(j), _file(std::move(file)), _path(std::move(path)) {}
+
+  const nlohmann::json& json() const { return *_j; }
+  const std::string& path() const { return _path; }
+  const std::string& file() const { return *_file; }
+
+  bool has(std::string_view key) const;
+  DataNode operator[](std::string_view key) const;  // required member
+  DataNode operator[](size_t index) const;           // required element
+  size_t size() const;                                // array or object size; fails otherwise
+  bool isArray() const { return _j->is_array(); }
+  bool isObject() const { return _j->is_object(); }
+
+  float asFloat() const;
+  int asInt() const;
+  bool asBool() const;
+  std::string asString() const;
+  Color asColor() const;      // "#RRGGBB[AA]" or [r, g, b(, a)] in 0..1
+  Vector3 asVector3() const;  // [x, y, z] or [x, y]
+  Vector2 asVector2() const;
+  // {"keys": [[time, value, inSlope, outSlope], ...]} or a bare number (constant).
+  Curve asCurve() const;
+
+  float Float(std::string_view key) const { return (*this)[key].asFloat(); }
+  int Int(std::string_view key) const { return (*this)[key].asInt(); }
+  bool Bool(std::string_view key) const { return (*this)[key].asBool(); }
+  std::string String(std::string_view key) const { return (*this)[key].asString(); }
+  float FloatOr(std::string_view key, float def) const { return has(key) ? Float(key) : def; }
+  int IntOr(std::string_view key, int def) const { return has(key) ? Int(key) : def; }
+  bool BoolOr(std::string_view key, bool def) const { return has(key) ? Bool(key) : def; }
+  std::string StringOr(std::string_view key, std::string def) const { return has(key) ? String(key) : def; }
+
+  // Range checks that fail with the rule spelled out.
+  float FloatAtLeast(std::string_view key, float lo) const;
+  float FloatIn(std::string_view key, float lo, float hi) const;
+  int IntAtLeast(std::string_view key, int lo) const;
+
+  [[noreturn]] void Fail(const std::string& rule) const;
+
+  template <class F>
+  void ForEach(F&& f) const {
+    size_t n = size();
+    for (size_t i = 0; i < n; ++i) f((*this)[i], i);
+  }
+
+ private:
+  const nlohmann::json* _j;
+  std::shared_ptr<const std::string> _file;
+  std::string _path;
+};
+
+// A loaded data file; keep it alive while its nodes are used.
+class DataDocument {
+ public:
+  // `relPath` is relative to the assets folder. Throws DataError when the
+  // file is missing or is not well-formed JSON (with line and column).
+  static DataDocument Load(const std::string& relPath);
+  static DataDocument FromText(const std::string& text, const std::string& name);
+  DataNode root() const { return DataNode(_json.get(), _file, ""); }
+
+ private:
+  std::shared_ptr<nlohmann::json> _json;
+  std::shared_ptr<const std::string> _file;
+};
+
+}  // namespace qm

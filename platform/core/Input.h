@@ -1,0 +1,75 @@
+#pragma once
+// Pointer and key input gathered by the loop each frame. The primary button is
+// the game's one input: the left mouse button, a touch, or the space bar.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace qm {
+
+struct PointerEvent {
+  enum class Type { Down, Up, Move };
+  enum class Source { Mouse, Touch, Key, Script };
+  Type type = Type::Down;
+  Source source = Source::Mouse;
+  Vector2 position;  // screen pixels, origin bottom-left
+  int pointerId = 0;
+};
+
+class Input {
+ public:
+  // Held state of the primary button, as of the current frame.
+  static bool primaryHeld() { return _mouseHeld || _touchHeld || _keyHeld || _scriptHeld; }
+  static Vector2 pointerPosition() { return _pointer; }
+  // Pointer events that arrived for this frame, in order.
+  static const std::vector<PointerEvent>& events() { return _events; }
+  static bool quitRequested() { return _quit; }
+  // Keys pressed this frame, by SDL keycode.
+  static bool KeyPressedThisFrame(int32_t key);
+
+  // --- fed by the loop, input scripts and tests ---
+  static void BeginFrame();
+  static void Push(const PointerEvent& e);
+  static void SetMouseHeld(bool on) { _mouseHeld = on; }
+  static void SetTouchHeld(bool on) { _touchHeld = on; }
+  static void SetKeyHeld(bool on) { _keyHeld = on; }
+  static void SetScriptHeld(bool on) { _scriptHeld = on; }
+  static void SetPointer(Vector2 p) { _pointer = p; }
+  static void PressKey(int32_t key);
+  static void RequestQuit() { _quit = true; }
+  static void Reset();
+
+ private:
+  static inline bool _mouseHeld = false, _touchHeld = false, _keyHeld = false, _scriptHeld = false;
+  static inline bool _quit = false;
+  static inline Vector2 _pointer;
+  static inline std::vector<PointerEvent> _events;
+  static inline std::vector<int32_t> _keys;
+};
+
+// Size of the drawable area in pixels and the part of it not covered by
+// notches or system bars.
+struct ScreenRect {
+  float x = 0, y = 0, width = 0, height = 0;
+};
+
+class Screen {
+ public:
+  using Rect = ScreenRect;
+  static int width() { return _width; }
+  static int height() { return _height; }
+  static Rect safeArea() { return _safe.width > 0 ? _safe : Rect{0, 0, float(_width), float(_height)}; }
+  static void SetSize(int w, int h) {
+    _width = w;
+    _height = h;
+  }
+  static void SetSafeArea(Rect r) { _safe = r; }
+
+ private:
+  static inline int _width = 1080, _height = 1920;
+  static inline ScreenRect _safe{};
+};
+
+}  // namespace qm

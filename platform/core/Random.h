@@ -1,0 +1,30 @@
+#pragma once
+// The one shared random source. Every random draw in the game goes through it,
+// so a re-seed fixes the whole sequence that follows (mission courses rely on it).
+
+#include <cstdint>
+
+namespace qm {
+
+class Random {
+ public:
+  // Re-seeds the generator; the same seed always gives the same sequence.
+  static void InitState(int32_t seed);
+  // Integer in [low, high); returns low when high <= low.
+  static int Range(int low, int high);
+  // Float in [low, high] (both ends reachable).
+  static float Range(float low, float high);
+  // Float in [0, 1].
+  static float value();
+  // Raw 32 bits.
+  static uint32_t NextUInt();
+
+  // Whole generator state, for save-and-restore in tests and tools.
+  struct State {
+    uint64_t s = 0, inc = 0;
+  };
+  static State GetState();
+  static void SetState(State s);
+};
+
+}  // namespace qm

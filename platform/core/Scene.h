@@ -1,0 +1,167 @@
+#pragma once
+// The scene owns every object for the life of the app and runs the frame:
+//
+//   events; fixed steps (FixedUpdate in order, the stepped scheduler's pass,
+//   engine routines waiting on a step, physics and contacts); Update in order;
+//   engine routines waiting on frames or seconds; animation; LateUpdate;
+//   render; end-of-frame routines; present; deferred destruction.
+//
+// Platform pieces (physics, rendering, animation, input) plug into the frame
+// as SceneSystems.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Routine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/StepScheduler.h"
+
+namespace qm {
+
+class SceneSystem {
+ public:
+  virtual ~SceneSystem() = default;
+  virtual void OnPumpEvents() {}
+  // Inside each fixed step, after FixedUpdate and the scheduler's pass.
+  virtual void OnPhysicsStep() {}
+  virtual void OnAnimate() {}
+  virtual void OnRender() {}
+  virtual void OnPresent() {}
+  // After deferred destruction, last thing in the frame.
+  virtual void OnFrameEnd() {}
+};
+
+// A recipe that builds an object tree with its components and values. Each
+// instance is built afresh and shares nothing with the template.
+struct Template {
+  std::string name;
+  std::function<void(SceneObject& root)> build;
+  explicit operator bool() const { return static_cast<bool>(build); }
+};
+
+class Scene {
+ public:
+  Scene();
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  // The scene that is running (the last one constructed and not yet destroyed).
+  static Scene* Current() { return _current; }
+
+  SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+  SceneObject& Instantiate(const Template& t, Transform* parent = nullptr, bool keepWorld = false);
+  // Destruction happens at the end of the frame (or at once between frames).
+  void Destroy(SceneObject& o);
+  void Destroy(Component& c);
+  void DestroyImmediate(SceneObject& o);
+  void DestroyImmediate(Component& c);
+
+  SceneObject* Find(std::string_view name) const;  // live objects only
+  SceneObject* FindIncludingInactive(std::string_view name) const;
+  template <class T>
+  T* FindComponent(bool includeInactive = false) const {
+    for (auto& o : _objects)
+      if (o && (includeInactive || o->activeInHierarchy()))
+        if (auto* c = o->GetComponent<T>()) return c;
+    return nullptr;
+  }
+  size_t objectCount() const { return _objectCount; }
+  template <class F>
+  void ForEachObject(F&& f) const {
+    for (auto& o : _objects)
+      if (o) f(*o);
+  }
+
+  // One whole frame that took `realSeconds` of real (or virtual) time.
+  void Frame(double realSeconds);
+  // Pieces of the frame, for tests that drive them one by one.
+  void RunFixedStep();
+  void RunStarts();
+
+  StepScheduler& scheduler() { return _scheduler; }
+
+  template <class T, class... Args>
+  T& AddSystem(Args&&... args) {
+    auto s = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *s;
+    _systems.push_back(std::move(s));
+    return ref;
+  }
+  template <class T>
+  T* GetSystem() const {
+    for (auto& s : _systems)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+
+  // Engine routines.
+  RoutineId StartRoutine(Component& owner, Routine r);
+  void StopRoutine(RoutineId id);
+  void StopRoutinesOf(Component& owner);
+  size_t engineRoutineCount() const;
+
+  // Internal: lifecycle bookkeeping called by objects and components.
+  void OnLivenessChanged(SceneObject& o);
+  void SetComponentEnabled(Component& c, bool on);
+  void OnComponentAttached(Component& c);
+
+ private:
+  enum class Phase { FixedUpdate, Update, LateUpdate };
+  struct EngineRoutine {
+    Routine routine;
+    Component* owner = nullptr;
+    RoutineId id = 0;
+    int64_t readyFrame = 0;
+    double resumeAt = 0;
+    bool running = false;
+  };
+
+  static bool OrderLess(const Component* a, const Component* b);
+  void Propagate(SceneObject& o, bool live);
+  void EnableComponent(Component& c);
+  void DisableComponent(Component& c);
+  void MergePending();
+  void RunPhase(Phase p);
+  void StepEngineRoutines(RoutineWait kind);
+  void Park(EngineRoutine& r);
+  void CompactRoutines();
+  void ProcessDestroyQueue();
+  void DestroyNow(SceneObject& o);
+  void DestroyComponentNow(Component& c);
+  void RemoveFromLists(Component& c);
+
+  static inline Scene* _current = nullptr;
+  Scene* _previous = nullptr;
+
+  std::vector<std::unique_ptr<SceneObject>> _objects;
+  std::vector<size_t> _freeSlots;
+  size_t _objectCount = 0;
+  std::unique_ptr<SceneObject> _staging;  // inactive holder for templates being built
+
+  std::vector<Component*> _active;        // active and enabled, by (order, seq)
+  std::vector<Component*> _pendingAdd;
+  std::vector<Component*> _mergeScratch;
+  std::vector<Component*> _pendingStart;
+  std::vector<Component*> _startScratch;
+  bool _activeHasHoles = false;
+  int _iterating = 0;
+  uint64_t _nextSeq = 1;
+
+  std::vector<EngineRoutine> _routines;
+  bool _routinesHaveHoles = false;
+  RoutineId _nextRoutineId = 1;
+  bool _inEndOfFrame = false;
+
+  std::vector<SceneObject*> _destroyQueue;
+  std::vector<Component*> _destroyComponentQueue;
+  bool _inFrame = false;
+
+  StepScheduler _scheduler;
+  std::vector<std::unique_ptr<SceneSystem>> _systems;
+};
+
+}  // namespace qm

@@ -1,0 +1,125 @@
+#pragma once
+// The hub of the game: the state of the current run, start-up, the per-frame
+// step, the start and end of a run, and the reset for the next one.
+
+#include <string>
+#include <vector>
+
+#include "game/level/LevelMode.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Component.h"
+
+namespace qm {
+
+class Level;
+class UiController;
+class Dolly;
+class PlayerController2D;
+class KillByHeight;
+class AdManager;
+class BestScoreMarker;
+class FinishLineMarker;
+class ChangingRoom;
+class GameStateManager;
+class SavedSettings;
+class Flurry;
+class LeaderboardManager;
+class Notifications;
+class DailyMissionsUI;
+class SwallowBox;
+class AudioSource;
+class AnimationController;
+class RectTransform;
+struct Costume;
+struct Backpack;
+
+class GameController : public Component {
+ public:
+  // Editor-set.
+  Level* defsMainGame = nullptr;
+  Level* defsMissionEasy = nullptr;
+  Level* defsMissionMedium = nullptr;
+  Level* defsMissionHard = nullptr;
+  std::vector<int> unlockDistances{100};
+  float distanceScale = 0.2f;
+  std::vector<int> dailyRewardDelaysSeconds{60};
+  int NotificationForChestNumber = 2;
+  int targetFps = 30;
+  UiController* ui = nullptr;
+  Dolly* dolly = nullptr;
+  PlayerController2D* player = nullptr;
+  KillByHeight* heightLimit = nullptr;
+  AdManager* adManager = nullptr;
+  BestScoreMarker* bestScore = nullptr;
+  FinishLineMarker* finishLine = nullptr;
+  ChangingRoom* changingRoom = nullptr;
+  GameStateManager* gameState = nullptr;
+  SavedSettings* settings = nullptr;
+  Flurry* flurry = nullptr;
+  RectTransform* claim2XButtonPosition = nullptr;
+  RectTransform* claim2XButtonMissionPosition = nullptr;
+  RectTransform* claimMissionBundleButtonPosition = nullptr;
+  AudioSource* music = nullptr;
+  LeaderboardManager* leaderboard = nullptr;
+  Notifications* notifications = nullptr;
+  DailyMissionsUI* dailyMissionsUi = nullptr;
+  SwallowBox* swallowBox = nullptr;
+  AnimationController* claim2XButtonAnimatorMain = nullptr;
+  AnimationController* claim2XButtonAnimatorMissions = nullptr;
+
+  // Public run state.
+  DateTime canShowChestAfter;
+  int diamondsThisGame = 0;
+
+  // Properties.
+  qm::LevelMode LevelMode() const;
+  float DistanceTraveled() const;
+  bool IsPlaying() const { return _isPlaying; }
+  bool IsGameOver() const;
+  bool IsMainGameMode() const { return _currentLevel == defsMainGame; }
+  bool IsDeathPossible() const { return !_deathImmunity; }
+  bool HasCrossedFinishLine() const;
+  Level* currentLevel() const { return _currentLevel; }
+  float finalDistance() const { return _finalDistance; }
+  const std::string& rewardCostumeId() const { return _rewardCostumeId; }
+  int bonusScore() const { return _bonusScore; }
+
+  // Operations.
+  void ResetGame(Level* defs);
+  void ResetToMainGameMode() { ResetGame(defsMainGame); }
+  void ResetToCurrentGameMode() { ResetGame(_currentLevel); }
+  void OnIsPlaying();
+  void OnPlayerReachDistance(float worldDistance, float startOffset);
+  void OnPlayerDied();
+  void IncreaseScore(int amt);
+  void PlaySoundFx(AudioSource* sound);
+  void PlayMusic();
+  void StopMusic();
+  void OnAvatarChanged();
+  // Saves a PNG of the screen at four times its resolution, then brings the HUD back.
+  void StartCaptureScreenshot();
+
+  int executionOrder() const override;
+  void Start() override;
+  void Update() override;
+
+  // Where CaptureScreenshot writes, inside the data folder.
+  static constexpr const char* kScreenshotFile = "quillmere-screenshot.png";
+
+ private:
+  Routine CaptureScreenshot();
+  Routine ReinstateUi();
+  void AdvanceUnlockProgress(float distanceLastGame, int& newProgress, const Costume*& reward);
+
+  bool _isPlaying = false;
+  Level* _currentLevel = nullptr;
+  float _gameStartEpoch = 0;
+  float _finalDistance = 0;
+  std::string _rewardCostumeId;
+  int _bonusScore = 0;
+  bool _deathImmunity = false;
+  const Costume* _missionCostumeReward = nullptr;
+  const Backpack* _missionBackpackReward = nullptr;
+};
+
+}  // namespace qm

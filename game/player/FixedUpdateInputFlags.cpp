@@ -1,0 +1,55 @@
+#include "game/player/FixedUpdateInputFlags.h"
+
+#include "game/player/TouchCatcher.h"
+#include "platform/core/Input.h"
+#include "platform/core/Time.h"
+
+namespace qm {
+
+void FixedUpdateInputFlags::Start() { _useTouchCatcher = touchCatcher != nullptr; }
+
+void FixedUpdateInputFlags::FixedUpdate() {
+  Sample(_useTouchCatcher ? touchCatcher->MouseDown() : Input::primaryHeld());
+}
+
+void FixedUpdateInputFlags::Sample(bool m) {
+  const float now = Time::time();
+  _heldMb0 = m;
+  if (_prevMb0) {
+    _startPressMb0 = false;
+    if (!m) {
+      _endPressMb0 = true;
+      _prevMb0 = false;
+      return;
+    }
+    _endPressMb0 = false;
+    _heldMb0Time = now - _startHoldM0Time;
+    _prevMb0 = true;
+  } else if (!m) {
+    _startPressMb0 = false;
+    _endPressMb0 = false;
+    _prevMb0 = false;
+  } else {
+    _startPressMb0 = true;
+    _startHoldM0Time = now;
+    _endPressMb0 = false;
+    _heldMb0Time = now - _startHoldM0Time;
+    _prevMb0 = true;
+  }
+}
+
+void FixedUpdateInputFlags::Clear() {
+  _prevMb0 = false;
+  _startPressMb0 = false;
+  _endPressMb0 = false;
+  _heldMb0Time = 0;
+  _startHoldM0Time = Time::time();
+}
+
+void FixedUpdateInputFlags::MarkAwaitReleaseTime() { _markedReleaseTime = Time::time(); }
+
+bool FixedUpdateInputFlags::HasPassedMarkedReleaseTime() const {
+  return _heldMb0Time < (Time::time() - _markedReleaseTime);
+}
+
+}  // namespace qm

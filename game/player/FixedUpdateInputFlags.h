@@ -1,0 +1,42 @@
+#pragma once
+// Samples the game's one input once per fixed step and turns it into
+// per-step flags: pressed this step, released this step, held, and for how long.
+
+#include "platform/core/Component.h"
+
+namespace qm {
+
+class TouchCatcher;
+
+class FixedUpdateInputFlags : public Component {
+ public:
+  TouchCatcher* touchCatcher = nullptr;  // optional: when set it is the input source
+
+  bool StartPressMb0() const { return _startPressMb0; }
+  bool EndPressMb0() const { return _endPressMb0; }
+  bool HeldMb0() const { return _heldMb0; }
+  float HeldMb0Time() const { return _heldMb0Time; }
+  bool HasPassedMarkedReleaseTime() const;
+
+  // Forgets the current hold; if the input is still down the next sample is a fresh press.
+  void Clear();
+  void MarkAwaitReleaseTime();
+
+  // One sample with the given source value (the fixed step calls it with the real source).
+  void Sample(bool m);
+
+  void Start() override;
+  void FixedUpdate() override;
+
+ private:
+  bool _prevMb0 = false;
+  bool _startPressMb0 = false;
+  bool _endPressMb0 = false;
+  bool _heldMb0 = false;
+  float _startHoldM0Time = 0;
+  float _markedReleaseTime = 0;
+  bool _useTouchCatcher = false;
+  float _heldMb0Time = 0;
+};
+
+}  // namespace qm

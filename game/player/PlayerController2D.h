@@ -1,0 +1,137 @@
+#pragma once
+// The swinging player. Holding fires a rope straight up from a point ahead of
+// the pack; when it bites, a rope joint pulls the player up and it swings
+// forward; releasing destroys the joint with a final pull along the rope.
+// Also owns the player's deaths, diamond pick-ups and the finish line.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Curve.h"
+#include "platform/core/Math.h"
+
+namespace qm {
+
+class Body2D;
+class DistanceJoint2D;
+class RagdollLimb;
+class AudioSource;
+class Material;
+class Renderer;
+class AnimationController;
+class ParticleSystem;
+class FixedUpdateInputFlags;
+class Puppet;
+class Rope;
+class MovingObject;
+class GameController;
+class SavedSettings;
+class PlayerAttachments;
+class BackpackParent;
+class Attachment;
+class PlayerGlow;
+class HookTargetIndicator;
+
+class PlayerController2D : public Component {
+ public:
+  enum class DeathReason : int { Drowned = 0, Electrocuted = 1 };
+
+  Body2D* body = nullptr;
+  FixedUpdateInputFlags* inputFlags = nullptr;
+  Puppet* puppet = nullptr;
+  DistanceJoint2D* joint = nullptr;  // at start: the scene's joint that marks the anchor
+  Rope* rope = nullptr;
+  MovingObject* movementTracker = nullptr;
+  GameController* game = nullptr;
+  std::vector<RagdollLimb*> ragdollBodies;
+  SavedSettings* settings = nullptr;
+  AudioSource* whooshSound = nullptr;
+  AudioSource* gruntSound = nullptr;
+  PlayerAttachments* attachments = nullptr;
+  Material* zappedMaterial = nullptr;
+  Transform* visualHookPoint = nullptr;
+  Renderer* playerRenderer = nullptr;
+  AnimationController* playerAnimator = nullptr;
+  BackpackParent* backpackParent = nullptr;
+  bool showZapGlow = true;
+  bool enableTeleportOutFx = true;
+  SceneObject* grapplingHookOnPack = nullptr;
+  SceneObject* grapplingHookOnRope = nullptr;
+  ParticleSystem* grappleSparks = nullptr;
+  float uncoilTime = 0.2f;
+  float minRopeLength = 2.0f;
+  float createJointAfterSeconds = 0.0f;
+  float yankPower = 0.0f;
+  float ropeXDist = 2.0f;
+  float rotationDampingOnRope = 0.2f;
+  float rotationDampingOffRope = 1.0f;
+  Curve retractionRamp;
+  Curve rollEasing;
+  Curve windResistanceForSpeed;
+  bool teleportedOut = false;
+  float diamondPickupSoundRateLimit = 0.1f;
+  float electrocutedGravityScale = -0.01f;
+  Transform* visualCentreTransform = nullptr;
+  PlayerGlow* glow = nullptr;
+  HookTargetIndicator* reticle = nullptr;
+  bool showReticle = true;
+  bool invincible = false;
+  float startingX = 0;
+
+  // Properties.
+  Vector3 VisualCentre() const;
+  float DistanceTraveled() const { return VisualCentre().x - startingX; }
+  bool IsOnRope() const { return joint != nullptr; }
+  bool IsDead() const { return _isPlayerDead; }
+  bool IsZapped() const { return _zapped; }
+  bool ropeTriggered() const { return _ropeTriggered; }
+  Vector3 hookedTo() const { return _hookedTo; }
+  float stretching() const { return _stretching; }
+  float ropeStretchAmount() const { return _ropeStretchAmount; }
+  Vector3 ropeVector() const { return _ropeVector; }
+
+  // Operations.
+  void ResetPlayer();
+  void OnStartPlaying();
+  bool KillPlayer(DeathReason reason);
+  void OnCollectDiamond();
+  void OnFinishLineCrossed();
+  void ApplyCostumeAndBackpack();
+
+  int executionOrder() const override;
+  void Start() override;
+  void FixedUpdate() override;
+  void Update() override;
+  void OnCollisionEnter2D(const Collision2D& collision) override;
+
+ private:
+  void MakeJoint();
+  void DestroyJoint();
+  void SetRagdollEnabled(bool enable);
+  void ShowZappedMaterial(bool show, Material* skin);
+  void SetRopeVisible(bool visible);
+  Routine StartHookingAnimation();
+  Routine ExpireRope();
+  Routine ZapPlayer();
+
+  Attachment* _backpackAttachment = nullptr;
+  Attachment* _hookAttachment = nullptr;
+  std::vector<Attachment*> _costumeAttachments;
+  Vector2 _jointAnchor;
+  bool _ropeTriggered = false;
+  float _nextDiamondSoundCanPlayAt = 0;
+  Vector3 _hookedTo;
+  int32_t _groundMask = 0;
+  float _stretching = 0;
+  Vector3 _ropeVector;
+  float _ropeStretchAmount = 0;
+  Vector3 _resetPosition;
+  bool _isPlayerDead = false;
+  float _retractionRampEpoch = 0;
+  std::map<std::string, SceneObject*> _backpackCache, _hookCache, _hookOnRopeCache;
+  bool _zapped = false;
+};
+
+}  // namespace qm

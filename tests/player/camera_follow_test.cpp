@@ -46,7 +46,13 @@ INSTANTIATE_TEST_SUITE_P(Table, FollowTransformCases,
                          ::testing::Values(FollowCase{"x only, no offset", false, true, false, false, {11, 5, 5}},
                                            FollowCase{"all axes, no offset", false, true, true, true, {11, 22, 33}},
                                            FollowCase{"x and z, kept offset", true, true, false, true, {15, 5, 35}},
-                                           FollowCase{"y only, kept offset", true, false, true, false, {5, 25, 5}}));
+                                           FollowCase{"y only, kept offset", true, false, true, false, {5, 25, 5}}),
+                         [](const ::testing::TestParamInfo<FollowCase>& i) {
+                           std::string s = i.param.name;
+                           for (char& ch : s)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return s;
+                         });
 
 }  // namespace
 }  // namespace qm

@@ -31,6 +31,7 @@ inline constexpr int PlayerController2D = -600;
 inline constexpr int Dolly = -500;
 inline constexpr int PlayerGlow = -500;
 inline constexpr int UiController = -500;
+inline constexpr int DiamondPool = -450;  // before the levels, whose blocks borrow from it
 inline constexpr int Level = -400;
 inline constexpr int BestScoreMarker = -400;
 inline constexpr int FinishLineMarker = -400;

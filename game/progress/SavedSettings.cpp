@@ -1,0 +1,500 @@
+#include "game/progress/SavedSettings.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "game/ExecutionOrder.h"
+#include "game/progress/Log.h"
+#include "game/progress/StoredDateTime.h"
+#include "platform/core/EngineLog.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/services/AdvertisingId.h"
+#include "platform/services/AnalyticsClient.h"
+
+namespace qm {
+
+namespace {
+
+constexpr std::array<std::string_view, 19> kTelemetryNames = {
+    "SessionTimeSeconds",
+    "PlaysPerSession",
+    "Distance",
+    "Claim2XDiamonds",
+    "ClaimProgressReward",
+    "ChestUpgradeToEpic",
+    "ChestUpgradeToLegendary",
+    "Earn250InShop",
+    "UnlockAssetWithAd",
+    "EquipBackpack",
+    "EquipCostume",
+    "NavigateTo",
+    "ReplenishLives",
+    "ClaimMissionReward",
+    "MissionSuccess",
+    "MissionFail",
+    "PushNotificationPopup",
+    "IncreaseNumberCostumesUnlocked",
+    "IncreaseNumberBackpacksUnlocked",
+};
+
+// Truncation toward zero that stays defined for any float.
+int TruncToInt(double v) {
+  if (!(v == v)) return 0;
+  if (v >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+  if (v <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+  return static_cast<int>(std::trunc(v));
+}
+
+PreferenceStore& Store() { return PreferenceStore::Shared(); }
+
+constexpr int kFullLives = 3;
+
+}  // namespace
+
+std::string_view SavedSettings::TelemetryName(Telemetry t) {
+  auto i = static_cast<int32_t>(t);
+  return i >= 0 && i < static_cast<int32_t>(kTelemetryNames.size()) ? kTelemetryNames[static_cast<size_t>(i)]
+                                                                      : std::string_view{};
+}
+
+// ---------------------------------------------------------------- accessors
+
+bool SavedSettings::GetBoolSetting(const std::string& key, bool def) {
+  return Store().HasKey(key) ? Store().GetInt(key, 0) == 1 : def;
+}
+
+bool SavedSettings::SetBoolSetting(const std::string& key, bool val) {
+  Store().SetInt(key, val ? 1 : 0);
+  Store().Save();
+  return val;
+}
+
+int SavedSettings::GetIntSetting(const std::string& key, int def) { return Store().GetInt(key, def); }
+
+int SavedSettings::SetIntSetting(const std::string& key, int val) {
+  Store().SetInt(key, val);
+  Store().Save();
+  return val;
+}
+
+float SavedSettings::GetFloatSetting(const std::string& key, float def) { return Store().GetFloat(key, def); }
+
+float SavedSettings::SetFloatSetting(const std::string& key, float val) {
+  Store().SetFloat(key, val);
+  Store().Save();
+  return val;
+}
+
+std::string SavedSettings::GetStringSetting(const std::string& key, const std::string& def, bool forceSave) {
+  if (Store().HasKey(key)) return Store().GetString(key, def);
+  if (forceSave) return SetStringSetting(key, def);
+  return def;
+}
+
+std::string SavedSettings::SetStringSetting(const std::string& key, const std::string& val) {
+  Store().SetString(key, val);
+  Store().Save();
+  return val;
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+int SavedSettings::executionOrder() const { return ExecutionOrder::SavedSettings; }
+
+void SavedSettings::Start() {
+  std::weak_ptr<bool> alive = _alive;
+  const bool asked = AdvertisingId::RequestAdvertisingIdentifierAsync(
+      [this, alive](const std::string& id, bool, const std::string&) {
+        if (alive.lock()) advertisingId = id;
+      });
+  if (!asked) advertisingId = "not available";
+  _sessionStartTime = Time::unscaledTime();
+  ReadAllSettings();
+  _isStarted = true;
+}
+
+void SavedSettings::Update() {
+  if (!_isStarted) return;
+  // One day per frame: after a long absence this catches up over a few frames.
+  if (TimeUntilMissionRefresh() <= 0.0)
+    SetNextDailyMissionsRegenDateTime(StoredDateTime::AddLocalDays(NextDailyMissionsRegenDateTime(), 1));
+}
+
+void SavedSettings::OnApplicationPause(bool paused) {
+  if (_isStarted && !paused) ConnectAnalytics();
+  const float t = Time::unscaledTime();
+  if (paused) {
+    TelemetryEvent(Telemetry::SessionTimeSeconds, TruncToInt(static_cast<double>(t - _sessionStartTime)));
+    TelemetryEvent(Telemetry::PlaysPerSession, _sessionAttemptCount);
+  } else {
+    _sessionStartTime = t;
+    _sessionAttemptCount = 0;
+  }
+}
+
+// ---------------------------------------------------------------- start-up read
+
+std::string SavedSettings::ReadDateTimeSetting(const char* key, const DateTime& def) {
+  std::string text = GetStringSetting(key, StoredDateTime::Encode(def), true);
+  if (StoredDateTime::Decode(text)) return text;
+  Log::warn(Str("stored date-time \"", key, "\" is not readable ('", text, "'); it is replaced by ",
+                def.ToString()));
+  return SetStringSetting(key, StoredDateTime::Encode(def));
+}
+
+void SavedSettings::ReadAllSettings() {
+  _unlocks.clear();
+  if (shopInventory) {
+    for (const Backpack& b : shopInventory->backpacks) {
+      if (_defaultBackpack.empty() && b.InitiallyUnlocked) _defaultBackpack = b.Uid;
+      if (b.InitiallyUnlocked || GetIntSetting(Keys::UnlockPrefix + b.Uid, 0) == 1) _unlocks.insert(b.Uid);
+    }
+    for (const Costume& c : shopInventory->costumes) {
+      if (_defaultCostume.empty() && c.InitiallyUnlocked) _defaultCostume = c.Uid;
+      if (c.InitiallyUnlocked || GetIntSetting(Keys::UnlockPrefix + c.Uid, 0) == 1) _unlocks.insert(c.Uid);
+    }
+  } else {
+    Log::err("the settings store has no catalogue: nothing can be worn or unlocked");
+  }
+
+  _audioMuteMusic = GetBoolSetting(Keys::AudioMuteMusic, false);
+  _audioMuteSfx = GetBoolSetting(Keys::AudioMuteSfx, false);
+
+  _currentCostume = GetStringSetting(Keys::CurrentCostume, _defaultCostume);
+  _currentBackpack = GetStringSetting(Keys::CurrentBackpack, _defaultBackpack);
+  // An id the catalogue no longer has would leave the player undressed; wear
+  // the default instead, and keep the stored id as it is.
+  if (shopInventory && !CostumeById(_currentCostume) && !_defaultCostume.empty()) {
+    Log::warn(Str("worn costume '", _currentCostume, "' is not in the catalogue; wearing '", _defaultCostume, "'"));
+    _currentCostume = _defaultCostume;
+  }
+  if (shopInventory && !BackpackById(_currentBackpack) && !_defaultBackpack.empty()) {
+    Log::warn(Str("worn backpack '", _currentBackpack, "' is not in the catalogue; wearing '", _defaultBackpack, "'"));
+    _currentBackpack = _defaultBackpack;
+  }
+
+  _hasGdprApproval = GetBoolSetting(Keys::GDPRAccept, false);
+  _coinBalance = GetIntSetting(Keys::CoinBalance, 0);
+  _bestDistance = GetFloatSetting(Keys::BestDistance, 0.0f);
+  _attemptCount = GetIntSetting(Keys::AttemptCount, 0);
+  _playTime = GetFloatSetting(Keys::PlayTime, 0.0f);
+  _totalDistance = GetFloatSetting(Keys::TotalDistance, 0.0f);
+  _currentUnlockTargetDistanceIdx = GetIntSetting(Keys::UnlockTargetDistIndex, 0);
+  _currentDailyRewardDelayIdx = GetIntSetting(Keys::DailyRewardDelayIndex, 0);
+  _currentUnlockTargetDistanceProgress = GetIntSetting(Keys::UnlockTargetDistProgress, 0);
+
+  _nextDailyUnlockDateTime = ReadDateTimeSetting(Keys::NextDailyUnlockDateTime, Clock::Now().AddSeconds(60));
+  _nextDailyMissionsRegenDateTime = ReadDateTimeSetting(Keys::NextDailyMissionsRegenDateTime, Clock::Now());
+  _notificationSetForDailyMissionsRegenDateTime =
+      ReadDateTimeSetting(Keys::NotificationSetForDailyMissionsRegenDateTime, Clock::Now());
+
+  _chestsUnlocked = GetIntSetting(Keys::ChestsUnlocked, 0);
+
+  // Always drawn: it re-seeds the shared random source as a side effect.
+  const int fresh = NewMissionSeed();
+  _dailyMissionSeed = Store().HasKey(Keys::DailyMissionSeed) ? GetIntSetting(Keys::DailyMissionSeed, fresh) : fresh;
+
+  _easyMissionCompletionMark = GetIntSetting(Keys::EasyMissionCompletionMark, 0);
+  _mediumMissionCompletionMark = GetIntSetting(Keys::MediumMissionCompletionMark, 0);
+  _hardMissionCompletionMark = GetIntSetting(Keys::HardMissionCompletionMark, 0);
+  _livesScopeMark = GetIntSetting(Keys::LivesScopeMark, 0);
+  _livesMission = GetIntSetting(Keys::MissionLives, kFullLives);
+
+  ConnectAnalytics();
+}
+
+// ---------------------------------------------------------------- diamonds, distances, counters
+
+bool SavedSettings::AdjustCoinBalance(int amt) {
+  // Read from the store, not the field: the store is the balance.
+  const int64_t n = static_cast<int64_t>(GetIntSetting(Keys::CoinBalance, 0)) + amt;
+  if (n < 0) return false;
+  if (n > std::numeric_limits<int32_t>::max()) {
+    Log::warn(Str("diamond balance cannot hold ", n, "; the adjustment of ", amt, " is refused"));
+    return false;
+  }
+  _coinBalance = static_cast<int32_t>(n);
+  SetIntSetting(Keys::CoinBalance, _coinBalance);
+  return true;
+}
+
+void SavedSettings::SetBestDistance(float metres) {
+  _bestDistance = metres;
+  SetFloatSetting(Keys::BestDistance, metres);
+  if (leaderboard.OnNewHighScore) leaderboard.OnNewHighScore(TruncToInt(metres));
+}
+
+void SavedSettings::SetTotalDistance(float metres) {
+  SetFloatSetting(Keys::TotalDistance, metres);
+  _totalDistance = metres;
+}
+
+void SavedSettings::SetPlayTime(float seconds) {
+  SetFloatSetting(Keys::PlayTime, seconds);
+  _playTime = seconds;
+}
+
+void SavedSettings::RecordDistance(float distanceLastGame) {
+  TelemetryEvent(Telemetry::Distance, TruncToInt(distanceLastGame));
+  SetTotalDistance(TotalDistance() + distanceLastGame);
+}
+
+void SavedSettings::IncAttempts() {
+  _attemptCount += 1;
+  _sessionAttemptCount += 1;
+  SetIntSetting(Keys::AttemptCount, _attemptCount);
+}
+
+void SavedSettings::IncChestsOpened() {
+  _chestsUnlocked += 1;
+  SetIntSetting(Keys::ChestsUnlocked, _chestsUnlocked);
+}
+
+// ---------------------------------------------------------------- worn items
+
+void SavedSettings::SetCurrentCostume(const std::string& uid) {
+  if (uid.empty()) return;
+  SetStringSetting(Keys::CurrentCostume, uid);
+  _currentCostume = uid;
+}
+
+void SavedSettings::SetCurrentBackpack(const std::string& uid) {
+  if (uid.empty()) return;
+  SetStringSetting(Keys::CurrentBackpack, uid);
+  _currentBackpack = uid;
+}
+
+void SavedSettings::EquipDefaults() {
+  SetCurrentCostume(_defaultCostume);
+  SetCurrentBackpack(_defaultBackpack);
+}
+
+// ---------------------------------------------------------------- switches
+
+void SavedSettings::SetGdprAccept(bool accept) {
+  SetBoolSetting(Keys::GDPRAccept, accept);
+  _hasGdprApproval = accept;
+  if (game.OnGdprChanged) game.OnGdprChanged();
+  ConnectAnalytics();
+}
+
+void SavedSettings::SetAudioMuteMusic(bool mute) {
+  SetBoolSetting(Keys::AudioMuteMusic, mute);
+  _audioMuteMusic = mute;
+  if (mute) {
+    if (game.StopMusic) game.StopMusic();
+  } else if (game.PlayMusic) {
+    game.PlayMusic();
+  }
+}
+
+void SavedSettings::SetAudioMuteSfx(bool mute) {
+  SetBoolSetting(Keys::AudioMuteSfx, mute);
+  _audioMuteSfx = mute;
+}
+
+void SavedSettings::SetCurrentUnlockTargetDistanceIdx(int v) {
+  SetIntSetting(Keys::UnlockTargetDistIndex, v);
+  _currentUnlockTargetDistanceIdx = v;
+}
+
+void SavedSettings::SetCurrentDailyRewardDelayIdx(int v) {
+  SetIntSetting(Keys::DailyRewardDelayIndex, v);
+  _currentDailyRewardDelayIdx = v;
+}
+
+void SavedSettings::SetCurrentUnlockTargetDistanceProgress(int v) {
+  SetIntSetting(Keys::UnlockTargetDistProgress, v);
+  _currentUnlockTargetDistanceProgress = v;
+}
+
+// ---------------------------------------------------------------- unlock set and catalogue
+
+bool SavedSettings::IsUnlockedAsset(const std::string& guid) const { return _unlocks.find(guid) != _unlocks.end(); }
+
+void SavedSettings::UnlockAsset(const std::string& guid) {
+  const bool wasUnlocked = IsUnlockedAsset(guid);
+  SetIntSetting(Keys::UnlockPrefix + guid, 1);
+  _unlocks.insert(guid);
+  if (wasUnlocked || !shopInventory) return;
+  if (BackpackById(guid)) {
+    int n = 0;
+    for (const Backpack& b : shopInventory->backpacks) n += IsUnlockedAsset(b.Uid) ? 1 : 0;
+    TelemetryEvent(Telemetry::IncreaseNumberBackpacksUnlocked, n);
+  } else {
+    int n = 0;
+    for (const Costume& c : shopInventory->costumes) n += IsUnlockedAsset(c.Uid) ? 1 : 0;
+    TelemetryEvent(Telemetry::IncreaseNumberCostumesUnlocked, n);
+  }
+}
+
+void SavedSettings::LockAsset(const std::string& guid) {
+  SetIntSetting(Keys::UnlockPrefix + guid, 0);
+  _unlocks.erase(guid);
+}
+
+void SavedSettings::UnlockAllAssets() {
+  if (!shopInventory) return;
+  for (const Backpack& b : shopInventory->backpacks)
+    if (!b.InitiallyUnlocked) UnlockAsset(b.Uid);
+  for (const Costume& c : shopInventory->costumes)
+    if (!c.InitiallyUnlocked) UnlockAsset(c.Uid);
+}
+
+void SavedSettings::LockAllAssets() {
+  if (!shopInventory) return;
+  for (const Backpack& b : shopInventory->backpacks)
+    if (!b.InitiallyUnlocked) LockAsset(b.Uid);
+  for (const Costume& c : shopInventory->costumes)
+    if (!c.InitiallyUnlocked) LockAsset(c.Uid);
+}
+
+const Costume* SavedSettings::CostumeById(std::string_view guid) const {
+  return shopInventory ? shopInventory->FindCostume(guid) : nullptr;
+}
+
+const Backpack* SavedSettings::BackpackById(std::string_view guid) const {
+  return shopInventory ? shopInventory->FindBackpack(guid) : nullptr;
+}
+
+const Costume* SavedSettings::RandomUnlockableCostume(bool fixedCostOnly) const {
+  if (!shopInventory) return nullptr;
+  return ShopInventory::DrawLocked(
+      shopInventory->costumes,
+      [&](const Costume& c) { return !fixedCostOnly || c.UnlockMode == Costume::UnlockOptions::FixedDiamondCost; },
+      [&](const Costume& c) { return IsUnlockedAsset(c.Uid); });
+}
+
+const Backpack* SavedSettings::RandomUnlockableBackpack(bool fixedCostOnly) const {
+  if (!shopInventory) return nullptr;
+  return ShopInventory::DrawLocked(
+      shopInventory->backpacks,
+      [&](const Backpack& b) { return !fixedCostOnly || b.UnlockMode == Backpack::UnlockOptions::FixedDiamondCost; },
+      [&](const Backpack& b) { return IsUnlockedAsset(b.Uid); });
+}
+
+int SavedSettings::AssetUnlockAdWatchCount(const std::string& guid) const {
+  return GetIntSetting(Keys::AdUnlockCountPrefix + guid, 0);
+}
+
+int SavedSettings::AssetUnlockAdWatchCountIncrement(const std::string& guid) {
+  const int n = AssetUnlockAdWatchCount(guid) + 1;
+  return SetIntSetting(Keys::AdUnlockCountPrefix + guid, n);
+}
+
+// ---------------------------------------------------------------- timers
+
+DateTime SavedSettings::NextDailyUnlockDateTime() const {
+  if (!_nextDailyUnlockDateTime.empty())
+    if (auto t = StoredDateTime::Decode(_nextDailyUnlockDateTime)) return *t;
+  return Clock::Now().AddSeconds(60);
+}
+
+void SavedSettings::SetNextDailyUnlockDateTime(const DateTime& t) {
+  _nextDailyUnlockDateTime = SetStringSetting(Keys::NextDailyUnlockDateTime, StoredDateTime::Encode(t));
+}
+
+DateTime SavedSettings::NextDailyMissionsRegenDateTime() const {
+  if (!_nextDailyMissionsRegenDateTime.empty())
+    if (auto t = StoredDateTime::Decode(_nextDailyMissionsRegenDateTime)) return *t;
+  return Clock::Now();
+}
+
+void SavedSettings::SetNextDailyMissionsRegenDateTime(const DateTime& t) {
+  const std::string text = StoredDateTime::Encode(t);
+  const int seed = NewMissionSeed();
+  // The new time and its seed commit together: a kill in between would
+  // otherwise keep yesterday's missions for a whole day.
+  Store().SetString(Keys::NextDailyMissionsRegenDateTime, text);
+  Store().SetInt(Keys::DailyMissionSeed, seed);
+  Store().Save();
+  _nextDailyMissionsRegenDateTime = text;
+  _dailyMissionSeed = seed;
+}
+
+double SavedSettings::TimeUntilMissionRefresh() const {
+  return NextDailyMissionsRegenDateTime().SecondsSince(Clock::Now());
+}
+
+bool SavedSettings::NeedSetDailyMissionNotification() const {
+  return _notificationSetForDailyMissionsRegenDateTime != _nextDailyMissionsRegenDateTime;
+}
+
+void SavedSettings::MarkDailyMissionNotificationSet() {
+  _notificationSetForDailyMissionsRegenDateTime =
+      SetStringSetting(Keys::NotificationSetForDailyMissionsRegenDateTime, _nextDailyMissionsRegenDateTime);
+}
+
+void SavedSettings::ResetMissions() { SetNextDailyMissionsRegenDateTime(Clock::Now()); }
+
+// ---------------------------------------------------------------- missions
+
+int SavedSettings::NewMissionSeed() {
+  const int ms = Clock::Now().millisecond();
+  const int day = Clock::Now().dayOfYear();
+  Random::InitState(ms * day);
+  int seed = Random::Range(0, 1000000);
+  // 0 is the "never" of every completion and lives mark: a day with seed 0
+  // would read all three missions as done.
+  while (seed == 0) seed = Random::Range(0, 1000000);
+  return seed;
+}
+
+int SavedSettings::MissionLives() {
+  if (_livesScopeMark == _dailyMissionSeed) return _livesMission;
+  _livesScopeMark = SetIntSetting(Keys::LivesScopeMark, _dailyMissionSeed);
+  _livesMission = SetIntSetting(Keys::MissionLives, kFullLives);
+  return kFullLives;
+}
+
+void SavedSettings::SetMissionLives(int lives) { _livesMission = SetIntSetting(Keys::MissionLives, lives); }
+
+void SavedSettings::SetCompletionMark(int& mark, const char* key, bool done) {
+  mark = SetIntSetting(key, done ? _dailyMissionSeed : 0);
+}
+
+void SavedSettings::SetEasyMissionCompleted(bool done) {
+  SetCompletionMark(_easyMissionCompletionMark, Keys::EasyMissionCompletionMark, done);
+}
+void SavedSettings::SetMediumMissionCompleted(bool done) {
+  SetCompletionMark(_mediumMissionCompletionMark, Keys::MediumMissionCompletionMark, done);
+}
+void SavedSettings::SetHardMissionCompleted(bool done) {
+  SetCompletionMark(_hardMissionCompletionMark, Keys::HardMissionCompletionMark, done);
+}
+
+bool SavedSettings::AllMissionsComplete() const {
+  return _easyMissionCompletionMark == _dailyMissionSeed && _mediumMissionCompletionMark == _easyMissionCompletionMark &&
+         _hardMissionCompletionMark == _easyMissionCompletionMark;
+}
+
+// ---------------------------------------------------------------- analytics
+
+AnalyticsClient* SavedSettings::analytics() { return AnalyticsClient::Existing(); }
+
+void SavedSettings::ConnectAnalytics() {
+  AnalyticsClient& client = AnalyticsClient::GetInstance(tenjinApiKey);
+  if (GdprAccept()) {
+    client.OptIn();
+  } else {
+    client.OptOut();
+  }
+  client.Connect();
+}
+
+void SavedSettings::TelemetryEvent(Telemetry name) {
+  if (!AnalyticsClient::Existing()) ConnectAnalytics();
+  AnalyticsClient::Existing()->SendEvent(std::string(TelemetryName(name)));
+}
+
+void SavedSettings::TelemetryEvent(Telemetry name, const std::string& payload) {
+  if (!AnalyticsClient::Existing()) ConnectAnalytics();
+  AnalyticsClient::Existing()->SendEvent(std::string(TelemetryName(name)), payload);
+}
+
+void SavedSettings::TelemetryEvent(Telemetry name, int val) { TelemetryEvent(name, std::to_string(val)); }
+
+}  // namespace qm

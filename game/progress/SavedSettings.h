@@ -1,0 +1,254 @@
+#pragma once
+// The player's progress and settings between launches. Every value lives in
+// the preference store under a fixed key, is read once at start into a field
+// and is written through, followed at once by a save, whenever it changes, so
+// nothing needs flushing on pause or kill. Also: the daily chest and mission
+// timers, the mission seed, lives and completion marks, the draw of a locked
+// item, per-item ad-watch counts and the analytics events.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "game/meta/ShopInventory.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Component.h"
+
+namespace qm {
+
+class AnalyticsClient;
+
+class SavedSettings : public Component {
+ public:
+  // Analytics event names; sent under the member's name exactly.
+  enum class Telemetry : int32_t {
+    SessionTimeSeconds = 0,
+    PlaysPerSession = 1,
+    Distance = 2,
+    Claim2XDiamonds = 3,
+    ClaimProgressReward = 4,
+    ChestUpgradeToEpic = 5,
+    ChestUpgradeToLegendary = 6,
+    Earn250InShop = 7,
+    UnlockAssetWithAd = 8,
+    EquipBackpack = 9,
+    EquipCostume = 10,
+    NavigateTo = 11,
+    ReplenishLives = 12,
+    ClaimMissionReward = 13,
+    MissionSuccess = 14,
+    MissionFail = 15,
+    PushNotificationPopup = 16,
+    IncreaseNumberCostumesUnlocked = 17,
+    IncreaseNumberBackpacksUnlocked = 18,
+  };
+  static std::string_view TelemetryName(Telemetry t);
+
+  // The game controller's side of consent and music. The scene builder wires
+  // these to GameController::OnGdprChanged / PlayMusic / StopMusic.
+  struct GameHooks {
+    std::function<void()> OnGdprChanged;
+    std::function<void()> PlayMusic;
+    std::function<void()> StopMusic;
+  };
+  // The leaderboard's side: LeaderboardManager::OnNewHighScore(int).
+  struct LeaderboardHooks {
+    std::function<void(int)> OnNewHighScore;
+  };
+
+  // Editor-set.
+  const ShopInventory* shopInventory = nullptr;
+  GameHooks game;
+  LeaderboardHooks leaderboard;
+  std::string tenjinApiKey;
+
+  // The platform advertising identifier once it has arrived, or "not available".
+  std::string advertisingId;
+
+  // ---- lifecycle ----
+  int executionOrder() const override;
+  void Start() override;
+  void Update() override;
+  // The app went to the background (true) or came back (false); the window
+  // layer calls this.
+  void OnApplicationPause(bool paused);
+
+  // ---- start-up read ----
+  void ReadAllSettings();
+  bool isStarted() const { return _isStarted; }
+
+  // ---- diamonds, distances, counters ----
+  int CoinBalance() const { return _coinBalance; }
+  bool AdjustCoinBalance(int amt);
+  float BestDistance() const { return _bestDistance; }
+  void SetBestDistance(float metres);
+  float TotalDistance() const { return _totalDistance; }
+  void SetTotalDistance(float metres);
+  float PlayTime() const { return _playTime; }
+  void SetPlayTime(float seconds);
+  void RecordDistance(float distanceLastGame);
+  int AttemptCount() const { return _attemptCount; }
+  void IncAttempts();
+  int ChestsOpened() const { return _chestsUnlocked; }
+  void IncChestsOpened();
+
+  // ---- worn items ----
+  const std::string& CurrentCostume() const { return _currentCostume; }
+  void SetCurrentCostume(const std::string& uid);
+  const std::string& CurrentBackpack() const { return _currentBackpack; }
+  void SetCurrentBackpack(const std::string& uid);
+  void EquipDefaults();
+  const std::string& defaultCostume() const { return _defaultCostume; }
+  const std::string& defaultBackpack() const { return _defaultBackpack; }
+
+  // ---- switches ----
+  bool GdprAccept() const { return _hasGdprApproval; }
+  void SetGdprAccept(bool accept);
+  bool AudioMuteMusic() const { return _audioMuteMusic; }
+  void SetAudioMuteMusic(bool mute);
+  bool AudioMuteSfx() const { return _audioMuteSfx; }
+  void SetAudioMuteSfx(bool mute);
+
+  // ---- unlock-distance progress and chest delays ----
+  int CurrentUnlockTargetDistanceIdx() const { return _currentUnlockTargetDistanceIdx; }
+  void SetCurrentUnlockTargetDistanceIdx(int v);
+  int CurrentDailyRewardDelayIdx() const { return _currentDailyRewardDelayIdx; }
+  void SetCurrentDailyRewardDelayIdx(int v);
+  int CurrentUnlockTargetDistanceProgress() const { return _currentUnlockTargetDistanceProgress; }
+  void SetCurrentUnlockTargetDistanceProgress(int v);
+
+  // ---- the unlock set and the catalogue ----
+  bool IsUnlockedAsset(const std::string& guid) const;
+  void UnlockAsset(const std::string& guid);
+  void LockAsset(const std::string& guid);
+  void UnlockAllAssets();
+  void LockAllAssets();
+  const std::set<std::string, std::less<>>& unlocks() const { return _unlocks; }
+  const Costume* CostumeById(std::string_view guid) const;
+  const Backpack* BackpackById(std::string_view guid) const;
+  const Costume* RandomUnlockableCostume(bool fixedCostOnly) const;
+  const Backpack* RandomUnlockableBackpack(bool fixedCostOnly) const;
+  int AssetUnlockAdWatchCount(const std::string& guid) const;
+  int AssetUnlockAdWatchCountIncrement(const std::string& guid);
+
+  // ---- timers ----
+  DateTime NextDailyUnlockDateTime() const;
+  void SetNextDailyUnlockDateTime(const DateTime& t);
+  DateTime NextDailyMissionsRegenDateTime() const;
+  // Seconds until the missions regenerate; negative once due.
+  double TimeUntilMissionRefresh() const;
+  bool NeedSetDailyMissionNotification() const;
+  void MarkDailyMissionNotificationSet();
+  void ResetMissions();
+
+  // ---- missions ----
+  float MissionSeed() const { return static_cast<float>(_dailyMissionSeed); }
+  int missionSeedInt() const { return _dailyMissionSeed; }
+  int MissionLives();
+  void SetMissionLives(int lives);
+  bool EasyMissionCompleted() const { return _easyMissionCompletionMark == _dailyMissionSeed; }
+  void SetEasyMissionCompleted(bool done);
+  bool MediumMissionCompleted() const { return _mediumMissionCompletionMark == _dailyMissionSeed; }
+  void SetMediumMissionCompleted(bool done);
+  bool HardMissionCompleted() const { return _hardMissionCompletionMark == _dailyMissionSeed; }
+  void SetHardMissionCompleted(bool done);
+  bool AllMissionsComplete() const;
+
+  // ---- analytics ----
+  void TelemetryEvent(Telemetry name);
+  void TelemetryEvent(Telemetry name, const std::string& payload);
+  void TelemetryEvent(Telemetry name, int val);
+  // The shared analytics client (null until the first connect).
+  static AnalyticsClient* analytics();
+  int sessionAttemptCount() const { return _sessionAttemptCount; }
+  float sessionStartTime() const { return _sessionStartTime; }
+
+  // ---- typed accessors over the shared preference store ----
+  static bool GetBoolSetting(const std::string& key, bool def);
+  static bool SetBoolSetting(const std::string& key, bool val);
+  static int GetIntSetting(const std::string& key, int def);
+  static int SetIntSetting(const std::string& key, int val);
+  static float GetFloatSetting(const std::string& key, float def);
+  static float SetFloatSetting(const std::string& key, float val);
+  static std::string GetStringSetting(const std::string& key, const std::string& def, bool forceSave = false);
+  static std::string SetStringSetting(const std::string& key, const std::string& val);
+
+  // The stored keys, spelled as the store holds them.
+  struct Keys {
+    static constexpr const char* UnlockPrefix = "unlock_";
+    static constexpr const char* AdUnlockCountPrefix = "adunlock_count_";
+    static constexpr const char* AudioMuteMusic = "AudioMuteMusic";
+    static constexpr const char* AudioMuteSfx = "AudioMuteSfx";
+    static constexpr const char* CurrentCostume = "CurrentCostume";
+    static constexpr const char* CurrentBackpack = "CurrentBackpack";
+    static constexpr const char* GDPRAccept = "GDPRAccept";
+    static constexpr const char* CoinBalance = "CoinBalance";
+    static constexpr const char* BestDistance = "BestDistance";
+    static constexpr const char* AttemptCount = "AttemptCount";
+    static constexpr const char* PlayTime = "PlayTime";
+    static constexpr const char* TotalDistance = "TotalDistance";
+    static constexpr const char* UnlockTargetDistIndex = "UnlockTargetDistIndex";
+    static constexpr const char* DailyRewardDelayIndex = "DailyRewardDelayIndex";
+    static constexpr const char* UnlockTargetDistProgress = "UnlockTargetDistProgress";
+    static constexpr const char* NextDailyUnlockDateTime = "NextDailyUnlockDateTime";
+    static constexpr const char* NextDailyMissionsRegenDateTime = "NextDailyMissionsRegenDateTime";
+    static constexpr const char* NotificationSetForDailyMissionsRegenDateTime =
+        "NotificationSetForDailyMissionsRegenDateTime";
+    static constexpr const char* ChestsUnlocked = "ChestsUnlocked";
+    static constexpr const char* DailyMissionSeed = "DailyMissionSeed";
+    static constexpr const char* EasyMissionCompletionMark = "EasyMissionCompletionMark";
+    static constexpr const char* MediumMissionCompletionMark = "MediumMissionCompletionMark";
+    static constexpr const char* HardMissionCompletionMark = "HardMissionCompletionMark";
+    static constexpr const char* LivesScopeMark = "LivesScopeMark";
+    static constexpr const char* MissionLives = "MissionLives";
+  };
+
+ private:
+  void SetNextDailyMissionsRegenDateTime(const DateTime& t);
+  static int NewMissionSeed();
+  void ConnectAnalytics();
+  void SetCompletionMark(int& mark, const char* key, bool done);
+  // The start-up read of one date-time key: absent or unreadable, the
+  // default is stored (an unreadable text is reported first).
+  static std::string ReadDateTimeSetting(const char* key, const DateTime& def);
+
+  bool _audioMuteMusic = false;
+  bool _audioMuteSfx = false;
+  bool _hasGdprApproval = false;
+  std::string _currentCostume;
+  std::string _currentBackpack;
+  int32_t _coinBalance = 0;
+  int32_t _attemptCount = 0;
+  float _playTime = 0;
+  float _totalDistance = 0;
+  int32_t _currentUnlockTargetDistanceIdx = 0;
+  int32_t _currentDailyRewardDelayIdx = 0;
+  int32_t _currentUnlockTargetDistanceProgress = 0;
+  std::string _nextDailyUnlockDateTime;
+  float _bestDistance = 0;
+  std::string _nextDailyMissionsRegenDateTime;
+  std::string _notificationSetForDailyMissionsRegenDateTime;
+  int32_t _dailyMissionSeed = 0;
+  std::set<std::string, std::less<>> _unlocks;
+  std::string _defaultCostume;
+  std::string _defaultBackpack;
+  bool _isStarted = false;
+  // The analytics client is the platform's one shared instance
+  // (AnalyticsClient::Existing()); nothing is kept here.
+  float _sessionStartTime = 0;
+  int32_t _sessionAttemptCount = 0;
+  int32_t _chestsUnlocked = 0;
+  int32_t _easyMissionCompletionMark = 0;
+  int32_t _mediumMissionCompletionMark = 0;
+  int32_t _hardMissionCompletionMark = 0;
+  int32_t _livesScopeMark = 0;
+  int32_t _livesMission = 3;
+  // Lets a late advertising-id answer find out that this component is gone.
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+}  // namespace qm

@@ -1,0 +1,96 @@
+#include "platform/services/AnalyticsClient.h"
+
+#include <cstdio>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Application.h"
+#include "platform/core/Clock.h"
+#include "platform/core/EngineLog.h"
+
+namespace qm {
+
+namespace {
+std::unique_ptr<AnalyticsClient>& Slot() {
+  static std::unique_ptr<AnalyticsClient> client;
+  return client;
+}
+}  // namespace
+
+AnalyticsClient& AnalyticsClient::GetInstance(const std::string& apiKey) {
+  auto& slot = Slot();
+  if (!slot) {
+    slot.reset(new AnalyticsClient(apiKey));
+  } else if (slot->_apiKey != apiKey) {
+    slot->_apiKey = apiKey;
+    slot->_connected = false;
+    slot->_reportedNoKey = false;
+  }
+  return *slot;
+}
+
+AnalyticsClient* AnalyticsClient::Existing() { return Slot().get(); }
+
+void AnalyticsClient::ResetShared() { Slot().reset(); }
+
+std::string AnalyticsClient::EventsPath() {
+  const std::string& dir = Application::dataPath();
+  return dir.empty() ? std::string() : dir + "/" + kEventsFile;
+}
+
+void AnalyticsClient::OptIn() { _optedIn = true; }
+
+void AnalyticsClient::OptOut() {
+  _optedIn = false;
+  // Whatever waited for a connection was gathered without consent to send it.
+  _waiting.clear();
+}
+
+void AnalyticsClient::Connect() {
+  if (_apiKey.empty()) {
+    _connected = false;
+    if (!_reportedNoKey) EngineLog::Warning("analytics: no API key is set; events are not recorded");
+    _reportedNoKey = true;
+    return;
+  }
+  _connected = true;
+  ++_connectCount;
+  std::vector<Event> waiting;
+  waiting.swap(_waiting);
+  for (auto& e : waiting) Deliver(e);
+}
+
+void AnalyticsClient::SendEvent(const std::string& name) { Deliver({name, std::nullopt}); }
+
+void AnalyticsClient::SendEvent(const std::string& name, const std::string& value) { Deliver({name, value}); }
+
+void AnalyticsClient::Deliver(const Event& e) {
+  if (!_optedIn) return;
+  if (!_connected) {
+    if (!_apiKey.empty()) _waiting.push_back(e);
+    return;
+  }
+  _recorded.push_back(e);
+  Append(e);
+}
+
+void AnalyticsClient::Append(const Event& e) {
+  const std::string path = EventsPath();
+  if (path.empty()) return;
+  nlohmann::json line;
+  line["seq"] = ++_sequence;
+  line["time"] = Clock::Now().ToString();
+  line["event"] = e.name;
+  if (e.value) line["value"] = *e.value;
+  std::string text = line.dump() + "\n";
+  FILE* f = std::fopen(path.c_str(), "a");
+  bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (f) ok = (std::fclose(f) == 0) && ok;
+  if (!ok && !_reportedWriteError) {
+    EngineLog::Warning(Str("analytics: cannot append to ", path, "; events are kept in memory only"));
+    _reportedWriteError = true;
+  }
+}
+
+}  // namespace qm

@@ -1,0 +1,70 @@
+#pragma once
+// The local stand-in for the install-attribution and analytics SDK. The game
+// obtains the shared client for its API key, opts in or out, connects, and
+// sends named events with an optional text value. While opted in and
+// connected, each event is appended as one JSON line to
+// `analytics-events.jsonl` in the data folder; opted out, events are dropped.
+// Events sent before the first connect wait in memory and go out on it.
+//
+// The API key identifies the game to the service: it is kept only in memory,
+// never written to the log or to the events file.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+class AnalyticsClient {
+ public:
+  static constexpr const char* kEventsFile = "analytics-events.jsonl";
+
+  // The one client of the process; the key is taken from the first call and
+  // a later call with another key replaces it (as the SDK does).
+  static AnalyticsClient& GetInstance(const std::string& apiKey);
+  // The client if one was obtained, else null.
+  static AnalyticsClient* Existing();
+  // Drops the shared client (tests).
+  static void ResetShared();
+
+  void OptIn();
+  void OptOut();
+  // Starts (or restarts) the session with the service. Without an API key the
+  // connection is refused and reported once.
+  void Connect();
+  void SendEvent(const std::string& name);
+  void SendEvent(const std::string& name, const std::string& value);
+
+  bool optedIn() const { return _optedIn; }
+  bool connected() const { return _connected; }
+  bool hasApiKey() const { return !_apiKey.empty(); }
+  int connectCount() const { return _connectCount; }
+  // Full path of the events file (empty without a data folder).
+  static std::string EventsPath();
+
+  // What was recorded, oldest first (tests and the headless summary).
+  struct Event {
+    std::string name;
+    std::optional<std::string> value;
+  };
+  const std::vector<Event>& recorded() const { return _recorded; }
+  void ClearRecorded() { _recorded.clear(); }
+
+ private:
+  explicit AnalyticsClient(std::string apiKey) : _apiKey(std::move(apiKey)) {}
+  void Deliver(const Event& e);
+  void Append(const Event& e);
+
+  std::string _apiKey;
+  bool _optedIn = false;
+  bool _connected = false;
+  bool _reportedNoKey = false;
+  bool _reportedWriteError = false;
+  int _connectCount = 0;
+  int64_t _sequence = 0;
+  std::vector<Event> _waiting;
+  std::vector<Event> _recorded;
+};
+
+}  // namespace qm

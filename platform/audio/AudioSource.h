@@ -1,0 +1,39 @@
+#pragma once
+// Plays a clip: once or looping, at a volume, muted or not. Without a sound
+// device every call works the same and nothing is heard; isPlaying then
+// follows the clip's length in unscaled time.
+
+#include "platform/core/Component.h"
+
+namespace qm {
+
+class AudioClip;
+
+class AudioSource : public Component {
+ public:
+  AudioClip* clip = nullptr;
+  float volume = 1.0f;  // 0..1
+  bool loop = false;
+  bool mute = false;
+  bool playOnAwake = false;
+
+  void Play();
+  void Stop();
+  // Plays a clip over whatever this source plays, at volume × scale.
+  void PlayOneShot(AudioClip* c, float volumeScale = 1.0f);
+  bool isPlaying() const;
+
+  void Awake() override;
+  void Update() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  friend class AudioSystem;
+  int _channel = -1;          // mixer channel of Play, -1 none
+  double _startedAt = 0;      // unscaled time of Play
+  bool _playing = false;
+  float _appliedVolume = -1;  // what the mixer was last told
+};
+
+}  // namespace qm

@@ -1,0 +1,50 @@
+#pragma once
+// The sound device (SDL2_mixer). Opened in a window session; headless runs
+// and machines without sound have no device, and every sound call then
+// succeeds silently.
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Scene.h"
+
+namespace qm {
+
+class AudioSource;
+class AudioClip;
+
+class AudioSystem : public SceneSystem {
+ public:
+  static constexpr int Channels = 32;
+
+  AudioSystem();
+  ~AudioSystem() override;
+
+  static AudioSystem& Ensure(Scene& scene);
+  // The device open now, if any (one per process).
+  static AudioSystem* Current() { return _current; }
+
+  // Opens the device; false (and silent from then on) when there is none.
+  bool Open(std::string& error);
+  bool hasDevice() const { return _open; }
+
+  // Channel plumbing used by sources; each is a no-op without a device.
+  int PlayOn(AudioClip& clip, float volume, bool loop, AudioSource* owner);
+  void StopChannel(int channel);
+  bool ChannelPlaying(int channel, const AudioSource* owner) const;
+  void SetChannelVolume(int channel, float volume);
+  void ApplyPause(bool paused);
+  void ReleaseOwner(const AudioSource* owner);
+
+  // Number of sounds started since the device opened (with or without a device).
+  int playCount() const { return _plays; }
+  void CountPlay() { ++_plays; }
+
+ private:
+  static inline AudioSystem* _current = nullptr;
+  bool _open = false;
+  std::vector<const AudioSource*> _owners;
+  int _plays = 0;
+};
+
+}  // namespace qm

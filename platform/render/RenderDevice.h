@@ -1,0 +1,115 @@
+#pragma once
+// The drawing backend: one SDL renderer, either on the window or on an
+// offscreen surface (headless runs, tests, benchmarks). It draws coloured and
+// textured triangles, keeps backend textures by identity, and reads pixels
+// back. Game code never uses it; the render and UI systems do.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/render/RenderQueue.h"
+
+struct SDL_Renderer;
+struct SDL_Window;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace qm {
+
+class RenderTexture;
+
+// Same layout as SDL_Vertex: position in target pixels (origin top-left),
+// colour, texture coordinate.
+struct RenderVertex {
+  float x, y;
+  uint8_t r, g, b, a;
+  float u, v;
+};
+
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;  // origin top-left
+};
+
+class RenderDevice {
+ public:
+  // A software renderer drawing into a w×h surface.
+  static std::unique_ptr<RenderDevice> CreateOffscreen(int width, int height, std::string& error);
+  // A renderer on the window's drawable area.
+  static std::unique_ptr<RenderDevice> CreateForWindow(SDL_Window* window, std::string& error);
+  // The device alive now (the last one created), or null.
+  static RenderDevice* Current() { return _current; }
+  // Forgets the backend texture of a resource; safe with no device.
+  static void Release(uint64_t textureId);
+  // A fresh identity for a resource that owns a backend texture.
+  static uint64_t NewTextureId();
+
+  ~RenderDevice();
+  RenderDevice(const RenderDevice&) = delete;
+  RenderDevice& operator=(const RenderDevice&) = delete;
+
+  bool offscreen() const { return _surface != nullptr; }
+  // Size of the screen output (the drawable area, or the offscreen surface).
+  int outputWidth() const;
+  int outputHeight() const;
+  // Resizes the offscreen surface (no effect on a window).
+  void SetOffscreenSize(int width, int height);
+
+  // Where drawing goes: a render texture, or the screen output (null).
+  void SetTarget(RenderTexture* target);
+  // Draws the screen output into an offscreen texture instead (screenshots
+  // of a window); EndCapture goes back to the window.
+  bool BeginCapture();
+  void EndCapture();
+  int targetWidth() const { return _targetW; }
+  int targetHeight() const { return _targetH; }
+
+  void Clear(Color c);
+  // Triangles; texture 0 draws flat colours. Vertices are in target pixels.
+  void DrawTriangles(TextureRef texture, const RenderVertex* vertices, int vertexCount, const int* indices,
+                     int indexCount);
+  void SetClip(const PixelRect* clip);  // null: no clip
+
+  // Backend texture for a resource, (re)uploaded when its version changes.
+  // Pixels are RGBA8888 (0xRRGGBBAA), row-major from the top.
+  TextureRef Upload(uint64_t id, uint64_t version, int width, int height, const uint32_t* pixels);
+  // The texture a camera draws into, created at the render texture's size.
+  TextureRef TargetTexture(const RenderTexture& rt);
+
+  // Pixels of the current target as 0xRRGGBBAA, row-major from the top.
+  bool ReadPixels(std::vector<uint32_t>& out, int& width, int& height);
+  // Writes the current target as a PNG, scaled by `scale` (0 < scale <= 1 shrinks).
+  bool SavePNG(const std::string& path, float scale, std::string& error);
+  void Present();
+
+  // Draw calls and triangles since the last ResetCounters.
+  int drawCalls() const { return _drawCalls; }
+  int triangles() const { return _triangles; }
+  void ResetCounters() { _drawCalls = 0; _triangles = 0; }
+
+ private:
+  RenderDevice() = default;
+  struct Entry {
+    uint64_t id = 0, version = 0;
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+  };
+  Entry* Find(uint64_t id);
+  SDL_Texture* TextureFor(TextureRef t);
+  void DropEntry(uint64_t id);
+
+  static inline RenderDevice* _current = nullptr;
+  SDL_Renderer* _renderer = nullptr;
+  SDL_Window* _window = nullptr;
+  SDL_Surface* _surface = nullptr;
+  SDL_Texture* _capture = nullptr;
+  int _captureW = 0, _captureH = 0;
+  bool _capturing = false;
+  int _targetW = 0, _targetH = 0;
+  std::vector<Entry> _entries;  // sorted by id
+  int _drawCalls = 0, _triangles = 0;
+};
+
+}  // namespace qm

@@ -1,0 +1,102 @@
+#pragma once
+// The frame's drawing. For each camera in depth order (cameras that draw into
+// render textures first): gather the live renderers it sees, transform their
+// triangles to view space, clip them at the near plane, shade them, sort them
+// back to front and draw them in batches. Then debug lines, then overlays
+// (the UI canvases) on top, then present.
+//
+// Drawing never changes game state: headless runs skip it on frames nobody
+// looks at, and screenshots draw the current state on demand.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Scene.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/render/RenderQueue.h"
+
+struct SDL_Window;
+
+namespace qm {
+
+class Renderer;
+class Camera;
+
+// Something drawn over the cameras' pictures, in screen pixels.
+class RenderOverlay {
+ public:
+  virtual ~RenderOverlay() = default;
+  virtual void DrawOverlay(RenderDevice& device) = 0;
+};
+
+class RenderSystem : public SceneSystem {
+ public:
+  RenderSystem();
+  ~RenderSystem() override;
+
+  // The scene's render system, added on first use.
+  static RenderSystem& Ensure(Scene& scene);
+  static RenderSystem* Find(const Scene& scene) { return scene.GetSystem<RenderSystem>(); }
+
+  // Opens the backend: on the window, or offscreen at the screen's size.
+  bool OpenWindow(SDL_Window* window, std::string& error);
+  bool OpenOffscreen(int width, int height, std::string& error);
+  RenderDevice* device() const { return _device.get(); }
+
+  // False: OnRender draws nothing (headless runs between screenshots).
+  bool drawEveryFrame = true;
+
+  // Draws the current state into the screen output.
+  void RenderFrame();
+  // Draws the current state and writes it as a PNG (scaled by `scale`). With
+  // a camera, only that camera's picture (no overlays).
+  bool Screenshot(const std::string& path, float scale = 1.0f, Camera* onlyCamera = nullptr);
+  // Draws the current state and returns its pixels (0xRRGGBBAA, top row first).
+  bool Capture(std::vector<uint32_t>& pixels, int& width, int& height);
+
+  // Registration, done by the components themselves.
+  void Register(Renderer* r);
+  void Unregister(Renderer* r);
+  void Register(Camera* c);
+  void Unregister(Camera* c);
+  void AddOverlay(RenderOverlay* o, int order = 0);
+  void RemoveOverlay(RenderOverlay* o);
+  const std::vector<Camera*>& cameras() const { return _cameras; }
+  size_t rendererCount() const { return _renderers.size(); }
+
+  struct Stats {
+    int cameras = 0;
+    int triangles = 0;  // drawn after clipping
+    int drawCalls = 0;
+  };
+  const Stats& lastFrameStats() const { return _stats; }
+
+  void OnPumpEvents() override;
+  void OnRender() override;
+  void OnPresent() override;
+
+ private:
+  class Queue;
+  void EnsureOffscreenDevice();
+  void DrawCamera(Camera& cam);
+  void DrawDebugLines();
+  void SyncScreenSize();
+
+  std::unique_ptr<RenderDevice> _device;
+  std::unique_ptr<Queue> _queue;
+  std::vector<Renderer*> _renderers;
+  std::vector<Camera*> _cameras;
+  std::vector<Camera*> _order;
+  struct OverlayEntry {
+    RenderOverlay* overlay;
+    int order;
+  };
+  std::vector<OverlayEntry> _overlays;
+  std::vector<RenderVertex> _lineVerts;
+  std::vector<int> _lineIdx;
+  bool _drewThisFrame = false;
+  Stats _stats;
+};
+
+}  // namespace qm

@@ -1,0 +1,38 @@
+#pragma once
+// A UI text label drawn with SDL2_ttf. Its picture is rebuilt only when the
+// text, the pixel size (font size times the canvas scale), the style or the
+// wrap width changes; colour and alpha are applied when drawing.
+
+#include <string>
+
+#include "platform/render/TextRaster.h"
+#include "platform/ui/Graphic.h"
+
+namespace qm {
+
+class Text : public Graphic {
+ public:
+  enum class FontStyle { Normal, Bold };
+  enum class Overflow { Wrap, Overflow };
+
+  std::string text;
+  float fontSize = 48;  // canvas units (reference pixels)
+  FontStyle fontStyle = FontStyle::Bold;
+  TextAlignment alignment = TextAlignment::MiddleCenter;
+  Overflow horizontalOverflow = Overflow::Wrap;
+
+  void SetText(std::string t) { text = std::move(t); }
+
+  // Size the text takes in canvas units at the current text and size.
+  Vector2 preferredSize();
+  // For tests and benchmarks: how many times the picture was rebuilt.
+  uint64_t rebuildCount() const { return _raster.rebuildCount(); }
+
+  void DrawUi(UiDrawContext& ctx, float alpha) override;
+  bool HitTest(Vector2 screenPoint) const override;
+
+ private:
+  TextRaster _raster;
+};
+
+}  // namespace qm

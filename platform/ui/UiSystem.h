@@ -1,0 +1,96 @@
+#pragma once
+// Runs the screen-space UI: lays out every canvas top-down each frame, routes
+// the frame's pointer events to the topmost element under the pointer (then
+// up its ancestors to the first handler), turns press-move-release into
+// down, up, click and drag events, and draws the canvases over the cameras.
+//
+// Pointer events from the space bar (source Key) have no position: they go
+// to `keyPressTarget` (the full-screen catcher), never to a button.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Input.h"
+#include "platform/core/Scene.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/PointerEventData.h"
+
+namespace qm {
+
+class Canvas;
+class Graphic;
+class Button;
+class UiDrawContext;
+
+class UiSystem : public SceneSystem, public RenderOverlay {
+ public:
+  UiSystem();
+  ~UiSystem() override;
+
+  // The scene's UI system, added on first use (and hooked into its render system).
+  static UiSystem& Ensure(Scene& scene);
+  static UiSystem* Find(const Scene& scene) { return scene.GetSystem<UiSystem>(); }
+
+  SceneObject* keyPressTarget = nullptr;
+  // Pixels a pointer must move before a press becomes a drag.
+  float dragThreshold = 10.0f;
+
+  // Routes one pointer event now (the frame routes Input::events() itself).
+  void Route(const PointerEvent& e);
+  // The topmost element hit at a screen point (null: none).
+  Graphic* Raycast(Vector2 screenPoint);
+  // The component that would receive a pointer-down at this point, or null.
+  SceneObject* PressTargetAt(Vector2 screenPoint);
+
+  // Buttons by their scene object's name (live ones only).
+  Button* FindButton(std::string_view name) const;
+  // Names of every live button, in drawing order.
+  std::vector<std::string> ButtonNames() const;
+  // Presses and releases the button at its centre, as a finger would; false
+  // with a reason when there is no such live button, it is not interactable,
+  // or something else lies on top of it.
+  bool TapButton(std::string_view name, std::string& error);
+
+  void Register(Canvas* c);
+  void Unregister(Canvas* c);
+  // Lays out every canvas (also done before routing and drawing).
+  void Layout();
+
+  void OnPumpEvents() override;
+  void DrawOverlay(RenderDevice& device) override;
+
+ private:
+  struct Item {
+    Graphic* graphic;
+    float alpha;
+    bool blocks;       // hit by the pointer
+    int clipIndex;     // into _clipRects, -1 none
+  };
+  struct PointerState {
+    int id = 0;
+    bool down = false;
+    PointerEventData data;
+  };
+  void Collect();
+  void CollectNode(Transform& t, float alpha, bool blocks, int clip);
+  PointerState& StateFor(int id);
+  template <class H>
+  static SceneObject* HandlerUp(SceneObject* from);
+  void Down(PointerState& s, Vector2 p, SceneObject* forcedTarget);
+  void Move(PointerState& s, Vector2 p);
+  void Up(PointerState& s, Vector2 p);
+
+  std::vector<Canvas*> _canvases;
+  std::vector<Canvas*> _sorted;
+  std::vector<Item> _items;
+  struct ClipRect {
+    float x, y, w, h;
+  };
+  std::vector<ClipRect> _clipRects;
+  std::vector<PointerState> _pointers;
+  int64_t _collectedFrame = -1;
+};
+
+}  // namespace qm

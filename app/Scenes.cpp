@@ -4,10 +4,35 @@
 
 namespace qm {
 
+namespace {
+struct SceneEntry {
+  const char* name;
+  bool (*build)(Engine&, std::string&);
+};
+// "game" is the demo until the game's own scene exists.
+constexpr SceneEntry kScenes[] = {
+    {"game", BuildDemoScene},
+    {"demo", BuildDemoScene},
+};
+}  // namespace
+
+bool SceneExists(const std::string& name) {
+  for (const auto& s : kScenes)
+    if (name == s.name) return true;
+  return false;
+}
+
+std::string SceneNames() {
+  std::string names;
+  for (const auto& s : kScenes) names += (names.empty() ? "" : ", ") + std::string(s.name);
+  return names;
+}
+
 bool BuildScene(Engine& engine, std::string& error) {
   const std::string& name = engine.options().scene;
-  if (name == "game" || name == "demo") return BuildDemoScene(engine, error);
-  error = "unknown scene '" + name + "' (known: game, demo)";
+  for (const auto& s : kScenes)
+    if (name == s.name) return s.build(engine, error);
+  error = "unknown scene '" + name + "' (known: " + SceneNames() + ")";
   return false;
 }
 

@@ -9,6 +9,9 @@ class Engine;
 
 // Builds the scene named by the launch options. Returns false with a reason.
 bool BuildScene(Engine& engine, std::string& error);
+// Whether --scene NAME names a scene, checked before anything starts.
+bool SceneExists(const std::string& name);
+std::string SceneNames();
 
 bool BuildDemoScene(Engine& engine, std::string& error);
 

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "app/Scenes.h"
@@ -9,7 +10,12 @@
 int main(int argc, char** argv) {
   qm::LaunchOptions options;
   std::string error;
-  if (!qm::ParseCommandLine(argc, argv, options, error)) {
+  bool parsed = qm::ParseCommandLine(argc, argv, options, error);
+  if (parsed && !qm::SceneExists(options.scene)) {
+    error = "--scene needs one of " + qm::SceneNames() + ", not '" + options.scene + "'";
+    parsed = false;
+  }
+  if (!parsed) {
     std::fprintf(stderr, "quillmere: %s\n%s", error.c_str(), qm::UsageText().c_str());
     return 2;
   }
@@ -23,13 +29,20 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "quillmere: %s\n", engine.error().c_str());
       return 1;
     }
+    // The builder wires the whole scene first; Awake and OnEnable then run
+    // for all of it in execution order, with every editor-set value in place.
+    engine.scene().BeginLoad();
     if (!qm::BuildScene(engine, error)) {
       std::fprintf(stderr, "quillmere: %s\n", error.c_str());
       return 1;
     }
+    engine.scene().EndLoad();
     return engine.Run();
   } catch (const qm::DataError& e) {
     std::fprintf(stderr, "quillmere: bad data: %s\n", e.what());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quillmere: %s\n", e.what());
     return 1;
   }
 }

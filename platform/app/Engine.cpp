@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -50,8 +52,12 @@ Engine::Engine(LaunchOptions options) : _options(std::move(options)) {
   std::string data = _options.dataDir.empty() ? DefaultDataDir() : _options.dataDir;
   std::error_code ec;
   std::filesystem::create_directories(data, ec);
+  if (ec || !std::filesystem::is_directory(data, ec)) {
+    _ok = false;
+    _error = "cannot use the data folder " + data + ": " + (ec ? ec.message() : std::string("not a folder"));
+  }
   Application::SetDataPath(data);
-  EngineLog::SetFile(data + "/quillmere.log");
+  if (_ok) EngineLog::SetFile(data + "/quillmere.log");
 
   Random::InitState(_options.seed ? *_options.seed : static_cast<int32_t>(Clock::SystemUtcTicks() & 0x7fffffff));
 
@@ -67,17 +73,23 @@ Engine::Engine(LaunchOptions options) : _options(std::move(options)) {
     Clock::UseSystemClock();
   }
 
-  if (!_options.headless) {
+  if (_ok && !_options.traceFile.empty()) {
+    _trace = std::fopen(_options.traceFile.c_str(), "w");
+    if (!_trace) {
+      _ok = false;
+      _error = "cannot write the trace file " + _options.traceFile + ": " + std::strerror(errno);
+    }
+  }
+  if (_ok && !_options.headless) {
     _window = std::make_unique<Window>("Quillmere", 540, 960);
     if (!_window->ok()) {
       _ok = false;
       _error = "cannot open a window: " + _window->error();
       _window.reset();
     }
-  } else {
+  } else if (_options.headless) {
     Screen::SetSize(1080, 1920);
   }
-  if (!_options.traceFile.empty()) _trace = std::fopen(_options.traceFile.c_str(), "w");
   _scene = std::make_unique<Scene>();
 }
 
@@ -138,6 +150,9 @@ void Engine::WriteTrace() {
     Mix(h, &p, sizeof p);
     Mix(h, &q, sizeof q);
   });
+  // The random source too: a draw that differs shows up even before it moves anything.
+  Random::State rs = Random::GetState();
+  Mix(h, &rs, sizeof rs);
   std::fprintf(_trace, "%lld %.6f %zu %016llx\n", static_cast<long long>(Time::frameCount()), Time::timeAsDouble(),
                _scene->objectCount(), static_cast<unsigned long long>(h));
 }
@@ -150,7 +165,8 @@ int Engine::Run() {
   double next = NowSeconds();
   while (!Application::quitRequested()) {
     if (_options.frames >= 0 && _frames >= _options.frames) break;
-    if (_options.seconds >= 0 && Time::realtimeSinceStartupAsDouble() + 1e-9 >= _options.seconds) break;
+    // Half a frame of slack: time summed from frames drifts a little below the exact figure.
+    if (_options.seconds >= 0 && Time::realtimeSinceStartupAsDouble() + 0.5 * frameLength() > _options.seconds) break;
     StepFrame();
     if (!_options.headless) {
       // Pace to the requested frame rate; without one, about 60.

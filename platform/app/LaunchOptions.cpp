@@ -55,13 +55,32 @@ std::string UsageText() {
 bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
+    // Both "--frames 10" and "--frames=10".
+    std::string_view inlineValue;
+    bool hasInline = false;
+    if (a.starts_with("--")) {
+      if (auto eq = a.find('='); eq != std::string_view::npos) {
+        inlineValue = a.substr(eq + 1);
+        a = a.substr(0, eq);
+        hasInline = true;
+      }
+    }
+    bool tookValue = false;
     auto value = [&](std::string& out) -> bool {
-      if (i + 1 >= argc) {
+      tookValue = true;
+      if (hasInline) {
+        out = inlineValue;
+        if (out.empty()) error = std::string(a) + " needs a value";
+        return !out.empty();
+      }
+      // A missing value must not swallow the next option.
+      if (i + 1 >= argc || std::string_view(argv[i + 1]).starts_with("--")) {
         error = std::string(a) + " needs a value";
         return false;
       }
       out = argv[++i];
-      return true;
+      if (out.empty()) error = std::string(a) + " needs a value";
+      return !out.empty();
     };
     std::string v;
     if (a == "--headless") {
@@ -92,7 +111,6 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
       o.fps = static_cast<int>(f);
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return false;
-      if (o.dataDir.empty()) return error = "--data-dir needs a folder", false;
     } else if (a == "--assets") {
       if (!value(o.assetsDir)) return false;
     } else if (a == "--clock") {
@@ -120,7 +138,11 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
     } else if (a == "--scene") {
       if (!value(o.scene)) return false;
     } else {
-      error = "unknown option '" + std::string(a) + "'";
+      error = "unknown option '" + std::string(argv[i]) + "'";
+      return false;
+    }
+    if (hasInline && !tookValue) {
+      error = std::string(a) + " takes no value";
       return false;
     }
   }

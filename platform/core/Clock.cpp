@@ -1,6 +1,7 @@
 #include "platform/core/Clock.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -76,7 +77,7 @@ int DateTime::dayOfWeek() const {
 
 DateTime DateTime::AddSeconds(double s) const {
   DateTime r = *this;
-  r.utcTicks += static_cast<int64_t>(s * static_cast<double>(TicksPerSecond));
+  r.utcTicks += std::llround(s * static_cast<double>(TicksPerSecond));
   return r;
 }
 
@@ -128,8 +129,9 @@ DateTime Clock::Now() {
   switch (g_mode) {
     case Mode::System: utc = SystemUtcTicks(); break;
     case Mode::Virtual:
+      // Rounded, not truncated: ten seconds summed from frames may be 9.9999999...
       utc = g_base.utcTicks +
-            static_cast<int64_t>((Time::realtimeSinceStartupAsDouble() - g_baseRealtime) * DateTime::TicksPerSecond);
+            std::llround((Time::realtimeSinceStartupAsDouble() - g_baseRealtime) * DateTime::TicksPerSecond);
       break;
     case Mode::Fixed: utc = g_base.utcTicks; break;
   }

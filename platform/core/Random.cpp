@@ -1,5 +1,7 @@
 #include "platform/core/Random.h"
 
+#include <algorithm>
+
 namespace qm {
 
 namespace {
@@ -46,7 +48,11 @@ float Random::value() {
   return static_cast<float>(Next() >> 8) / 16777215.0f;
 }
 
-float Random::Range(float low, float high) { return low + (high - low) * value(); }
+float Random::Range(float low, float high) {
+  // Rounding in low + span * 1 can land just past high; keep the ends exact.
+  float r = low + (high - low) * value();
+  return std::clamp(r, std::min(low, high), std::max(low, high));
+}
 
 Random::State Random::GetState() { return g_state; }
 void Random::SetState(State s) { g_state = s; }

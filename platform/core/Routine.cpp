@@ -6,9 +6,12 @@ namespace qm {
 
 bool Routine::Step(std::string* error) {
   if (done()) return false;
-  _h.promise().wait = RoutineWait::None;
-  _h.resume();
-  if (auto e = std::exchange(_h.promise().error, nullptr)) {
+  // The step may move this Routine object (a routine started inside it can
+  // grow the list that holds it), so work through a copy of the handle.
+  Handle h = _h;
+  h.promise().wait = RoutineWait::None;
+  h.resume();
+  if (auto e = std::exchange(h.promise().error, nullptr)) {
     if (error) {
       try {
         std::rethrow_exception(e);
@@ -20,7 +23,7 @@ bool Routine::Step(std::string* error) {
     }
     return false;
   }
-  return !_h.done();
+  return !h.done();
 }
 
 }  // namespace qm

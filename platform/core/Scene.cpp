@@ -23,16 +23,73 @@ Scene::Scene() {
 }
 
 Scene::~Scene() {
-  // Tear down without lifecycle calls into half-destroyed neighbours: stop
-  // routines first, then free objects children-first.
+  // Tear down as the end of the app does: OnDisable for every live component,
+  // then OnDestroy for every awoken one, all while every object still exists;
+  // then free objects children before parents, and the systems last.
+  _tearingDown = true;
+  ++_dispatchDepth;  // never released: nothing is destroyed piecemeal from here on
   _routines.clear();
   _scheduler.Clear();
+  for (size_t i = 0; i < _objects.size(); ++i) {
+    SceneObject* o = _objects[i].get();
+    if (o && o->_live && !o->_transform._parent) Propagate(*o, false);
+  }
+  for (size_t i = 0; i < _objects.size(); ++i) {
+    SceneObject* o = _objects[i].get();
+    if (!o) continue;
+    for (size_t k = 0; k < o->_components.size(); ++k) {
+      Component& c = *o->_components[k];
+      if (c._destroyed) continue;
+      c._destroyed = true;
+      if (c._awoken) c.OnDestroy();
+    }
+  }
+  _routines.clear();
+  _scheduler.Clear();
+  std::vector<SceneObject*> order;
+  order.reserve(_objects.size());
+  auto postOrder = [&order](auto& self, SceneObject& o) -> void {
+    for (Transform* c : o._transform._children) self(self, *c->_object);
+    order.push_back(&o);
+  };
   for (auto& o : _objects)
-    if (o) o->_live = false;
+    if (o && (!o->_transform._parent || o->_transform._parent == &_staging->_transform)) postOrder(postOrder, *o);
+  for (SceneObject* o : order) {
+    o->_transform._children.clear();
+    _objects[o->_sceneIndex].reset();
+  }
   _objects.clear();
   _staging.reset();
   _systems.clear();
   if (_current == this) _current = _previous;
+}
+
+Scene::DispatchScope::~DispatchScope() {
+  if (--scene._dispatchDepth == 0 && !scene._inFrame) scene.ProcessDestroyQueue();
+}
+
+void Scene::BeginLoad() { _loading = true; }
+
+void Scene::EndLoad() {
+  if (!_loading) return;
+  _loading = false;
+  DispatchScope scope(*this);
+  std::vector<Component*> waking;
+  for (auto& o : _objects)
+    if (o && o->_live)
+      for (auto& c : o->_components)
+        if (!c->_destroyed && (!c->_awoken || (c->_enabled && !c->_activeAndEnabled))) waking.push_back(c.get());
+  std::stable_sort(waking.begin(), waking.end(), OrderLess);
+  for (Component* c : waking) {
+    SceneObject& o = *c->_object;
+    if (c->_destroyed || !o._live) continue;
+    if (!c->_awoken) {
+      c->_awoken = true;
+      c->Awake();
+      if (c->_destroyed || !o._live) continue;
+    }
+    if (c->_enabled && !c->_activeAndEnabled) EnableComponent(*c);
+  }
 }
 
 SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
@@ -47,6 +104,7 @@ SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
     _objects.push_back(std::move(obj));
   }
   ++_objectCount;
+  DispatchScope scope(*this);
   if (parent) {
     ref._transform._parent = parent;
     parent->_children.push_back(&ref._transform);
@@ -64,6 +122,7 @@ SceneObject& Scene::Instantiate(const Template& t, Transform* parent, bool keepW
 }
 
 void Scene::OnLivenessChanged(SceneObject& o) {
+  DispatchScope scope(*this);
   Transform* p = o._transform._parent;
   bool parentLive = p ? p->_object->_live : (&o != _staging.get());
   bool live = o._activeSelf && parentLive && !o._destroyed;
@@ -78,6 +137,7 @@ void Scene::Propagate(SceneObject& o, bool live) {
     Component& c = *comps[i];
     if (c._destroyed) continue;
     if (live) {
+      if (_loading) continue;  // EndLoad wakes the scene in execution order
       if (!c._awoken) {
         c._awoken = true;
         c.Awake();
@@ -102,7 +162,8 @@ void Scene::OnComponentAttached(Component& c) {
   c._seq = _nextSeq++;
   c._order = c.executionOrder();
   SceneObject& o = *c._object;
-  if (o._live) {
+  if (o._live && !_loading) {
+    DispatchScope scope(*this);
     c._awoken = true;
     c.Awake();
     if (o._live && c._enabled && !c._activeAndEnabled && !c._destroyed) EnableComponent(c);
@@ -113,6 +174,7 @@ void Scene::SetComponentEnabled(Component& c, bool on) {
   if (c._enabled == on) return;
   c._enabled = on;
   if (!c._object->_live || !c._awoken || c._destroyed) return;
+  DispatchScope scope(*this);
   if (on && !c._activeAndEnabled)
     EnableComponent(c);
   else if (!on && c._activeAndEnabled)
@@ -168,6 +230,7 @@ void Scene::MergePending() {
 
 void Scene::RunStarts() {
   if (_pendingStart.empty()) return;
+  DispatchScope scope(*this);
   _startScratch.swap(_pendingStart);
   std::sort(_startScratch.begin(), _startScratch.end(), OrderLess);
   for (size_t i = 0; i < _startScratch.size(); ++i) {
@@ -196,6 +259,7 @@ void Scene::RunPhase(Phase p) {
 }
 
 void Scene::RunFixedStep() {
+  DispatchScope scope(*this);
   Time::EnterFixedStep();
   RunStarts();
   RunPhase(Phase::FixedUpdate);
@@ -231,12 +295,18 @@ void Scene::Frame(double realSeconds) {
 
 // ---- engine routines ----
 
+namespace {
+// Waits are given as floats (1.7f is 1.70000005): without some slack a wait of
+// a whole number of frames would take one frame more.
+constexpr double kWaitSlack = 1e-5;
+}  // namespace
+
 void Scene::Park(EngineRoutine& r) {
   r.readyFrame = Time::frameCount() + 1;
   switch (r.routine.wait()) {
     case RoutineWait::Seconds: r.resumeAt = Time::timeAsDouble() + r.routine.waitSeconds(); break;
     case RoutineWait::EndOfFrame: r.readyFrame = _inEndOfFrame ? Time::frameCount() + 1 : Time::frameCount(); break;
-    case RoutineWait::NextStep: r.readyFrame = 0; break;
+    case RoutineWait::NextStep: r.readyStep = Time::fixedStepCount() + 1; break;
     default: break;
   }
 }
@@ -248,6 +318,7 @@ RoutineId Scene::StartRoutine(Component& owner, Routine r) {
     return 0;
   }
   RoutineId id = _nextRoutineId++;
+  DispatchScope scope(*this);
   std::string error;
   bool alive = r.Step(&error);
   if (!error.empty()) EngineLog::Error("Routine failed in '" + owner._object->name + "': " + error);
@@ -267,6 +338,7 @@ void Scene::StepEngineRoutines(RoutineWait kind) {
   const size_t n = _routines.size();
   const int64_t frame = Time::frameCount();
   const double now = Time::timeAsDouble();
+  const int64_t step = Time::fixedStepCount();
   for (size_t i = 0; i < n; ++i) {
     EngineRoutine* r = &_routines[i];
     if (!r->owner) continue;
@@ -274,20 +346,21 @@ void Scene::StepEngineRoutines(RoutineWait kind) {
     bool due = false;
     if (kind == RoutineWait::NextFrame) {
       due = (w == RoutineWait::NextFrame && frame >= r->readyFrame) ||
-            (w == RoutineWait::Seconds && frame >= r->readyFrame && now >= r->resumeAt - 1e-9) ||
+            (w == RoutineWait::Seconds && frame >= r->readyFrame && now >= r->resumeAt - kWaitSlack) ||
             (w == RoutineWait::None && frame >= r->readyFrame);
     } else if (kind == RoutineWait::EndOfFrame) {
       due = w == RoutineWait::EndOfFrame && frame >= r->readyFrame;
     } else if (kind == RoutineWait::NextStep) {
-      due = w == RoutineWait::NextStep;
+      due = w == RoutineWait::NextStep && step >= r->readyStep;
     }
     if (!due) continue;
     std::string error;
+    Component* owner = r->owner;
     r->running = true;
     bool alive = r->routine.Step(&error);
     r = &_routines[i];  // routines started inside the step may have grown the vector
     r->running = false;
-    if (!error.empty()) EngineLog::Error("Routine failed: " + error);
+    if (!error.empty()) EngineLog::Error("Routine failed in '" + owner->_object->name + "': " + error);
     if (!r->owner) {  // stopped from inside its own step
       r->routine.Reset();
       continue;
@@ -342,8 +415,8 @@ void Scene::CompactRoutines() {
 // ---- destruction ----
 
 void Scene::Destroy(SceneObject& o) {
-  if (o._destroyed) return;
-  if (!_inFrame) {
+  if (o._destroyed || _tearingDown) return;
+  if (!DestroyDeferred()) {
     DestroyImmediate(o);
     return;
   }
@@ -351,8 +424,8 @@ void Scene::Destroy(SceneObject& o) {
 }
 
 void Scene::Destroy(Component& c) {
-  if (c._destroyed) return;
-  if (!_inFrame) {
+  if (c._destroyed || _tearingDown) return;
+  if (!DestroyDeferred()) {
     DestroyImmediate(c);
     return;
   }
@@ -361,6 +434,8 @@ void Scene::Destroy(Component& c) {
 }
 
 void Scene::ProcessDestroyQueue() {
+  if (_flushing) return;  // the outer call's loop picks up what was queued meanwhile
+  _flushing = true;
   while (!_destroyComponentQueue.empty() || !_destroyQueue.empty()) {
     if (!_destroyComponentQueue.empty()) {
       Component* c = _destroyComponentQueue.back();
@@ -372,10 +447,12 @@ void Scene::ProcessDestroyQueue() {
     _destroyQueue.pop_back();
     DestroyImmediate(*o);
   }
+  _flushing = false;
 }
 
 void Scene::DestroyImmediate(Component& c) {
-  if (c._destroyed) return;
+  if (c._destroyed || _tearingDown) return;
+  DispatchScope scope(*this);
   SceneObject& o = *c._object;
   DestroyComponentNow(c);
   auto& v = o._components;
@@ -399,7 +476,8 @@ void Scene::DestroyComponentNow(Component& c) {
 }
 
 void Scene::DestroyImmediate(SceneObject& o) {
-  if (o._destroyed) return;
+  if (o._destroyed || _tearingDown) return;
+  DispatchScope scope(*this);
   // Deactivate the whole tree first, so OnDisable runs while neighbours exist.
   o._activeSelf = false;
   OnLivenessChanged(o);
@@ -409,8 +487,9 @@ void Scene::DestroyImmediate(SceneObject& o) {
 void Scene::DestroyNow(SceneObject& o) {
   o._destroyed = true;
   while (!o._transform._children.empty()) DestroyNow(*o._transform._children.back()->_object);
-  for (auto& c : o._components)
-    if (!c->_destroyed) DestroyComponentNow(*c);
+  // By index: an OnDestroy may add components to this object.
+  for (size_t i = 0; i < o._components.size(); ++i)
+    if (!o._components[i]->_destroyed) DestroyComponentNow(*o._components[i]);
   if (Transform* p = o._transform._parent) {
     auto& v = p->_children;
     v.erase(std::find(v.begin(), v.end(), &o._transform));

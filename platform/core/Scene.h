@@ -52,9 +52,17 @@ class Scene {
   // The scene that is running (the last one constructed and not yet destroyed).
   static Scene* Current() { return _current; }
 
+  // Loading: between BeginLoad and EndLoad objects may be built and wired
+  // freely; no Awake or OnEnable runs until EndLoad, which runs them for the
+  // whole scene in execution order, as a scene load does.
+  void BeginLoad();
+  void EndLoad();
+  bool loading() const { return _loading; }
+
   SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
   SceneObject& Instantiate(const Template& t, Transform* parent = nullptr, bool keepWorld = false);
-  // Destruction happens at the end of the frame (or at once between frames).
+  // Destruction happens at the end of the frame; between frames it happens at
+  // once, or, when asked from inside a lifecycle call, as soon as that returns.
   void Destroy(SceneObject& o);
   void Destroy(Component& c);
   void DestroyImmediate(SceneObject& o);
@@ -116,9 +124,19 @@ class Scene {
     Component* owner = nullptr;
     RoutineId id = 0;
     int64_t readyFrame = 0;
+    int64_t readyStep = 0;
     double resumeAt = 0;
     bool running = false;
   };
+
+  // Held around every call into components: a Destroy asked meanwhile waits
+  // until the outermost one returns, so nothing is freed under a caller.
+  struct DispatchScope {
+    explicit DispatchScope(Scene& s) : scene(s) { ++scene._dispatchDepth; }
+    ~DispatchScope();
+    Scene& scene;
+  };
+  bool DestroyDeferred() const { return _inFrame || _dispatchDepth > 0; }
 
   static bool OrderLess(const Component* a, const Component* b);
   void Propagate(SceneObject& o, bool live);
@@ -159,6 +177,10 @@ class Scene {
   std::vector<SceneObject*> _destroyQueue;
   std::vector<Component*> _destroyComponentQueue;
   bool _inFrame = false;
+  int _dispatchDepth = 0;
+  bool _flushing = false;
+  bool _loading = false;
+  bool _tearingDown = false;
 
   StepScheduler _scheduler;
   std::vector<std::unique_ptr<SceneSystem>> _systems;

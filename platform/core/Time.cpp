@@ -10,6 +10,7 @@ void Time::Reset() {
   _fixedDeltaTime = 0.02f;
   _timeScale = 1.0f;
   _frameCount = 0;
+  _fixedStepCount = 0;
   _inFixed = false;
   _targetFrameRate = -1;
 }
@@ -27,6 +28,7 @@ void Time::BeginFrame(double realSeconds) {
 
 void Time::EnterFixedStep() {
   _fixedTime += _fixedDeltaTime;
+  ++_fixedStepCount;
   _inFixed = true;
 }
 

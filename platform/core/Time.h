@@ -20,6 +20,8 @@ class Time {
   static float timeScale() { return _timeScale; }
   static void SetTimeScale(float s) { _timeScale = s < 0.0f ? 0.0f : s; }
   static int64_t frameCount() { return _frameCount; }
+  // Fixed steps run since start-up (the current one included, inside a step).
+  static int64_t fixedStepCount() { return _fixedStepCount; }
   static bool inFixedTimeStep() { return _inFixed; }
   // Largest game-time step one frame may take; longer frames are cut to it.
   static float maximumDeltaTime() { return _maximumDeltaTime; }
@@ -41,7 +43,7 @@ class Time {
   static inline double _time = 0, _unscaledTime = 0, _realtime = 0, _fixedTime = 0;
   static inline float _deltaTime = 0, _unscaledDeltaTime = 0;
   static inline float _fixedDeltaTime = 0.02f, _timeScale = 1.0f, _maximumDeltaTime = 1.0f / 3.0f;
-  static inline int64_t _frameCount = 0;
+  static inline int64_t _frameCount = 0, _fixedStepCount = 0;
   static inline bool _inFixed = false;
   static inline int _targetFrameRate = -1;
 };

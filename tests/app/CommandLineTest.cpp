@@ -1,0 +1,137 @@
+// The command line: every flag in both spellings, and every malformed one
+// refused with a reason before anything runs.
+
+#include <fcntl.h>
+
+#include "AppTestSupport.h"
+#include "platform/app/LaunchOptions.h"
+
+namespace qm::test {
+namespace {
+
+bool Parse(std::vector<std::string> args, LaunchOptions& o, std::string& error) {
+  std::vector<const char*> argv{"quillmere"};
+  for (auto& a : args) argv.push_back(a.c_str());
+  return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), o, error);
+}
+
+TEST(CommandLineTest, AcceptsEveryFlag) {
+  LaunchOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--headless", "--frames", "120", "--seconds=2.5", "--seed", "-42", "--data-dir", "/tmp/x",
+                     "--fps=30", "--clock", "2024-02-29T23:59:58", "--screenshot", "a@b.png@1.5", "--screenshot",
+                     "c.png@0", "--input", "in.txt", "--record", "rec.txt", "--trace", "t.txt", "--autoplay", "--ads",
+                     "flaky", "--scene", "demo", "--list-buttons", "--debug-physics", "--help"},
+                    o, error))
+      << error;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.frames, 120);
+  EXPECT_DOUBLE_EQ(o.seconds, 2.5);
+  ASSERT_TRUE(o.seed.has_value());
+  EXPECT_EQ(*o.seed, -42);
+  EXPECT_EQ(o.dataDir, "/tmp/x");
+  EXPECT_EQ(o.fps, 30);
+  EXPECT_EQ(o.clock, "2024-02-29T23:59:58");
+  ASSERT_EQ(o.screenshots.size(), 2u);
+  EXPECT_EQ(o.screenshots[0].path, "a@b.png");
+  EXPECT_DOUBLE_EQ(o.screenshots[0].time, 1.5);
+  EXPECT_EQ(o.screenshots[1].path, "c.png");
+  EXPECT_EQ(o.inputFile, "in.txt");
+  EXPECT_EQ(o.recordFile, "rec.txt");
+  EXPECT_EQ(o.traceFile, "t.txt");
+  EXPECT_TRUE(o.autoplay);
+  EXPECT_EQ(o.ads, "flaky");
+  EXPECT_EQ(o.scene, "demo");
+  EXPECT_TRUE(o.listButtons && o.debugPhysics && o.help);
+
+  LaunchOptions defaults;
+  ASSERT_TRUE(Parse({}, defaults, error));
+  EXPECT_FALSE(defaults.headless);
+  EXPECT_EQ(defaults.frames, -1);
+  EXPECT_FALSE(defaults.seed.has_value());
+  EXPECT_EQ(defaults.scene, "game");
+}
+
+TEST(CommandLineTest, RefusesMalformedFlagsWithAReason) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* reason;  // part of the error
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"stray"}, "unknown option 'stray'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"--frames"}, "--frames needs a value"},
+      {{"--frames", "--headless"}, "--frames needs a value"},
+      {{"--data-dir", "--headless"}, "--data-dir needs a value"},
+      {{"--trace="}, "--trace needs a value"},
+      {{"--frames", "ten"}, "--frames needs a whole number"},
+      {{"--frames", "-1"}, "--frames needs a whole number"},
+      {{"--frames", "12x"}, "--frames needs a whole number"},
+      {{"--seconds", "nan"}, "--seconds needs a number"},
+      {{"--seconds", "-2"}, "--seconds needs a number"},
+      {{"--seed", "2147483648"}, "--seed needs a 32-bit integer"},
+      {{"--seed", "1.5"}, "--seed needs a 32-bit integer"},
+      {{"--fps", "0"}, "--fps needs a whole number in [1, 1000]"},
+      {{"--fps=5000"}, "--fps needs a whole number in [1, 1000]"},
+      {{"--clock", "2024-02-30T10:00:00"}, "--clock needs YYYY-MM-DDTHH:MM:SS"},
+      {{"--clock", "2024-01-01 10:00:00"}, "--clock needs YYYY-MM-DDTHH:MM:SS"},
+      {{"--clock", "2024-01-01T24:00:00"}, "--clock needs YYYY-MM-DDTHH:MM:SS"},
+      {{"--screenshot", "shot.png"}, "--screenshot needs FILE@TIME"},
+      {{"--screenshot", "@2"}, "--screenshot needs FILE@TIME"},
+      {{"--screenshot", "a.png@soon"}, "--screenshot needs FILE@TIME"},
+      {{"--ads", "sometimes"}, "--ads needs always, never or flaky"},
+      {{"--headless=yes"}, "--headless takes no value"},
+  };
+  for (const auto& c : cases) {
+    LaunchOptions o;
+    std::string error;
+    EXPECT_FALSE(Parse(c.args, o, error)) << c.args[0];
+    EXPECT_NE(error.find(c.reason), std::string::npos) << "got: " << error;
+  }
+}
+
+class GameBinaryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (GameBinary().empty()) GTEST_SKIP() << "QM_QUILLMERE is not set (run through ctest)";
+  }
+  TempDir tmp;
+};
+
+TEST_F(GameBinaryTest, AMalformedCommandLinePrintsTheUsageAndRunsNothing) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--headless", "--frames", "5", "--bogus"},
+      {"--headless", "--frames", "abc"},
+      {"--headless", "--scene", "nowhere"},
+      {"--headless", "--help", "--seed", "x"},
+  };
+  for (const auto& args : bad) {
+    std::vector<std::string> full = args;
+    full.insert(full.end(), {"--data-dir", tmp / "data", "--trace", tmp / "trace.txt"});
+    RunResult r = RunGame(full, tmp.path());
+    EXPECT_EQ(r.exitCode, 2) << args.back();
+    EXPECT_NE(r.err.find("usage: quillmere"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << "no summary: nothing ran\n" << r.out;
+    EXPECT_FALSE(fs::exists(tmp / "data")) << "no data folder made";
+    EXPECT_FALSE(fs::exists(tmp / "trace.txt"));
+  }
+}
+
+TEST_F(GameBinaryTest, HelpPrintsTheUsageAndExitsCleanly) {
+  RunResult r = RunGame({"--help"}, tmp.path());
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("usage: quillmere"), std::string::npos);
+  EXPECT_NE(r.out.find("--clock YYYY-MM-DDTHH:MM:SS"), std::string::npos);
+  EXPECT_TRUE(r.err.empty()) << r.err;
+}
+
+TEST_F(GameBinaryTest, AnUnwritableTraceIsAnErrorNotASilentRun) {
+  RunResult r = RunGame({"--headless", "--frames", "3", "--data-dir", tmp / "data", "--trace", tmp / "no/such/dir/t"},
+                        tmp.path());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("cannot write the trace file"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace qm::test

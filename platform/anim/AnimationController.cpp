@@ -231,6 +231,7 @@ void AnimationController::OnDestroy() { OnDisable(); }
 void AnimationController::Enter(LayerRuntime& l, int state) {
   l.current = state;
   l.time = 0;
+  l.settled = false;
   ++l.entries;
   ++l.generation;
   AnimState& s = l.def->states[static_cast<size_t>(state)];
@@ -242,9 +243,12 @@ void AnimationController::Enter(LayerRuntime& l, int state) {
 
 void AnimationController::Sample(LayerRuntime& l) {
   AnimState& s = l.def->states[static_cast<size_t>(l.current)];
-  if (s.tracks.empty()) return;
+  if (s.tracks.empty() || l.settled) return;
   float t = l.time;
   if (s.length > 0) t = s.loop ? std::fmod(t, s.length) : std::min(t, s.length);
+  // A still pose, or a played-out state that does not loop, holds its last
+  // values: write them once and leave the scene alone after that.
+  if (!s.loop && t >= s.length) l.settled = true;
   for (auto& tr : s.tracks) {
     float v = tr.curve.empty() ? 1.0f : tr.curve.Evaluate(t);
     tr.apply(tr.tween ? tr.from + (tr.to - tr.from) * v : v);

@@ -12,6 +12,8 @@
 //    are tested before those of the current state, each list in order.
 //  - Entering a state restarts it at time 0: its tracks capture their start
 //    values, events at time 0 fire, and it is sampled at once.
+//  - A state that does not loop writes its tracks up to its end, then leaves
+//    the values alone until it is entered again.
 //  - Controllers step in the frame's animation phase (AnimationSystem), with
 //    the frame's game time, while their object is live and they are enabled.
 //
@@ -192,6 +194,7 @@ class AnimationController : public Component {
     int current = -1;
     float time = 0;
     int64_t entries = 0;
+    bool settled = false;  // the pose is final until the next entry
     uint64_t generation = 0;  // bumps on every entry, so events can tell
   };
 

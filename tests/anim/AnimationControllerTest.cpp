@@ -132,6 +132,9 @@ TEST_F(AnimFixture, TracksWriteAlongCurvesFromTheValueCapturedAtEntry) {
   EXPECT_NEAR(alpha, 0.625f, 1e-4f);
   Frames(20);  // a non-looping state holds its last pose
   EXPECT_FLOAT_EQ(alpha, 1.0f);
+  alpha = 0.5f;  // and, once played out, leaves the value to others
+  Frames(2);
+  EXPECT_FLOAT_EQ(alpha, 0.5f);
 
   Transform& t = scene.CreateObject("Moved").transform();
   AnimLayer& m = anim.AddLayer("Move");

@@ -72,121 +72,105 @@ PreferenceStore::~PreferenceStore() {
   CloseDatabase();
 }
 
+// Opening sorts every failure into one of two kinds: the file is damaged (not
+// a database, unsound, or not our table), which moves it aside; or the file
+// cannot be used right now (no folder, no permission, disk error), which
+// leaves it alone and keeps this session's values in memory.
 bool PreferenceStore::Open() {
-  std::string problem;
-  if (OpenDatabase(problem) && Check(problem) && LoadRows(problem)) return true;
-  CloseDatabase();
-  _values.clear();
-  if (problem.empty()) return false;  // reported already (cannot open at all)
-  MoveAside(problem);
-  if (!_movedAside.empty()) {
-    std::string again;
-    if (OpenDatabase(again) && Check(again) && LoadRows(again)) return true;
-    CloseDatabase();
-    _values.clear();
-    StartupProblems::Report(Str("Progress is not saved: ", _path, ": ", again));
+  Outcome o = TryOpen();
+  if (o.ok) return true;
+  if (!o.damage.empty()) {
+    MoveAside(o.damage);
+    if (!_movedAside.empty()) {
+      o = TryOpen();
+      if (o.ok) return true;
+    }
   }
+  if (!o.failure.empty()) StartupProblems::Report(Str("Progress is not saved: ", _path, ": ", o.failure));
   return false;
 }
 
-bool PreferenceStore::OpenDatabase(std::string& problem) {
+PreferenceStore::Outcome PreferenceStore::TryOpen() {
+  Outcome o;
+  _values.clear();
   std::error_code ec;
   fs::create_directories(fs::path(_path).parent_path(), ec);
   int rc = sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                            nullptr);
-  if (rc != SQLITE_OK) {
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(_db, 5000);
+    sqlite3_extended_result_codes(_db, 1);
+    rc = Check(o);
+  }
+  if (rc == SQLITE_OK && o.damage.empty()) rc = LoadRows(o);
+  if (rc == SQLITE_OK && o.damage.empty()) rc = Prepare();
+  if (rc != SQLITE_OK && o.damage.empty()) {
     std::string why = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
-    CloseDatabase();
-    if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) {
-      problem = why;
-    } else {
-      StartupProblems::Report(Str("Progress is not saved: cannot open ", _path, ": ", why));
-    }
-    return false;
-  }
-  sqlite3_busy_timeout(_db, 5000);
-  sqlite3_extended_result_codes(_db, 1);
-  // The first statements read the header: a file that is not a database fails here.
-  char* err = nullptr;
-  rc = sqlite3_exec(_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, &err);
-  if (rc == SQLITE_OK) rc = sqlite3_exec(_db, "PRAGMA synchronous=FULL", nullptr, nullptr, &err);
-  if (rc != SQLITE_OK) {
-    std::string why = err ? err : sqlite3_errstr(rc);
-    sqlite3_free(err);
-    int primary = rc & 0xff;
+    const int primary = rc & 0xff;
     if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
-      problem = why;
+      o.damage = why;
     } else {
-      StartupProblems::Report(Str("Progress is not saved: cannot open ", _path, ": ", why));
+      o.failure = why;
     }
-    return false;
   }
-  return true;
+  o.ok = rc == SQLITE_OK && o.damage.empty();
+  if (!o.ok) {
+    CloseDatabase();
+    _values.clear();
+  }
+  return o;
 }
 
-bool PreferenceStore::Check(std::string& problem) {
-  // The whole file must be sound before we trust a single value in it.
+int PreferenceStore::Check(Outcome& o) {
+  // The whole file must be sound before we trust a single value in it, and
+  // nothing is written before it has passed: a refused file stays as it was.
   sqlite3_stmt* st = nullptr;
   int rc = sqlite3_prepare_v2(_db, "PRAGMA integrity_check", -1, &st, nullptr);
-  if (rc != SQLITE_OK) {
-    problem = sqlite3_errmsg(_db);
-    return false;
-  }
+  if (rc != SQLITE_OK) return rc;
   std::string verdict;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     const char* line = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     if (!verdict.empty()) verdict += "; ";
     verdict += line ? line : "";
   }
-  if (rc != SQLITE_DONE) verdict = sqlite3_errmsg(_db);
   sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) return rc;
   if (verdict != "ok") {
-    problem = "integrity check failed: " + verdict;
-    return false;
+    o.damage = "integrity check failed: " + verdict;
+    return SQLITE_OK;
   }
 
-  // Our one table, created when missing; any other shape is not ours to touch.
-  if (!Exec("CREATE TABLE IF NOT EXISTS prefs ("
-            "key TEXT PRIMARY KEY NOT NULL, "
-            "type TEXT NOT NULL CHECK (type IN ('int', 'float', 'text')), "
-            "value)")) {
-    problem = sqlite3_errmsg(_db);
-    return false;
-  }
+  // Our one table; any other shape is not ours to touch.
   rc = sqlite3_prepare_v2(_db, "SELECT name FROM pragma_table_info('prefs') ORDER BY cid", -1, &st, nullptr);
-  if (rc != SQLITE_OK) {
-    problem = sqlite3_errmsg(_db);
-    return false;
-  }
+  if (rc != SQLITE_OK) return rc;
   std::string columns;
-  while (sqlite3_step(st) == SQLITE_ROW) {
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     if (!columns.empty()) columns += ",";
     columns += reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
   }
   sqlite3_finalize(st);
-  if (columns != "key,type,value") {
-    problem = "table prefs has columns (" + columns + "), expected (key,type,value)";
-    return false;
-  }
-  return true;
+  if (rc != SQLITE_DONE) return rc;
+  _hasTable = !columns.empty();
+  if (_hasTable && columns != "key,type,value")
+    o.damage = "table prefs has columns (" + columns + "), expected (key,type,value)";
+  return SQLITE_OK;
 }
 
-bool PreferenceStore::LoadRows(std::string& problem) {
+int PreferenceStore::LoadRows(Outcome& o) {
+  if (!_hasTable) return SQLITE_OK;
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(_db, "SELECT key, type, value, typeof(value) FROM prefs", -1, &st, nullptr) != SQLITE_OK) {
-    problem = sqlite3_errmsg(_db);
-    return false;
-  }
-  int rc;
+  int rc = sqlite3_prepare_v2(_db, "SELECT key, type, value, typeof(value) FROM prefs", -1, &st, nullptr);
+  if (rc != SQLITE_OK) return rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     const char* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     std::string key = k ? std::string(k, static_cast<size_t>(sqlite3_column_bytes(st, 0))) : "";
-    std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    std::string type = t ? t : "";
     std::string stored = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
     if (type == "int" && stored == "integer") {
       sqlite3_int64 v = sqlite3_column_int64(st, 2);
       if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
-        problem = Str("entry '", key, "': int value ", v, " is outside the 32-bit range");
+        o.damage = Str("entry '", key, "': int value ", v, " is outside the 32-bit range");
         break;
       }
       _values.emplace(std::move(key), static_cast<int32_t>(v));
@@ -196,26 +180,34 @@ bool PreferenceStore::LoadRows(std::string& problem) {
       // SQLite keeps a NaN as NULL.
       _values.emplace(std::move(key), std::numeric_limits<float>::quiet_NaN());
     } else if (type == "text" && stored == "text") {
-      const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-      _values.emplace(std::move(key), std::string(t, static_cast<size_t>(sqlite3_column_bytes(st, 2))));
+      const char* v = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+      _values.emplace(std::move(key), std::string(v, static_cast<size_t>(sqlite3_column_bytes(st, 2))));
     } else {
-      problem = Str("entry '", key, "': type '", type, "' holds a value of SQL type ", stored);
+      o.damage = Str("entry '", key, "': type '", type, "' holds a value of SQL type ", stored);
       break;
     }
   }
-  if (problem.empty() && rc != SQLITE_DONE) problem = sqlite3_errmsg(_db);
   sqlite3_finalize(st);
-  if (!problem.empty()) return false;
+  if (!o.damage.empty()) return SQLITE_OK;
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
 
-  if (sqlite3_prepare_v2(_db,
-                         "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
-                         "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value",
-                         -1, &_upsert, nullptr) != SQLITE_OK ||
-      sqlite3_prepare_v2(_db, "DELETE FROM prefs WHERE key = ?1", -1, &_delete, nullptr) != SQLITE_OK) {
-    problem = sqlite3_errmsg(_db);
-    return false;
+int PreferenceStore::Prepare() {
+  // Durable commits: a saved value survives a kill or power cut at any instant.
+  for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+                          "CREATE TABLE IF NOT EXISTS prefs ("
+                          "key TEXT PRIMARY KEY NOT NULL, "
+                          "type TEXT NOT NULL CHECK (type IN ('int', 'float', 'text')), "
+                          "value)"}) {
+    int rc = sqlite3_exec(_db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
   }
-  return true;
+  int rc = sqlite3_prepare_v2(_db,
+                              "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
+                              "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value",
+                              -1, &_upsert, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(_db, "DELETE FROM prefs WHERE key = ?1", -1, &_delete, nullptr);
+  return rc;
 }
 
 void PreferenceStore::CloseDatabase() {

@@ -76,10 +76,16 @@ class PreferenceStore {
   const std::string& movedAsidePath() const { return _movedAside; }
 
  private:
+  struct Outcome {
+    bool ok = false;
+    std::string damage;   // why the file is unfit: move it aside
+    std::string failure;  // why it cannot be used now: leave it alone
+  };
   bool Open();
-  bool OpenDatabase(std::string& problem);
-  bool Check(std::string& problem);
-  bool LoadRows(std::string& problem);
+  Outcome TryOpen();
+  int Check(Outcome& o);
+  int LoadRows(Outcome& o);
+  int Prepare();
   void CloseDatabase();
   void MoveAside(const std::string& problem);
   bool Exec(const char* sql);
@@ -93,6 +99,7 @@ class PreferenceStore {
   std::map<std::string, Value, std::less<>> _values;
   std::set<std::string, std::less<>> _dirty;
   bool _clearPending = false;
+  bool _hasTable = false;
 };
 
 }  // namespace qm

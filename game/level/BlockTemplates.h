@@ -1,0 +1,24 @@
+#pragma once
+// Turns block data into templates: the root with its LevelBlock or BgBlock
+// (and StartBlock), one child per part with its collider, layer and tag, and
+// the diamond spawn markers.
+
+#include <memory>
+
+#include "game/level/LevelCatalog.h"
+#include "platform/core/Scene.h"
+
+namespace qm {
+
+class BlockTemplates {
+ public:
+  static Template Make(std::shared_ptr<const BlockSpec> spec);
+  // The diamond pick-up: a trigger on the "Diamond" layer with its mesh and sparkles.
+  static Template Diamond(float radius, Color colour);
+
+  // How far the start block's perch drops when play starts, and how fast.
+  static constexpr float kPerchDrop = 6.0f;
+  static constexpr float kPerchDropSeconds = 0.8f;
+};
+
+}  // namespace qm

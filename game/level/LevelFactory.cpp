@@ -1,0 +1,85 @@
+#include "game/level/LevelFactory.h"
+
+#include <memory>
+
+#include "game/level/BlockTemplates.h"
+#include "game/level/DiamondPool.h"
+#include "game/player/FollowTransform.h"
+#include "platform/core/SceneObject.h"
+
+namespace qm {
+
+namespace {
+
+const char* ModeName(Level::LevelMode m) {
+  switch (m) {
+    case Level::LevelMode::MainMode: return "MainMode";
+    case Level::LevelMode::EasyMission: return "EasyMission";
+    case Level::LevelMode::MediumMission: return "MediumMission";
+    case Level::LevelMode::HardMission: return "HardMission";
+  }
+  return "?";
+}
+
+Transform& MakeRegion(Scene& scene, const std::string& name, const SpawnRegionSpec& spec, Transform* follow) {
+  SceneObject& o = scene.CreateObject(name);
+  float x = (follow ? follow->position().x : 0.0f) + spec.offset.x;
+  o.transform().SetPosition({x, spec.offset.y, spec.offset.z});
+  o.transform().SetLocalScale(spec.halfExtents);
+  if (follow) {
+    auto& f = o.AddComponent<FollowTransform>();
+    f.follow = follow;
+    f.maintainOffset = true;
+    f.followX = true;
+    f.followY = f.followZ = false;
+  }
+  return o.transform();
+}
+
+}  // namespace
+
+Template LevelFactory::TemplateFor(const LevelCatalog& catalog, const std::string& block) {
+  return BlockTemplates::Make(std::make_shared<const BlockSpec>(catalog.block(block)));
+}
+
+DiamondPool& LevelFactory::BuildDiamondPool(Scene& scene, const LevelCatalog& catalog) {
+  SceneObject& o = scene.CreateObject("Diamond pool");
+  auto& pool = o.AddComponent<DiamondPool>();
+  pool.diamondPrefab = BlockTemplates::Diamond(catalog.diamondRadius, catalog.diamondColour);
+  pool.diamondPoolWarmCount = catalog.diamondPoolWarmCount;
+  return pool;
+}
+
+Level& LevelFactory::Build(Scene& scene, Level::LevelMode mode, const LevelLinks& links, const LevelCatalog& catalog) {
+  const LevelSpec& spec = catalog.level(mode);
+  std::string name = std::string("Level ") + ModeName(mode);
+  SceneObject& o = scene.CreateObject(name);
+  auto& level = o.AddComponent<Level>();
+  level.levelMode = mode;
+  level.levelLength = spec.levelLength;
+  level.waterColour = spec.waterColour;
+  level.game = links.game;
+  level.settings = links.settings;
+  level.diamondSpawner = links.diamonds;
+  level.startBlockPrefab = TemplateFor(catalog, spec.startBlock);
+  level.startBgBlockPrefab = TemplateFor(catalog, spec.startBgBlock);
+  for (auto& s : spec.spaceBlocks) level.spaceBlockDefs.push_back({TemplateFor(catalog, s.block), s.warm});
+  for (auto& b : spec.blocks) {
+    Level::Block d;
+    d.prefab = TemplateFor(catalog, b.block);
+    d.cacheWarmCount = b.cacheWarmCount;
+    d.activeAfterDistance = b.activeAfterDistance;
+    d.entryHeight = b.entryHeight;
+    d.exitHeight = b.exitHeight;
+    d.minDistBetweenSameBlocks = b.minDistBetweenSameBlocks;
+    level.blockDefs.push_back(std::move(d));
+  }
+  level.spaceRules = spec.spaceRules;
+  for (auto& b : spec.bgBlocks) level.bgBlockDefs.push_back({TemplateFor(catalog, b.block), b.warm});
+  level.initialBlockChoices = spec.initialBlockChoices;
+  level.spawnRegion = &MakeRegion(scene, name + " spawn region", catalog.spawnRegion, links.follow);
+  level.bgSpawnRegion = &MakeRegion(scene, name + " bg spawn region", catalog.bgSpawnRegion, links.follow);
+  return level;
+}
+
+}  // namespace qm

@@ -1,13 +1,15 @@
 // What the level reads from other components: the game controller's scale
-// and the settings store's mission seed. Until those components exist in
-// the build these are their defaults.
+// and the settings store's mission seed.
 
 #include "game/level/Level.h"
+#include "game/progress/SavedSettings.h"
 
 namespace qm {
 
+// The game controller's own file is not in the build yet; its default scale
+// stands in until it is.
 float Level::DistanceScale() const { return 0.2f; }
 
-float Level::MissionSeed() const { return 0.0f; }
+float Level::MissionSeed() const { return settings ? settings->MissionSeed() : 0.0f; }
 
 }  // namespace qm

@@ -16,6 +16,7 @@
 #include "game/level/Level.h"
 #include "game/level/LevelBlock.h"
 #include "game/level/StartBlock.h"
+#include "game/progress/SavedSettings.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
@@ -96,6 +97,16 @@ struct Course {
     bgRegion = &br.transform();
     level->spawnRegion = region;
     level->bgSpawnRegion = bgRegion;
+  }
+
+  // A settings store whose stored mission seed is `seed`, read at its start
+  // from the in-memory preference store.
+  SavedSettings& UseMissionSeed(int seed) {
+    SavedSettings::SetIntSetting(SavedSettings::Keys::DailyMissionSeed, seed);
+    SceneObject& o = scene->CreateObject("Settings");
+    auto& settings = o.AddComponent<SavedSettings>();
+    level->settings = &settings;
+    return settings;
   }
 
   // Runs every Start (pools are built here).

@@ -62,7 +62,9 @@ TEST(LevelGenerator, MissionLevelRepeatsTheSeededIndexAndPlacesItAnyway) {
   Course c(0, Level::LevelMode::EasyMission);
   c.level->blockDefs = {Obstacle("X", 10, 0, GH::Open, GH::Open, 1e9f), Obstacle("Y", 10, 0, GH::Open, GH::Open, 1e9f),
                         Obstacle("Z", 10, 0, GH::Open, GH::Open, 1e9f)};
+  c.UseMissionSeed(4242);
   c.Begin();
+  ASSERT_EQ(c.level->MissionSeed(), 4242.0f);
   auto names = c.FillTo(300);
   ASSERT_EQ(names.size(), 30u);
   // Every position re-seeds with seed x position before each of its draws;
@@ -285,6 +287,7 @@ TEST(LevelGenerator, SameMissionSeedGivesTheSameCourseBlockByBlock) {
   c.level->blockDefs = {Obstacle("A", 10, 0, GH::High, GH::High, 20), Obstacle("B", 10, 20, GH::Low, GH::Low, 20),
                         Obstacle("C", 10, 40, GH::Mid, GH::Open, 20), Obstacle("D", 10, 60, GH::Open, GH::Mid, 20)};
   c.level->spaceRules = {{3, 2, 1, 0}};
+  SavedSettings& settings = c.UseMissionSeed(31337);
   c.Begin();
   auto first = c.FillTo(3000);
   c.level->ResetLevel();
@@ -294,7 +297,13 @@ TEST(LevelGenerator, SameMissionSeedGivesTheSameCourseBlockByBlock) {
   auto second = c.FillTo(3000);
   EXPECT_EQ(first, second);
   std::set<std::string> kinds(first.begin(), first.end());
-  EXPECT_GE(kinds.size(), 3u);
+  EXPECT_GE(kinds.size(), 6u);
+
+  // Another day's seed makes another course.
+  SavedSettings::SetIntSetting(SavedSettings::Keys::DailyMissionSeed, 271828);
+  settings.Start();
+  c.level->ResetLevel();
+  EXPECT_NE(c.FillTo(3000), first);
 }
 
 }  // namespace

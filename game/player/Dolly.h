@@ -58,7 +58,7 @@ class Dolly : public Component {
   void FixedUpdate() override;
 
  private:
-  void SetAnimBool(const char* name, bool value);
+  void SetAnimBool(int id, bool value);
 
   Vector3 _offset;
   Vector3 _velocity;

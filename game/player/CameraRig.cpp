@@ -1,0 +1,63 @@
+#include "game/player/CameraRig.h"
+
+#include "game/player/CameraRigAnimations.h"
+#include "game/player/Dolly.h"
+#include "platform/anim/AnimationController.h"
+#include "platform/anim/AnimationSystem.h"
+#include "platform/core/DataFile.h"
+#include "platform/core/Scene.h"
+#include "platform/render/Camera.h"
+
+namespace qm {
+
+void ApplyDollyData(Dolly& d, const DataNode& n) {
+  d.followX = n.Bool("followX");
+  d.followY = n.Bool("followY");
+  d.followZ = n.Bool("followZ");
+  d.prediction = n.Float("prediction");
+  d.followOffset = n["followOffset"].asVector3();
+  d.enableCameraTiltOnElectrocuted = n.Bool("enableCameraTiltOnElectrocuted");
+  d.positionSmoothTime = n.FloatAtLeast("positionSmoothTime", 0.0f);
+  d.fovSmoothTime = n.FloatAtLeast("fovSmoothTime", 0.0f);
+  d.normalFieldOfView = n.FloatIn("normalFieldOfView", 1.0f, 179.0f);
+  d.wideFieldOfView = n.FloatIn("wideFieldOfView", 1.0f, 179.0f);
+  // The field of view remaps speed between these two, so they must differ.
+  d.fovSpeedLow = n.Float("fovSpeedLow");
+  d.fovSpeedHigh = n.Float("fovSpeedHigh");
+  if (!(d.fovSpeedHigh > d.fovSpeedLow)) n["fovSpeedHigh"].Fail("must be greater than fovSpeedLow");
+  if (!(d.wideFieldOfView >= d.normalFieldOfView)) n["wideFieldOfView"].Fail("must be at least normalFieldOfView");
+  d.minXPosForScreenShape = AspectCorrection::FromData(n["minXPosForScreenShape"]);
+}
+
+CameraRig BuildCameraRig(Scene& scene, MovingObject* follow, Vector3 followStart, const std::string& dataFile) {
+  DataDocument doc = DataDocument::Load(dataFile);
+  const DataNode root = doc.root();
+  const DataNode camData = root["camera"];
+
+  CameraRig rig;
+  AnimationSystem::Ensure(scene);
+  rig.root = &scene.CreateObject("CameraRig");
+  rig.root->transform().SetPosition(followStart + camData["framing"].asVector3());
+
+  SceneObject& camObject = scene.CreateObject("Main Camera", &rig.root->transform());
+  camObject.tag = "MainCamera";
+  rig.pivot = &camObject.transform();
+  rig.camera = &camObject.AddComponent<Camera>();
+  rig.camera->fieldOfView = camData.FloatIn("fieldOfView", 1.0f, 179.0f);
+  rig.camera->nearClipPlane = camData.FloatAtLeast("nearClip", 0.01f);
+  rig.camera->farClipPlane = camData.Float("farClip");
+  if (!(rig.camera->farClipPlane > rig.camera->nearClipPlane)) camData["farClip"].Fail("must be greater than nearClip");
+  rig.camera->clearColor = camData["clearColor"].asColor();
+
+  rig.anim = &rig.root->AddComponent<AnimationController>();
+  AddCameraRigAnimations(*rig.anim, *rig.pivot, CameraRigAnimations::FromData(root["rigAnimations"]));
+
+  rig.dolly = &rig.root->AddComponent<Dolly>();
+  ApplyDollyData(*rig.dolly, root["dolly"]);
+  rig.dolly->follow = follow;
+  rig.dolly->cam = rig.camera;
+  rig.dolly->anim = rig.anim;
+  return rig;
+}
+
+}  // namespace qm

@@ -88,7 +88,9 @@ class Body2D : public Component {
 
  private:
   friend class PhysicsWorld2D;
+  friend struct PhysicsWorldImpl;
   friend class Collider2D;
+  friend class DistanceJoint2D;
   void Create();
   void Release();
   void PushFromTransform();
@@ -108,6 +110,7 @@ class Body2D : public Component {
   float _linearDrag = 0;
   float _angularDrag = 0.05f;
   uint64_t _syncedStamp = 0;
+  uint64_t _writtenStamp = 0;  // the stamp our own write-back left
   float _writtenAngle = 0;  // radians, as last exchanged with the transform
   bool _massDirty = true;
   bool _hasMoveTarget = false;

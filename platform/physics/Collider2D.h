@@ -61,6 +61,7 @@ class Collider2D : public Component {
 
  private:
   friend class PhysicsWorld2D;
+  friend struct PhysicsWorldImpl;
   friend class Body2D;
 
   PhysicsWorld2D* _world = nullptr;
@@ -74,6 +75,7 @@ class Collider2D : public Component {
   bool _registered = false;
   bool _dirty = false;
   bool _inDirtyList = false;
+  bool _warnedEmpty = false;
   int _layer = 0;
   uint64_t _syncedStamp = 0;
   float _shape[6] = {1, 0, 0, 1, 0, 0};  // collider local -> body local, as built

@@ -55,6 +55,7 @@ class DistanceJoint2D : public Component {
 
  private:
   friend class PhysicsWorld2D;
+  friend struct PhysicsWorldImpl;
   void Build();
   void Release();
   void MarkDirty();
@@ -70,8 +71,6 @@ class DistanceJoint2D : public Component {
   bool _autoDistance = true;
   bool _autoConnected = true;
   bool _maxOnly = false;
-  bool _distanceSet = false;
-  bool _connectedSet = false;
   bool _registered = false;
   bool _inDirtyList = false;
   bool _warned = false;

@@ -48,6 +48,9 @@ class PhysicsWorld2D : public SceneSystem {
   bool queriesHitTriggers = true;
   // A ray that starts inside a collider hits it at its origin (on by default).
   bool queriesStartInColliders = true;
+  // Bodies at rest fall asleep and cost nothing until touched (on by default).
+  bool allowSleeping() const;
+  void SetAllowSleeping(bool on);
   int velocityIterations = 8;
   int positionIterations = 3;
 
@@ -84,8 +87,9 @@ class PhysicsWorld2D : public SceneSystem {
   void Register(Collider2D& c);
   void Unregister(Collider2D& c);
   void MarkDirty(Collider2D& c);
+  void Register(DistanceJoint2D& j);
+  void Unregister(DistanceJoint2D& j);
   void MarkDirty(DistanceJoint2D& j);
-  void Forget(DistanceJoint2D& j);
   void Flush();
 
  private:

@@ -11,6 +11,8 @@
 // height along local y), both around `center`. A limb with a parent limb hangs
 // from it by a hinge at `hinge` (local), whose angle stays within
 // [lowerAngle, upperAngle] degrees of the angle the pair had when joined.
+// The shape and hinge place are read when the limb first becomes live; the
+// limits may change at any time.
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -63,6 +65,7 @@ class RagdollLimb : public Component {
   friend struct RagdollWorldImpl;
   void Build();
   void BuildHinge();
+  void ApplyLimits();
   void Release();
   void Capture();
   void PushFromTransform();

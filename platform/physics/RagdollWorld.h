@@ -42,6 +42,7 @@ class RagdollWorld : public SceneSystem {
   b2World& box2dWorld();
   void Register(RagdollLimb& l);
   void Unregister(RagdollLimb& l);
+  void HangChildrenOf(RagdollLimb& parent);
 
  private:
   friend struct RagdollWorldImpl;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "game/meta/ShopInventory.h"
@@ -164,6 +165,50 @@ INSTANTIATE_TEST_SUITE_P(
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return n;
     });
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+struct Item {
+  std::string Uid;
+  bool eligible;
+  bool owned;
+};
+
+TEST(DrawLocked, EveryEligibleLockedItemHasTheSameChance) {
+  // Eligible and locked: b, d, f, wherever they sit in the array.
+  std::vector<Item> items = {{"a", true, true},  {"b", true, false}, {"c", false, false},
+                             {"d", true, false}, {"e", true, true},  {"f", true, false}};
+  std::map<std::string, int> hits;
+  Random::InitState(77);
+  const int n = 30000;
+  for (int i = 0; i < n; ++i) {
+    const Item* it = ShopInventory::DrawLocked(items, [](const Item& x) { return x.eligible; },
+                                               [](const Item& x) { return x.owned; });
+    ASSERT_NE(it, nullptr);
+    ++hits[it->Uid];
+  }
+  EXPECT_EQ(hits.size(), 3u);
+  for (auto& [uid, count] : hits) EXPECT_NEAR(count / double(n), 1.0 / 3.0, 0.015) << uid;
+}
+
+TEST(DrawLocked, NoneLeftOrExactlyOne) {
+  std::vector<Item> items = {{"a", true, true}, {"b", false, false}, {"c", true, false}};
+  auto eligible = [](const Item& x) { return x.eligible; };
+  auto owned = [](const Item& x) { return x.owned; };
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(ShopInventory::DrawLocked(items, eligible, owned)->Uid, "c");
+  items[2].owned = true;
+  EXPECT_EQ(ShopInventory::DrawLocked(items, eligible, owned), nullptr);
+  // No candidates means no draw: the shared sequence is left alone.
+  Random::InitState(5);
+  const uint32_t next = Random::NextUInt();
+  Random::InitState(5);
+  ShopInventory::DrawLocked(items, eligible, owned);
+  EXPECT_EQ(Random::NextUInt(), next);
+}
 
 }  // namespace
 }  // namespace qm

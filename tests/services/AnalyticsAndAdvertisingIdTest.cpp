@@ -1,0 +1,138 @@
+// The local analytics client and the advertising-id request.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Application.h"
+#include "platform/core/EngineLog.h"
+#include "platform/core/Scene.h"
+#include "platform/services/AdvertisingId.h"
+#include "platform/services/AnalyticsClient.h"
+
+namespace qm {
+namespace {
+
+class ServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/qm-services-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    Application::SetDataPath(dir);
+    AnalyticsClient::ResetShared();
+    EngineLog::SetConsoleEnabled(false);
+    EngineLog::ClearRecent();
+  }
+  void TearDown() override {
+    AnalyticsClient::ResetShared();
+    Application::SetDataPath("");
+    EngineLog::SetConsoleEnabled(true);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  std::vector<nlohmann::json> FileLines() const {
+    std::vector<nlohmann::json> out;
+    std::ifstream f(AnalyticsClient::EventsPath());
+    std::string line;
+    while (std::getline(f, line)) out.push_back(nlohmann::json::parse(line));
+    return out;
+  }
+  std::string dir;
+};
+
+TEST_F(ServicesTest, EventsAreWrittenOnlyWhileOptedInAndConnected) {
+  AnalyticsClient& a = AnalyticsClient::GetInstance("key-123-secret");
+  a.OptIn();
+  a.SendEvent("Early");            // waits for the connection
+  EXPECT_TRUE(FileLines().empty());
+  a.Connect();
+  a.SendEvent("Distance", "1234");
+  a.OptOut();
+  a.SendEvent("Dropped");
+  a.OptIn();
+  a.SendEvent("Claim2XDiamonds");
+  auto lines = FileLines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["event"], "Early");
+  EXPECT_EQ(lines[1]["event"], "Distance");
+  EXPECT_EQ(lines[1]["value"], "1234");
+  EXPECT_EQ(lines[2]["event"], "Claim2XDiamonds");
+  EXPECT_FALSE(lines[2].contains("value"));
+  EXPECT_LT(lines[0]["seq"].get<int>(), lines[2]["seq"].get<int>());
+  EXPECT_EQ(&AnalyticsClient::GetInstance("key-123-secret"), &a) << "one shared client";
+}
+
+TEST_F(ServicesTest, OptingOutDropsWhatWaitedForTheConnection) {
+  AnalyticsClient& a = AnalyticsClient::GetInstance("k");
+  a.OptIn();
+  a.SendEvent("Gathered");
+  a.OptOut();
+  a.Connect();
+  a.OptIn();
+  a.SendEvent("After");
+  auto lines = FileLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["event"], "After");
+}
+
+TEST_F(ServicesTest, WithoutAKeyNothingIsSentAndTheKeyIsNeverShown) {
+  AnalyticsClient& a = AnalyticsClient::GetInstance("");
+  a.OptIn();
+  a.Connect();
+  a.Connect();
+  a.SendEvent("Lost");
+  EXPECT_FALSE(a.connected());
+  EXPECT_TRUE(FileLines().empty());
+  EXPECT_EQ(EngineLog::CountRecent("warning: analytics: no API key is set; events are not recorded") +
+                EngineLog::CountRecent("analytics: no API key is set; events are not recorded"),
+            1);
+
+  AnalyticsClient& b = AnalyticsClient::GetInstance("super-secret-key");
+  b.OptIn();
+  b.Connect();
+  b.SendEvent("Seen");
+  std::ifstream f(AnalyticsClient::EventsPath());
+  std::string all((std::istreambuf_iterator<char>(f)), {});
+  EXPECT_EQ(all.find("super-secret-key"), std::string::npos);
+  for (auto& line : EngineLog::Recent()) EXPECT_EQ(line.find("super-secret-key"), std::string::npos) << line;
+}
+
+TEST_F(ServicesTest, AdvertisingIdNeedsARunningScene) {
+  bool called = false;
+  EXPECT_FALSE(AdvertisingId::RequestAdvertisingIdentifierAsync([&](auto&, bool, auto&) { called = true; }));
+  EXPECT_FALSE(called);
+}
+
+TEST_F(ServicesTest, AdvertisingIdAnswersAtTheEndOfAFrameAndIsKept) {
+  std::string id;
+  {
+    Scene scene;
+    ASSERT_TRUE(AdvertisingId::RequestAdvertisingIdentifierAsync([&](const std::string& v, bool, const std::string& err) {
+      id = v;
+      EXPECT_EQ(err, "");
+    }));
+    EXPECT_EQ(id, "") << "never inside the request";
+    scene.Frame(1.0 / 30.0);
+    ASSERT_EQ(id.size(), 36u);
+    EXPECT_EQ(id[14], '4') << "a version-4 id";
+  }
+  std::ifstream f(dir + "/advertising-id.txt");
+  std::string kept;
+  std::getline(f, kept);
+  EXPECT_EQ(kept, id);
+
+  std::string err;
+  EXPECT_EQ(AdvertisingId::LoadOrCreate(err), id);
+  { std::ofstream bad(dir + "/advertising-id.txt"); bad << "not an id\n"; }
+  const std::string fresh = AdvertisingId::LoadOrCreate(err);
+  EXPECT_NE(fresh, id);
+  EXPECT_EQ(fresh.size(), 36u);
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,12 +1,14 @@
 #include "platform/services/AnalyticsClient.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Application.h"
 #include "platform/core/Clock.h"
+#include "platform/core/DataFile.h"
 #include "platform/core/EngineLog.h"
 
 namespace qm {
@@ -28,6 +30,17 @@ AnalyticsClient& AnalyticsClient::GetInstance(const std::string& apiKey) {
     slot->_reportedNoKey = false;
   }
   return *slot;
+}
+
+std::string AnalyticsClient::ConfiguredApiKey() {
+  if (const char* env = std::getenv("QM_ANALYTICS_API_KEY"); env && *env) return env;
+  try {
+    DataDocument doc = DataDocument::Load("analytics.json");
+    return doc.root().String("apiKey");
+  } catch (const DataError& e) {
+    EngineLog::Warning(Str("analytics: no API key: ", e.what()));
+    return "";
+  }
 }
 
 AnalyticsClient* AnalyticsClient::Existing() { return Slot().get(); }

@@ -20,6 +20,11 @@ class AnalyticsClient {
  public:
   static constexpr const char* kEventsFile = "analytics-events.jsonl";
 
+  // The API key from the settings: the environment variable
+  // QM_ANALYTICS_API_KEY when set, else "apiKey" of assets/analytics.json.
+  // Empty (and a warning) when neither gives one.
+  static std::string ConfiguredApiKey();
+
   // The one client of the process; the key is taken from the first call and
   // a later call with another key replaces it (as the SDK does).
   static AnalyticsClient& GetInstance(const std::string& apiKey);

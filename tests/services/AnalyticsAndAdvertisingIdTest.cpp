@@ -102,6 +102,13 @@ TEST_F(ServicesTest, WithoutAKeyNothingIsSentAndTheKeyIsNeverShown) {
   for (auto& line : EngineLog::Recent()) EXPECT_EQ(line.find("super-secret-key"), std::string::npos) << line;
 }
 
+TEST_F(ServicesTest, TheKeyComesFromTheEnvironmentOrTheDataFile) {
+  setenv("QM_ANALYTICS_API_KEY", "from-the-environment", 1);
+  EXPECT_EQ(AnalyticsClient::ConfiguredApiKey(), "from-the-environment");
+  unsetenv("QM_ANALYTICS_API_KEY");
+  EXPECT_FALSE(AnalyticsClient::ConfiguredApiKey().empty());
+}
+
 TEST_F(ServicesTest, AdvertisingIdNeedsARunningScene) {
   bool called = false;
   EXPECT_FALSE(AdvertisingId::RequestAdvertisingIdentifierAsync([&](auto&, bool, auto&) { called = true; }));

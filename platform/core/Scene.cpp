@@ -183,8 +183,11 @@ void Scene::SetComponentEnabled(Component& c, bool on) {
 
 void Scene::EnableComponent(Component& c) {
   c._activeAndEnabled = true;
-  _pendingAdd.push_back(&c);
-  if (!c._started) _pendingStart.push_back(&c);
+  // Only started components are in the per-frame lists; the rest join after Start.
+  if (!c._started)
+    _pendingStart.push_back(&c);
+  else if (c._activeIndex == kUnlisted)
+    ListPending(c);
   c.OnEnable();
 }
 
@@ -194,14 +197,20 @@ void Scene::DisableComponent(Component& c) {
   c.OnDisable();
 }
 
+void Scene::ListPending(Component& c) {
+  c._activeIndex = kPending;
+  _pendingAdd.push_back(&c);
+}
+
 void Scene::RemoveFromLists(Component& c) {
   if (c._activeIndex >= 0) {
     _active[static_cast<size_t>(c._activeIndex)] = nullptr;
-    c._activeIndex = -1;
     _activeHasHoles = true;
+  } else if (c._activeIndex == kPending) {
+    auto it = std::find(_pendingAdd.begin(), _pendingAdd.end(), &c);
+    if (it != _pendingAdd.end()) _pendingAdd.erase(it);
   }
-  auto it = std::find(_pendingAdd.begin(), _pendingAdd.end(), &c);
-  if (it != _pendingAdd.end()) _pendingAdd.erase(it);
+  c._activeIndex = kUnlisted;
 }
 
 bool Scene::OrderLess(const Component* a, const Component* b) {
@@ -238,6 +247,7 @@ void Scene::RunStarts() {
     if (!c || c->_started || c->_destroyed || !c->_activeAndEnabled) continue;
     c->_started = true;
     c->Start();
+    if (c->_activeAndEnabled && !c->_destroyed && c->_activeIndex == kUnlisted) ListPending(*c);
   }
   _startScratch.clear();
 }
@@ -245,15 +255,18 @@ void Scene::RunStarts() {
 void Scene::RunPhase(Phase p) {
   MergePending();
   ++_iterating;
-  const size_t n = _active.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = _active[i];
-    if (!c || !c->_started) continue;
-    switch (p) {
-      case Phase::FixedUpdate: c->FixedUpdate(); break;
-      case Phase::Update: c->Update(); break;
-      case Phase::LateUpdate: c->LateUpdate(); break;
+  // One loop per phase keeps the hot loop to a load, a test and a call.
+  auto each = [this](auto call) {
+    const size_t n = _active.size();
+    for (size_t i = 0; i < n; ++i) {
+      Component* c = _active[i];
+      if (c) call(c);
     }
+  };
+  switch (p) {
+    case Phase::FixedUpdate: each([](Component* c) { c->FixedUpdate(); }); break;
+    case Phase::Update: each([](Component* c) { c->Update(); }); break;
+    case Phase::LateUpdate: each([](Component* c) { c->LateUpdate(); }); break;
   }
   --_iterating;
 }
@@ -303,7 +316,9 @@ constexpr double kWaitSlack = 1e-5;
 
 void Scene::Park(EngineRoutine& r) {
   r.readyFrame = Time::frameCount() + 1;
-  switch (r.routine.wait()) {
+  // Kept beside the routine: scanning for due routines touches no coroutine frame.
+  r.wait = r.routine.wait();
+  switch (r.wait) {
     case RoutineWait::Seconds: r.resumeAt = Time::timeAsDouble() + r.routine.waitSeconds(); break;
     case RoutineWait::EndOfFrame: r.readyFrame = _inEndOfFrame ? Time::frameCount() + 1 : Time::frameCount(); break;
     case RoutineWait::NextStep: r.readyStep = Time::fixedStepCount() + 1; break;
@@ -342,7 +357,7 @@ void Scene::StepEngineRoutines(RoutineWait kind) {
   for (size_t i = 0; i < n; ++i) {
     EngineRoutine* r = &_routines[i];
     if (!r->owner) continue;
-    RoutineWait w = r->routine.wait();
+    RoutineWait w = r->wait;
     bool due = false;
     if (kind == RoutineWait::NextFrame) {
       due = (w == RoutineWait::NextFrame && frame >= r->readyFrame) ||

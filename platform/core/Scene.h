@@ -123,6 +123,7 @@ class Scene {
     Routine routine;
     Component* owner = nullptr;
     RoutineId id = 0;
+    RoutineWait wait = RoutineWait::None;
     int64_t readyFrame = 0;
     int64_t readyStep = 0;
     double resumeAt = 0;
@@ -137,6 +138,10 @@ class Scene {
     Scene& scene;
   };
   bool DestroyDeferred() const { return _inFrame || _dispatchDepth > 0; }
+
+  // Component::_activeIndex: a place in _active, or one of these.
+  static constexpr int64_t kUnlisted = -1, kPending = -2;
+  void ListPending(Component& c);
 
   static bool OrderLess(const Component* a, const Component* b);
   void Propagate(SceneObject& o, bool live);
@@ -160,7 +165,7 @@ class Scene {
   size_t _objectCount = 0;
   std::unique_ptr<SceneObject> _staging;  // inactive holder for templates being built
 
-  std::vector<Component*> _active;        // active and enabled, by (order, seq)
+  std::vector<Component*> _active;        // started, active and enabled, by (order, seq)
   std::vector<Component*> _pendingAdd;
   std::vector<Component*> _mergeScratch;
   std::vector<Component*> _pendingStart;

@@ -17,17 +17,22 @@ void StepScheduler::Run(Routine r) {
 }
 
 void StepScheduler::Pass() {
-  for (auto& r : _queued) _live.push_back(std::move(r));
-  _queued.clear();
+  if (!_queued.empty()) {
+    for (auto& r : _queued) _live.push_back(std::move(r));
+    _queued.clear();
+  }
   // Newest first. Routines started from inside a step land in _queued.
+  bool ended = false;
   for (size_t i = _live.size(); i-- > 0;) {
     std::string error;
     if (!_live[i].Step(&error)) {
       if (!error.empty()) EngineLog::Error("Stepped routine failed: " + error);
       _live[i].Reset();
+      ended = true;
     }
   }
-  _live.erase(std::remove_if(_live.begin(), _live.end(), [](const Routine& r) { return !r.valid(); }), _live.end());
+  if (ended)
+    _live.erase(std::remove_if(_live.begin(), _live.end(), [](const Routine& r) { return !r.valid(); }), _live.end());
 }
 
 void StepScheduler::Clear() {

@@ -93,7 +93,9 @@ TEST(Durability, SavedValuesSurviveKillsAtRandomMoments) {
     EXPECT_GE(counter, std::max(confirmed, seen)) << "round " << round;
     EXPECT_LE(counter, std::max(confirmed, seen) + 1) << "round " << round;
     seen = counter;
-    EXPECT_TRUE(solo == counter || solo == counter - 1) << "round " << round << ": solo " << solo << ", counter " << counter;
+    // A kill between the two saves leaves solo behind; the next child starts
+    // from the counter, so solo may fall behind by one per such round.
+    EXPECT_LE(solo, counter) << "round " << round;
     EXPECT_GE(solo, confirmed) << "round " << round;
     // The three keys of one save are never torn apart or half written.
     EXPECT_TRUE(s.GetString("text") == Pattern(counter)) << "round " << round << ": text torn";

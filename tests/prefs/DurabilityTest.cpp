@@ -73,13 +73,17 @@ TEST(Durability, SavedValuesSurviveKillsAtRandomMoments) {
       ChildLoop(path, fds[1]);
     }
     close(fds[1]);
-    std::this_thread::sleep_for(std::chrono::microseconds(2000 + delayUs(rng)));
+    // Progress first (two confirmed rounds, however loaded the machine), then
+    // a kill at a random moment.
+    int v = 0;
+    for (int acks = 0; acks < 2 && read(fds[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v); ++acks)
+      confirmed = std::max(confirmed, v);
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own with " << WEXITSTATUS(status);
 
-    int v = 0;
     while (read(fds[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v)) confirmed = std::max(confirmed, v);
     close(fds[0]);
 

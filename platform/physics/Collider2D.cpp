@@ -56,16 +56,15 @@ Bounds2D Collider2D::bounds() const {
   if (_registered && _world) _world->SyncTransforms();
   Vector3 p = const_cast<Collider2D*>(this)->transform().position();
   if (_fixtures.empty()) return {{p.x, p.y}, {p.x, p.y}};
-  b2AABB box;
-  bool first = true;
+  Vector2 lo{INFINITY, INFINITY}, hi{-INFINITY, -INFINITY};
   for (b2Fixture* f : _fixtures)
     for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
       b2AABB a;
       f->GetShape()->ComputeAABB(&a, f->GetBody()->GetTransform(), i);
-      if (first) box = a, first = false;
-      else box.Combine(a);
+      lo = {std::min(lo.x, a.lowerBound.x), std::min(lo.y, a.lowerBound.y)};
+      hi = {std::max(hi.x, a.upperBound.x), std::max(hi.y, a.upperBound.y)};
     }
-  return {FromB2(box.lowerBound), FromB2(box.upperBound)};
+  return {lo, hi};
 }
 
 bool Collider2D::OverlapPoint(Vector2 worldPoint) const {

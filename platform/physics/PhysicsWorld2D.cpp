@@ -310,21 +310,24 @@ struct PhysicsWorldImpl final : b2ContactListener, b2ContactFilter, b2Destructio
       for (Collider2D* c : colliders)
         for (b2Fixture* f : c->_fixtures) f->Refilter();
     }
-    // Building can mark more colliders (a body's goodbye); loop until calm.
-    while (!dirty.empty()) {
-      Collider2D* c = dirty.back();
-      dirty.pop_back();
+    // In the order they were marked (so the world is built as it was
+    // written); building can mark more (a body's goodbye), which join the end.
+    for (size_t i = 0; i < dirty.size(); ++i) {
+      Collider2D* c = dirty[i];
+      if (!c) continue;
       c->_inDirtyList = false;
       if (c->_registered && c->_dirty) Build(*c);
     }
+    dirty.clear();
     for (Body2D* b : bodies)
       if (b->_massDirty) b->ApplyMass();
-    while (!dirtyJoints.empty()) {
-      DistanceJoint2D* j = dirtyJoints.back();
-      dirtyJoints.pop_back();
+    for (size_t i = 0; i < dirtyJoints.size(); ++i) {
+      DistanceJoint2D* j = dirtyJoints[i];
+      if (!j) continue;
       j->_inDirtyList = false;
       if (j->_registered) j->Build();
     }
+    dirtyJoints.clear();
   }
 
   void SyncTransforms() {
@@ -501,7 +504,7 @@ void PhysicsWorld2D::Unregister(Collider2D& c) {
   }
   c._index = -1;
   if (c._inDirtyList) {
-    SwapRemove(_impl->dirty, &c);
+    std::replace(_impl->dirty.begin(), _impl->dirty.end(), &c, static_cast<Collider2D*>(nullptr));
     c._inDirtyList = false;
   }
   c._registered = false;
@@ -525,7 +528,7 @@ void PhysicsWorld2D::Unregister(DistanceJoint2D& j) {
   j.Release();
   SwapRemove(_impl->joints, &j);
   if (j._inDirtyList) {
-    SwapRemove(_impl->dirtyJoints, &j);
+    std::replace(_impl->dirtyJoints.begin(), _impl->dirtyJoints.end(), &j, static_cast<DistanceJoint2D*>(nullptr));
     j._inDirtyList = false;
   }
   j._registered = false;

@@ -64,7 +64,11 @@ float PolygonArea(const Vector2* pts, int n) {
 }
 
 void ShapeBuilder::ConvexPolygon(const Vector2* localPts, int n) {
-  std::vector<Vector2> mapped(static_cast<size_t>(n)), hull(static_cast<size_t>(n));
+  // Scratch kept between calls: pooled blocks rebuild their shapes every
+  // time they come back, and that should not touch the heap.
+  static thread_local std::vector<Vector2> mapped, hull;
+  mapped.resize(static_cast<size_t>(n));
+  hull.resize(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) mapped[static_cast<size_t>(i)] = map(localPts[i]);
   int h = ConvexHull(mapped.data(), n, hull.data());
   if (h < 3 || PolygonArea(hull.data(), h) < kMinArea) {

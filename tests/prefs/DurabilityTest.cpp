@@ -61,6 +61,7 @@ TEST(Durability, SavedValuesSurviveKillsAtRandomMoments) {
   std::uniform_int_distribution<int> delayUs(0, 15000);
   int confirmed = -1;  // the highest value whose both saves returned
   int seen = -1;       // the counter found after the previous kill
+  int seenSolo = -1;   // and the solo key
   int killedMidway = 0;
 
   for (int round = 0; round < 30; ++round) {
@@ -99,8 +100,12 @@ TEST(Durability, SavedValuesSurviveKillsAtRandomMoments) {
     seen = counter;
     // A kill between the two saves leaves solo behind; the next child starts
     // from the counter, so solo may fall behind by one per such round.
-    EXPECT_LE(solo, counter) << "round " << round;
-    EXPECT_GE(solo, confirmed) << "round " << round;
+    // It is the counter, one behind it, or where it was when this child
+    // never got to write it; it never goes back.
+    EXPECT_TRUE(solo == counter || solo == counter - 1 || solo == seenSolo)
+        << "round " << round << ": solo " << solo << ", counter " << counter << ", solo before " << seenSolo;
+    EXPECT_GE(solo, std::max(confirmed, seenSolo)) << "round " << round;
+    seenSolo = solo;
     // The three keys of one save are never torn apart or half written.
     EXPECT_TRUE(s.GetString("text") == Pattern(counter)) << "round " << round << ": text torn";
     EXPECT_EQ(s.GetFloat("half"), static_cast<float>(counter) * 0.5f) << "round " << round;

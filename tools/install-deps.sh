@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game builds and runs with, when missing.
+# As root it runs apt-get itself, otherwise through sudo; when neither is
+# possible it says what to install and stops.
 set -euo pipefail
 
 packages=(
@@ -10,9 +12,17 @@ packages=(
   xvfb xauth
 )
 
+if ! command -v dpkg-query >/dev/null 2>&1; then
+  echo "error: this setup installs Debian packages, and dpkg-query is not here." >&2
+  echo "Install these (or your system's equivalents) by hand, then run again:" >&2
+  echo "  ${packages[*]}" >&2
+  exit 1
+fi
+
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  if [ "$status" != "install ok installed" ]; then
     missing+=("$p")
   fi
 done
@@ -27,17 +37,20 @@ if [ "$(id -u)" -eq 0 ]; then
 elif command -v sudo >/dev/null 2>&1; then
   as_root=(sudo)
 else
-  echo "error: these packages are missing and neither root nor sudo is available to install them:" >&2
+  echo "error: these packages are missing, and installing them needs root or sudo (neither is available):" >&2
   echo "  ${missing[*]}" >&2
-  echo "Install them with: apt-get install ${missing[*]}" >&2
+  echo "As root, run: apt-get update && apt-get install ${missing[*]}" >&2
   exit 1
 fi
 
-if ! "${as_root[@]}" apt-get update; then
-  echo "error: apt-get update failed; install by hand: apt-get install ${missing[*]}" >&2
+# sudo drops the environment, so the frontend setting goes through env.
+run_as_root() { ${as_root[@]+"${as_root[@]}"} env DEBIAN_FRONTEND=noninteractive "$@"; }
+
+if ! run_as_root apt-get update; then
+  echo "error: apt-get update failed${as_root[*]:+ (through sudo)}; install by hand: apt-get install ${missing[*]}" >&2
   exit 1
 fi
-if ! DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; then
+if ! run_as_root apt-get install -y --no-install-recommends "${missing[@]}"; then
   echo "error: apt-get install failed for: ${missing[*]}" >&2
   exit 1
 fi

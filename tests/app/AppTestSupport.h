@@ -3,6 +3,7 @@
 // process started with an argument vector (no shell), its output captured.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,15 +60,19 @@ inline std::string GameBinary() {
   return p ? p : "";
 }
 
-// Runs the game with `args`, in `cwd`, and waits for it.
-inline RunResult RunGame(const std::vector<std::string>& args, const fs::path& cwd) {
+// Runs `all[0]` with the rest as arguments, in `cwd`, and waits for it.
+// `env` replaces the environment when given.
+inline RunResult RunProgram(std::vector<std::string> all, const fs::path& cwd,
+                            const std::vector<std::string>* env = nullptr) {
   RunResult r;
   fs::path outFile = cwd / ".stdout", errFile = cwd / ".stderr";
-  std::vector<std::string> all{GameBinary()};
-  all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> envCopy = env ? *env : std::vector<std::string>{};
+  std::vector<char*> envp;
+  for (auto& e : envCopy) envp.push_back(e.data());
+  envp.push_back(nullptr);
 
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
@@ -75,7 +80,7 @@ inline RunResult RunGame(const std::vector<std::string>& args, const fs::path& c
   posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, all[0].c_str(), &fa, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, all[0].c_str(), &fa, nullptr, argv.data(), env ? envp.data() : environ);
   posix_spawn_file_actions_destroy(&fa);
   if (rc != 0) {
     r.err = "cannot start " + all[0];
@@ -89,6 +94,13 @@ inline RunResult RunGame(const std::vector<std::string>& args, const fs::path& c
   fs::remove(outFile);
   fs::remove(errFile);
   return r;
+}
+
+// Runs the game with `args`, in `cwd`, and waits for it.
+inline RunResult RunGame(const std::vector<std::string>& args, const fs::path& cwd) {
+  std::vector<std::string> all{GameBinary()};
+  all.insert(all.end(), args.begin(), args.end());
+  return RunProgram(all, cwd);
 }
 
 }  // namespace qm::test

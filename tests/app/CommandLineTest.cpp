@@ -1,8 +1,6 @@
 // The command line: every flag in both spellings, and every malformed one
 // refused with a reason before anything runs.
 
-#include <fcntl.h>
-
 #include "AppTestSupport.h"
 #include "platform/app/LaunchOptions.h"
 

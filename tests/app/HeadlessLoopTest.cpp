@@ -1,8 +1,6 @@
 // The headless loop: exactly one frame length per frame, a virtual clock from
 // launch or from --clock, limits, and runs that repeat frame for frame.
 
-#include <fcntl.h>
-
 #include "AppTestSupport.h"
 #include "platform/app/Engine.h"
 #include "platform/core/Clock.h"

@@ -1,0 +1,103 @@
+// The setup script that ./run.sh and ./test.sh start with, run against stand-in
+// system tools (dpkg-query, id, sudo, apt-get) so that every branch can be
+// seen on a machine that already has the packages: nothing to do, root,
+// sudo, neither, and a failing apt-get.
+
+#include <sys/stat.h>
+
+#include "AppTestSupport.h"
+
+namespace qm::test {
+namespace {
+
+const fs::path kScript = fs::path(QM_ASSETS_DIR).parent_path() / "tools/install-deps.sh";
+
+class SetupScriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bin = tmp.path() / "bin";
+    fs::create_directories(bin);
+    // Only what the script may use from the real system.
+    fs::create_symlink("/bin/bash", bin / "bash");
+    fs::create_symlink("/usr/bin/env", bin / "env");
+    Tool("dpkg-query",
+         "for m in $FAKE_MISSING; do [ \"$m\" = \"${@: -1}\" ] && { echo -n 'unknown ok not-installed'; exit 1; }; done\n"
+         "echo -n 'install ok installed'\n");
+    Tool("id", "echo \"$FAKE_UID\"\n");
+    Tool("apt-get", "echo \"apt-get $* [frontend=$DEBIAN_FRONTEND]\" >> \"$FAKE_LOG\"\n"
+                    "[ \"$1\" = update ] && exit \"${FAKE_UPDATE_FAILS:-0}\"\nexit 0\n");
+  }
+  void Tool(const std::string& name, const std::string& body) {
+    fs::path p = bin / name;
+    std::ofstream(p) << "#!/bin/bash\n" << body;
+    chmod(p.c_str(), 0755);
+  }
+  void WithSudo() {
+    // Like the real one, it does not pass the caller's environment on.
+    Tool("sudo", "echo \"sudo $*\" >> \"$FAKE_LOG\"\nexec env -u DEBIAN_FRONTEND \"$@\"\n");
+  }
+  RunResult Run(const std::string& uid, const std::string& missing, const std::string& extra = "") {
+    std::vector<std::string> env{"PATH=" + bin.string(), "FAKE_UID=" + uid, "FAKE_MISSING=" + missing,
+                                 "FAKE_LOG=" + (tmp / "log")};
+    if (!extra.empty()) env.push_back(extra);
+    RunResult r = RunProgram({"/bin/bash", kScript.string()}, tmp.path(), &env);
+    log = ReadFile(tmp / "log");
+    return r;
+  }
+  TempDir tmp;
+  fs::path bin;
+  std::string log;
+};
+
+TEST_F(SetupScriptTest, NothingMissingMeansNothingRuns) {
+  RunResult r = Run("1000", "");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(r.out.empty()) << r.out;
+  EXPECT_TRUE(log.empty()) << log;
+}
+
+TEST_F(SetupScriptTest, AsRootItInstallsOnlyWhatIsMissingWithoutSudo) {
+  RunResult r = Run("0", "libbox2d-dev cmake");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Installing missing packages: cmake libbox2d-dev"), std::string::npos) << r.out;
+  EXPECT_EQ(log,
+            "apt-get update [frontend=noninteractive]\n"
+            "apt-get install -y --no-install-recommends cmake libbox2d-dev [frontend=noninteractive]\n");
+}
+
+TEST_F(SetupScriptTest, AsAUserItGoesThroughSudoKeepingTheFrontendQuiet) {
+  WithSudo();
+  RunResult r = Run("1000", "libgtest-dev");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(log,
+            "sudo env DEBIAN_FRONTEND=noninteractive apt-get update\n"
+            "apt-get update [frontend=noninteractive]\n"
+            "sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends libgtest-dev\n"
+            "apt-get install -y --no-install-recommends libgtest-dev [frontend=noninteractive]\n");
+}
+
+TEST_F(SetupScriptTest, WithoutRootOrSudoItSaysWhatToInstallAndStops) {
+  RunResult r = Run("1000", "libsdl2-dev");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("needs root or sudo"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("apt-get install libsdl2-dev"), std::string::npos) << r.err;
+  EXPECT_TRUE(log.empty()) << log;
+}
+
+TEST_F(SetupScriptTest, AFailingAptGetIsReportedAndStops) {
+  RunResult r = Run("0", "libsdl2-dev", "FAKE_UPDATE_FAILS=100");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("apt-get update failed"), std::string::npos) << r.err;
+  EXPECT_EQ(log, "apt-get update [frontend=noninteractive]\n") << "no install after a failed update";
+}
+
+TEST_F(SetupScriptTest, WithoutDpkgItNamesThePackagesAndStops) {
+  fs::remove(bin / "dpkg-query");
+  RunResult r = Run("0", "");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("dpkg-query is not here"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("libbox2d-dev"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace qm::test

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <random>
 
 #include "game/progress/StoredDateTime.h"
 
@@ -87,6 +88,35 @@ TEST_F(StoredDateTimeTest, ADayLaterKeepsTheLocalClockAcrossDaylightSaving) {
   EXPECT_DOUBLE_EQ(after.SecondsSince(before), 23 * 3600.0);
   if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
   tzset();
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// Arbitrary texts never crash the reader, and every text the game can write
+// reads back to itself.
+TEST(StoredDateTimeProperty, AnyTextIsSafeAndWrittenTextsRoundTrip) {
+  Clock::SetUtcOffsetOverride(-7 * 3600);
+  std::mt19937_64 rng(99);
+  const std::string alphabet = "0123456789-+ eE.x";
+  for (int i = 0; i < 20000; ++i) {
+    std::string t;
+    const size_t len = rng() % 24;
+    for (size_t k = 0; k < len; ++k) t += alphabet[rng() % alphabet.size()];
+    (void)StoredDateTime::Decode(t);
+
+    const int64_t ticks = static_cast<int64_t>(rng() % static_cast<uint64_t>(StoredDateTime::kMaxTicks + 1));
+    const std::string text = StoredDateTime::Encode(DateTime{ticks, 0});
+    ASSERT_EQ(text[0], '-');
+    auto back = StoredDateTime::Decode(text);
+    ASSERT_TRUE(back) << text;
+    ASSERT_EQ(back->utcTicks, ticks);
+    ASSERT_EQ(StoredDateTime::Encode(*back), text);
+  }
+  Clock::SetUtcOffsetOverride(std::nullopt);
 }
 
 }  // namespace

@@ -12,14 +12,19 @@ constexpr float kMinMass = 1e-4f;
 
 RagdollLimb::~RagdollLimb() { Release(); }
 
+// The body is made on first use (or at the next physics step), so that the
+// scene builder can set the shape fields after adding the component.
 void RagdollLimb::OnEnable() {
-  if (_body) return;
+  if (_registered) return;
   _world = &RagdollWorld::For(scene());
   _depth = 0;
   for (Transform* t = transform().parent(); t; t = t->parent()) ++_depth;
   _world->Register(*this);
   _registered = true;
-  Build();
+}
+
+void RagdollLimb::EnsureBuilt() const {
+  if (_registered && !_body) const_cast<RagdollLimb*>(this)->Build();
 }
 
 void RagdollLimb::OnDisable() { Release(); }
@@ -90,7 +95,9 @@ void RagdollLimb::Build() {
 }
 
 void RagdollLimb::BuildHinge() {
-  if (_hinge || !_body || !parentLimb || !parentLimb->_body || parentLimb->_world != _world) return;
+  if (_hinge || !_body || !parentLimb || parentLimb->_world != _world) return;
+  parentLimb->EnsureBuilt();
+  if (!parentLimb->_body || _hinge) return;
   Vector3 at = transform().TransformPoint(hinge);
   b2RevoluteJointDef d;
   d.Initialize(parentLimb->_body, _body, b2Vec2(at.x, at.y));
@@ -159,6 +166,7 @@ void RagdollLimb::ApplyType() {
 }
 
 void RagdollLimb::SetKinematic(bool on) {
+  EnsureBuilt();
   if (_kinematic == on) return;
   _kinematic = on;
   if (!_body) return;
@@ -167,16 +175,19 @@ void RagdollLimb::SetKinematic(bool on) {
 }
 
 void RagdollLimb::SetUseGravity(bool on) {
+  EnsureBuilt();
   _useGravity = on;
   if (_body) _body->SetGravityScale(on ? 1.0f : 0.0f);
 }
 
 void RagdollLimb::SetMass(float m) {
+  EnsureBuilt();
   _mass = std::max(m, kMinMass);
   ApplyMass();
 }
 
 Vector3 RagdollLimb::velocity() const {
+  EnsureBuilt();
   if (!_body || _kinematic) return _pendingVelocity;
   b2Vec2 v = _body->GetLinearVelocity();
   return {v.x, v.y, 0};
@@ -184,6 +195,7 @@ Vector3 RagdollLimb::velocity() const {
 
 // A held (kinematic) limb keeps the value but does not move by it.
 void RagdollLimb::SetVelocity(Vector3 v) {
+  EnsureBuilt();
   _pendingVelocity = {v.x, v.y, 0};
   if (_body && !_kinematic) {
     _body->SetLinearVelocity(b2Vec2(v.x, v.y));
@@ -192,11 +204,13 @@ void RagdollLimb::SetVelocity(Vector3 v) {
 }
 
 Vector3 RagdollLimb::angularVelocity() const {
+  EnsureBuilt();
   if (!_body || _kinematic) return {0, 0, _pendingAngular};
   return {0, 0, _body->GetAngularVelocity()};
 }
 
 void RagdollLimb::SetAngularVelocity(Vector3 w) {
+  EnsureBuilt();
   _pendingAngular = w.z;
   if (_body && !_kinematic) _body->SetAngularVelocity(w.z);
 }

@@ -11,8 +11,8 @@
 // height along local y), both around `center`. A limb with a parent limb hangs
 // from it by a hinge at `hinge` (local), whose angle stays within
 // [lowerAngle, upperAngle] degrees of the angle the pair had when joined.
-// The shape and hinge place are read when the limb first becomes live; the
-// limits may change at any time.
+// The shape and hinge place are read when the limb is first used (or at the
+// first physics step after it became live); the limits may change at any time.
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -30,7 +30,7 @@ class RagdollLimb : public Component {
 
   ~RagdollLimb() override;
 
-  // --- set when the scene is built, before the limb first becomes live ---
+  // --- set when the scene is built; read when the limb is first used ---
   Shape shape = Shape::Capsule;
   Vector3 center;
   Vector3 size{0.2f, 0.5f, 0.2f};  // box
@@ -63,6 +63,7 @@ class RagdollLimb : public Component {
  private:
   friend class RagdollWorld;
   friend struct RagdollWorldImpl;
+  void EnsureBuilt() const;
   void Build();
   void BuildHinge();
   void ApplyLimits();

@@ -50,8 +50,10 @@ void RagdollWorld::SetAutoSimulation(bool on) {
   // Limbs let go while the simulation was off start from where their
   // transforms are now, keeping the velocity they were given.
   if (on)
-    for (RagdollLimb* l : _impl->limbs)
+    for (RagdollLimb* l : _impl->limbs) {
+      l->EnsureBuilt();
       if (!l->_kinematic && l->_body) l->Capture();
+    }
 }
 
 Vector3 RagdollWorld::gravity() const {
@@ -83,11 +85,14 @@ void RagdollWorld::HangChildrenOf(RagdollLimb& parent) {
 }
 
 void RagdollWorld::OnPhysicsStep() {
+  // Limbs are made in the pose the scene was built in, before anything animates them.
+  for (size_t i = 0; i < _impl->limbs.size(); ++i) _impl->limbs[i]->EnsureBuilt();
   if (_autoSimulation) Step(Time::fixedDeltaTime());
 }
 
 void RagdollWorld::Step(float dt) {
   if (!(dt > 0)) return;
+  for (size_t i = 0; i < _impl->limbs.size(); ++i) _impl->limbs[i]->EnsureBuilt();
   for (RagdollLimb* l : _impl->limbs) {
     if (l->_kinematic && l->_body && l->transform().changeStamp() != l->_syncedStamp) l->PushFromTransform();
     if (l->_hinge) l->ApplyLimits();

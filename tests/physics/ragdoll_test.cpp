@@ -22,14 +22,11 @@ class RagdollTest : public PhysicsTest {
   RagdollLimb& Limb(const std::string& name, Transform& parent, Vector3 local, RagdollLimb* parentLimb) {
     SceneObject& o = scene->CreateObject(name, &parent);
     o.transform().SetLocalPosition(local);
-    // Built while inactive so that the shape fields are in place first, as
-    // the scene builder does it.
-    o.SetActive(false);
+    // Fields set after adding, as the scene builder does it.
     auto& l = o.AddComponent<RagdollLimb>();
     l.parentLimb = parentLimb;
     l.height = 0.6f;
     l.radius = 0.1f;
-    o.SetActive(true);
     return l;
   }
 
@@ -120,6 +117,28 @@ TEST_F(RagdollTest, DestroyingALimbIsSafe) {
   scene->DestroyImmediate(hips->gameObject());  // takes the children with it
   Steps(5);
   SUCCEED();
+}
+
+}  // namespace
+}  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+TEST_F(RagdollTest, ShapeFieldsSetAfterAddingAreTheOnesBuilt) {
+  SceneObject& o = Object("chest", {10, 0});
+  auto& chest = o.AddComponent<RagdollLimb>();
+  chest.shape = RagdollLimb::Shape::Box;
+  chest.size = {2, 1, 0.5f};
+  Steps(1);  // made at the first step, held still while the ragdoll is off
+  float minX = 1e9f, maxX = -1e9f;
+  ragdoll->DebugGeometry([&](Vector2 a, Vector2 b, Color) {
+    if (a.x < 5) return;  // the figure's limbs
+    minX = std::min({minX, a.x, b.x});
+    maxX = std::max({maxX, a.x, b.x});
+  });
+  EXPECT_NEAR(minX, 9, 0.02f);
+  EXPECT_NEAR(maxX, 11, 0.02f);
 }
 
 }  // namespace

@@ -189,3 +189,34 @@ TEST_F(RaycastTest, OverlapPointAndBounds) {
 
 }  // namespace
 }  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+TEST_F(RaycastTest, DebugGeometryShowsCollidersJointsAndTheLatestRays) {
+  StaticBox("ceiling", {0, 10}, {4, 1}, "Ground");
+  Body2D& b = Ball("player", {0, 0});
+  auto& j = b.gameObject().AddComponent<DistanceJoint2D>();
+  j.SetAutoConfigureConnectedAnchor(false);
+  j.SetConnectedAnchor({0, 9.5f});
+  world->Raycast({0, 0}, {0, 1}, Mathf::Infinity, ground);  // hits
+  world->Raycast({9, 0}, {0, 1}, Mathf::Infinity, ground);  // misses
+  Steps(1);
+  int boxEdges = 0, circleSegments = 0;
+  bool jointLine = false, hitRay = false, missRay = false;
+  world->DebugGeometry([&](Vector2 a, Vector2 c, Color) {
+    if (std::fabs(a.y - 9.5f) < 0.01f && std::fabs(c.y - 9.5f) < 0.01f) ++boxEdges;  // the ceiling's underside
+    if ((a - b.position()).magnitude() > 0.49f && (a - b.position()).magnitude() < 0.51f) ++circleSegments;
+    if ((a - j.worldAnchor()).magnitude() < 0.01f && (c - Vector2{0, 9.5f}).magnitude() < 0.01f) jointLine = true;
+    if (a == Vector2(0, 0) && (c - Vector2{0, 9.5f}).magnitude() < 1e-3f) hitRay = true;
+    if (a == Vector2(9, 0) && c.y > 10) missRay = true;
+  });
+  EXPECT_EQ(boxEdges, 1);
+  EXPECT_GE(circleSegments, 20);
+  EXPECT_TRUE(jointLine);
+  EXPECT_TRUE(hitRay);
+  EXPECT_TRUE(missRay);
+}
+
+}  // namespace
+}  // namespace qm::test

@@ -209,3 +209,37 @@ TEST_F(BodyTest, TiltedObjectTurnsAboutWorldZ) {
 
 }  // namespace
 }  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+TEST_F(BodyTest, BodyAddedAfterItsColliderTakesItOverAndLeavesItStaticWhenDestroyed) {
+  StaticBox("floor", {0, 0}, {20, 1});
+  SceneObject& o = Object("crate", {0, 5});
+  o.AddComponent<BoxCollider2D>(Vector2{1, 1});
+  Steps(1);  // built as a static collider first
+  Body2D& b = o.AddComponent<Body2D>();
+  EXPECT_EQ(o.GetComponent<BoxCollider2D>()->attachedBody(), &b);
+  Steps(100);
+  EXPECT_NEAR(XY(o.transform()).y, 1, 0.02f);  // fell and rests on the floor
+  scene->DestroyImmediate(b);
+  EXPECT_EQ(o.GetComponent<BoxCollider2D>()->attachedBody(), nullptr);
+  auto hit = world->Raycast({0, 10}, {0, -1});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider->gameObject().name, "crate");  // still there, static now
+  EXPECT_NEAR(hit->point.y, 1.5f, 0.02f);
+}
+
+TEST_F(BodyTest, ShapeFollowsTheObjectScale) {
+  world->SetGravity({0, 0});
+  Body2D& b = Ball("ball", {0, 0}, 0.5f);
+  Steps(1);
+  b.gameObject().transform().SetLocalScale({3, 3, 1});
+  auto hit = world->Raycast({0, 10}, {0, -1});
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->point.y, 1.5f, 1e-4f);
+  EXPECT_EQ(hit->rigidbody, &b);
+}
+
+}  // namespace
+}  // namespace qm::test

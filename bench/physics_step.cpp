@@ -250,9 +250,9 @@ void BM_RecycleBlockStep(benchmark::State& state) {
     block.transform().SetParent(&pool.transform());
     block.transform().SetParent(nullptr);
     block.transform().SetPosition({static_cast<float>(n % 7) * 2.0f - 7, 0, 0});
-    ours.Step();
+    ours.scene->RunFixedStep();  // the whole fixed step: the scene settles its enable lists too
   };
-  for (int i = 0; i < 300; ++i) recycle(i);
+  for (int i = 0; i < 1000; ++i) recycle(i);
   long long before = g_allocations.load(), steps = 0;
   for (auto _ : state) recycle(static_cast<int>(steps++));
   state.counters["allocs_per_step"] =

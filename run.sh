@@ -1,13 +1,30 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds a Release build and starts the game.
 set -euo pipefail
-cd "$(dirname "$0")"
+here=$PWD
+repo=$(cd "$(dirname "$0")" && pwd)
+cd "$repo"
 tools/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=OFF >/dev/null
 cmake --build build/release --target quillmere
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec build/release/quillmere "$@"
-else
-  echo "No display found: running a short headless demo instead (writes quillmere-demo.png here)."
-  exec build/release/quillmere --headless --seconds 12 --autoplay --screenshot "$PWD/quillmere-demo.png@8" "$@"
+# The game runs from the caller's folder, so relative paths given to it
+# (and the demo's screenshot) land there.
+cd "$here"
+game="$repo/build/release/quillmere"
+
+demo() {
+  echo "$1: running a short headless demo instead (writes quillmere-demo.png here)."
+  shift
+  exec "$game" --headless --seconds 12 --autoplay --screenshot "$here/quillmere-demo.png@8" "$@"
+}
+
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  demo "No display found" "$@"
 fi
+status=0
+"$game" "$@" || status=$?
+# 3: the display is there but no window could be opened on it.
+if [ "$status" -eq 3 ]; then
+  demo "No window could be opened" "$@"
+fi
+exit "$status"

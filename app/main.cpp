@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     qm::Engine engine(options);
     if (!engine.ok()) {
       std::fprintf(stderr, "quillmere: %s\n", engine.error().c_str());
-      return 1;
+      return engine.windowFailed() ? 3 : 1;  // 3 lets ./run.sh fall back to the headless demo
     }
     // The builder wires the whole scene first; Awake and OnEnable then run
     // for all of it in execution order, with every editor-set value in place.

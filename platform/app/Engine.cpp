@@ -84,6 +84,7 @@ Engine::Engine(LaunchOptions options) : _options(std::move(options)) {
     _window = std::make_unique<Window>("Quillmere", 540, 960);
     if (!_window->ok()) {
       _ok = false;
+      _windowFailed = true;
       _error = "cannot open a window: " + _window->error();
       _window.reset();
     }
@@ -178,6 +179,9 @@ int Engine::Run() {
         next = now;
     }
   }
+  for (const auto& r : _options.screenshots)
+    if (!r.done) EngineLog::Warning(Str("Screenshot not taken: ", r.path, " was due at game time ", r.time,
+                                        ", the run ended at ", Time::timeAsDouble()));
   for (auto& f : _atExit) f();
   if (_options.headless) std::printf("summary %s\n", Summary().dump().c_str());
   std::fflush(stdout);

@@ -29,8 +29,10 @@ class Engine {
   const LaunchOptions& options() const { return _options; }
   Window* window() const { return _window.get(); }
   bool headless() const { return _options.headless; }
-  // False when the window could not be opened; error() says why.
+  // False when the engine cannot run (no window, no data folder, ...); error() says why.
   bool ok() const { return _ok; }
+  // The one failure a caller may answer by running headless instead.
+  bool windowFailed() const { return _windowFailed; }
   const std::string& error() const { return _error; }
 
   // Runs frames until quit or a limit; returns the process exit code.
@@ -59,6 +61,7 @@ class Engine {
   std::unique_ptr<Window> _window;
   std::unique_ptr<Scene> _scene;
   bool _ok = true;
+  bool _windowFailed = false;
   std::string _error;
   int64_t _frames = 0;
   double _lastTicks = 0;

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include "platform/core/Input.h"
 
 namespace qm {
@@ -9,6 +11,14 @@ namespace qm {
 Window::Window(const std::string& title, int width, int height) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     _error = SDL_GetError();
+    return;
+  }
+  // Without a display SDL quietly falls back to a driver that draws nowhere;
+  // a game window there would run unseen. Only take one when asked for by name.
+  std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+    _error = "no display to open a window on (SDL offers only its '" + driver + "' driver)";
     return;
   }
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

@@ -13,6 +13,7 @@ struct SceneEntry {
 constexpr SceneEntry kScenes[] = {
     {"game", BuildDemoScene},
     {"demo", BuildDemoScene},
+    {"showcase", BuildShowcaseScene},
 };
 }  // namespace
 

@@ -14,5 +14,6 @@ bool SceneExists(const std::string& name);
 std::string SceneNames();
 
 bool BuildDemoScene(Engine& engine, std::string& error);
+bool BuildShowcaseScene(Engine& engine, std::string& error);
 
 }  // namespace qm

@@ -11,12 +11,16 @@
 #include <thread>
 
 #include "platform/app/Window.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Application.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EngineLog.h"
 #include "platform/core/Input.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/TextRaster.h"
+#include "platform/ui/UiSystem.h"
 
 namespace qm {
 
@@ -92,6 +96,40 @@ Engine::Engine(LaunchOptions options) : _options(std::move(options)) {
     Screen::SetSize(1080, 1920);
   }
   _scene = std::make_unique<Scene>();
+  if (_ok) OpenOutputs();
+}
+
+void Engine::OpenOutputs() {
+  std::string error;
+  if (!Fonts::Check(error)) {
+    _ok = false;
+    _error = error;
+    return;
+  }
+  // Drawing: into the window every frame, or offscreen at the screen's size
+  // only when a screenshot wants a picture.
+  RenderSystem& rs = RenderSystem::Ensure(*_scene);
+  if (_window) {
+    if (!rs.OpenWindow(_window->sdl(), error)) {
+      _ok = false;
+      _error = error;
+      return;
+    }
+  } else {
+    if (!rs.OpenOffscreen(Screen::width(), Screen::height(), error)) {
+      _ok = false;
+      _error = error;
+      return;
+    }
+    rs.drawEveryFrame = false;
+  }
+  UiSystem::Ensure(*_scene);
+  AudioSystem& audio = AudioSystem::Ensure(*_scene);
+  if (!_options.headless && !audio.Open(error)) EngineLog::Warning(error + "; playing without sound");
+  SetScreenshotter([this](const std::string& path) {
+    RenderSystem* r = RenderSystem::Find(*_scene);
+    return r && r->Screenshot(path);
+  });
 }
 
 Engine::~Engine() {
@@ -162,6 +200,14 @@ int Engine::Run() {
   if (!_ok) {
     EngineLog::Error(_error);
     return 1;
+  }
+  if (_options.listButtons) {
+    // One frame so that every start-up has run and the layout is known.
+    StepFrame();
+    if (UiSystem* ui = UiSystem::Find(*_scene))
+      for (const auto& [name, live] : ui->AllButtonNames()) std::printf("%s%s\n", name.c_str(), live ? "" : "\t(hidden)");
+    std::fflush(stdout);
+    return _exitCode;
   }
   double next = NowSeconds();
   while (!Application::quitRequested()) {

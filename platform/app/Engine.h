@@ -55,6 +55,7 @@ class Engine {
 
  private:
   void WriteTrace();
+  void OpenOutputs();
 
   static inline Engine* _current = nullptr;
   LaunchOptions _options;

@@ -36,15 +36,18 @@ class AudioSystem : public SceneSystem {
   void ApplyPause(bool paused);
   void ReleaseOwner(const AudioSource* owner);
 
-  // Number of sounds started since the device opened (with or without a device).
+  // Sounds started, with or without a device: how many, and the last clips'
+  // names (newest last), so tests can tell what a player would have heard.
   int playCount() const { return _plays; }
-  void CountPlay() { ++_plays; }
+  const std::vector<std::string>& recentClips() const { return _recent; }
+  void NotePlay(const AudioClip& clip);
 
  private:
   static inline AudioSystem* _current = nullptr;
   bool _open = false;
   std::vector<const AudioSource*> _owners;
   int _plays = 0;
+  std::vector<std::string> _recent;
 };
 
 }  // namespace qm

@@ -109,6 +109,7 @@ class RenderDevice {
   bool _capturing = false;
   int _targetW = 0, _targetH = 0;
   std::vector<Entry> _entries;  // sorted by id
+  std::vector<int> _sequence;   // 0, 1, 2, ... for unindexed draws
   int _drawCalls = 0, _triangles = 0;
 };
 

@@ -37,6 +37,10 @@ class RenderQueue {
   virtual void AddBillboard(Vector3 center, float size, float rotationDegrees, Color color, Shape shape,
                             int sortingOrder) = 0;
 
+  // The backend texture for a resource's pixels (RGBA8888, top row first),
+  // uploaded again only when `version` changes.
+  virtual TextureRef UseTexture(uint64_t id, uint64_t version, int width, int height, const uint32_t* pixels) = 0;
+
   const Camera& camera() const { return *_camera; }
 
  protected:

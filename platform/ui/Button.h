@@ -33,8 +33,10 @@ class Button : public Component, public IPointerDownHandler, public IPointerUpHa
   void OnPointerUp(PointerEventData& e) override;
   void OnPointerClick(PointerEventData& e) override;
   void OnDisable() override;
+  void LateUpdate() override;
 
  private:
+  Graphic* target() const;
   bool _pressed = false;
 };
 

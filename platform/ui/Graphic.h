@@ -15,6 +15,8 @@ class Graphic : public Component {
  public:
   Color color = Color::white();
   bool raycastTarget = true;
+  // Set by a Button that targets this graphic: multiplies the colour.
+  Color crossTint = Color::white();
 
   RectTransform* rectTransform() const;
 

@@ -23,6 +23,8 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+class Canvas;
+
 class RectTransform : public Component {
  public:
   Vector2 anchorMin{0.5f, 0.5f};
@@ -40,6 +42,8 @@ class RectTransform : public Component {
 
   // The rectangle in the element's own space (pivot at the origin).
   Rect rect() const;
+  // The rectangle as of the last layout pass, without bringing it up to date.
+  Rect layoutRect() const { return {-pivot.x * _size.x, -pivot.y * _size.y, _size.x, _size.y}; }
   // Edges relative to the anchors.
   Vector2 offsetMin() const;
   Vector2 offsetMax() const;
@@ -71,7 +75,9 @@ class RectTransform : public Component {
   }
 
  private:
+  friend class Canvas;
   void Refresh() const;
+  Canvas* _canvas = nullptr;  // set when this is a canvas's root
   Vector3 _applied;        // local position last written to the Transform
   bool _hasApplied = false;
   Vector2 _size;           // last computed size

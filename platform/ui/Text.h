@@ -15,6 +15,10 @@ class Text : public Graphic {
   enum class FontStyle { Normal, Bold };
   enum class Overflow { Wrap, Overflow };
 
+  // Labels let the pointer through to what lies beneath (a button's label
+  // passes its press on to the button; a HUD label does not block the play area).
+  Text() { raycastTarget = false; }
+
   std::string text;
   float fontSize = 48;  // canvas units (reference pixels)
   FontStyle fontStyle = FontStyle::Bold;

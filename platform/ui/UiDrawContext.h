@@ -11,10 +11,21 @@ namespace qm {
 
 class UiDrawContext {
  public:
-  explicit UiDrawContext(RenderDevice& d) : _device(d) {}
+  UiDrawContext() = default;
+  explicit UiDrawContext(RenderDevice& d) : _device(&d) {}
+  // Starts a pass on a device (keeps the buffers, so passes do not allocate).
+  void Begin(RenderDevice& d) {
+    _device = &d;
+    _tex = {};
+    _verts.clear();
+    _idx.clear();
+    _clips.clear();
+  }
 
-  RenderDevice& device() { return _device; }
-  int screenHeight() const { return _device.targetHeight(); }
+  RenderDevice& device() { return *_device; }
+  // Canvas units to screen pixels of the canvas being drawn.
+  float canvasScale = 1.0f;
+  int screenHeight() const { return _device->targetHeight(); }
 
   // A quad from four screen corners (bottom-left, top-left, top-right,
   // bottom-right) with matching uvs (uv origin top-left, as textures are).
@@ -31,7 +42,7 @@ class UiDrawContext {
 
  private:
   void Use(TextureRef tex);
-  RenderDevice& _device;
+  RenderDevice* _device = nullptr;
   TextureRef _tex;
   std::vector<RenderVertex> _verts;
   std::vector<int> _idx;

@@ -8,8 +8,10 @@
 // to `keyPressTarget` (the full-screen catcher), never to a button.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Input.h"
@@ -48,6 +50,9 @@ class UiSystem : public SceneSystem, public RenderOverlay {
   Button* FindButton(std::string_view name) const;
   // Names of every live button, in drawing order.
   std::vector<std::string> ButtonNames() const;
+  // Every button in the scene, live ones first (in drawing order), each with
+  // whether it is live now.
+  std::vector<std::pair<std::string, bool>> AllButtonNames() const;
   // Presses and releases the button at its centre, as a finger would; false
   // with a reason when there is no such live button, it is not interactable,
   // or something else lies on top of it.
@@ -90,6 +95,7 @@ class UiSystem : public SceneSystem, public RenderOverlay {
   };
   std::vector<ClipRect> _clipRects;
   std::vector<PointerState> _pointers;
+  std::unique_ptr<UiDrawContext> _ctx;
   int64_t _collectedFrame = -1;
 };
 

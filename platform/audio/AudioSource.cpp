@@ -1,0 +1,62 @@
+#include "platform/audio/AudioSource.h"
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+
+namespace qm {
+
+namespace {
+AudioSystem& System(Component& c) { return AudioSystem::Ensure(c.scene()); }
+}  // namespace
+
+void AudioSource::Awake() {
+  if (playOnAwake && clip) Play();
+}
+
+void AudioSource::Play() {
+  if (!clip) return;
+  AudioSystem& a = System(*this);
+  if (_channel >= 0) a.StopChannel(_channel);
+  _appliedVolume = mute ? 0.0f : volume;
+  _channel = a.PlayOn(*clip, _appliedVolume, loop, this);
+  _startedAt = Time::unscaledTime();
+  _playing = true;
+}
+
+void AudioSource::Stop() {
+  if (_channel >= 0) System(*this).StopChannel(_channel);
+  _channel = -1;
+  _playing = false;
+}
+
+void AudioSource::PlayOneShot(AudioClip* c, float volumeScale) {
+  if (!c) return;
+  System(*this).PlayOn(*c, mute ? 0.0f : volume * volumeScale, false, nullptr);
+}
+
+bool AudioSource::isPlaying() const {
+  if (!_playing || !clip) return false;
+  AudioSystem* a = AudioSystem::Current();
+  if (a && a->hasDevice() && _channel >= 0) return a->ChannelPlaying(_channel, this);
+  // No device: as long as the clip would take.
+  return loop || Time::unscaledTime() - _startedAt < clip->length();
+}
+
+void AudioSource::Update() {
+  if (_channel < 0) return;
+  float v = mute ? 0.0f : volume;
+  if (v != _appliedVolume) {
+    System(*this).SetChannelVolume(_channel, v);
+    _appliedVolume = v;
+  }
+}
+
+void AudioSource::OnDisable() { Stop(); }
+
+void AudioSource::OnDestroy() {
+  if (AudioSystem* a = AudioSystem::Current()) a->ReleaseOwner(this);
+}
+
+}  // namespace qm

@@ -1,0 +1,140 @@
+#include "platform/audio/AudioSystem.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/core/EngineLog.h"
+
+namespace qm {
+
+namespace {
+
+// The mixer converts a WAV image to whatever the device wants.
+Mix_Chunk* MakeChunk(const AudioClip& clip) {
+  const auto& s = clip.samples();
+  uint32_t dataBytes = static_cast<uint32_t>(s.size() * 2);
+  std::vector<uint8_t> wav(44 + dataBytes);
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&wav[at], &v, 4); };
+  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&wav[at], &v, 2); };
+  std::memcpy(&wav[0], "RIFF", 4);
+  put32(4, 36 + dataBytes);
+  std::memcpy(&wav[8], "WAVEfmt ", 8);
+  put32(16, 16);
+  put16(20, 1);  // PCM
+  put16(22, 1);  // mono
+  put32(24, AudioClip::SampleRate);
+  put32(28, AudioClip::SampleRate * 2);
+  put16(32, 2);
+  put16(34, 16);
+  std::memcpy(&wav[36], "data", 4);
+  put32(40, dataBytes);
+  for (size_t i = 0; i < s.size(); ++i) {
+    float v = std::fmax(-1.0f, std::fmin(1.0f, s[i]));
+    put16(44 + i * 2, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767.0f))));
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+  return rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+}
+
+void FreeChunk(void* c) { Mix_FreeChunk(static_cast<Mix_Chunk*>(c)); }
+
+int MixVolume(float v) { return static_cast<int>(std::lround(std::fmax(0.0f, std::fmin(1.0f, v)) * MIX_MAX_VOLUME)); }
+
+}  // namespace
+
+AudioSystem::AudioSystem() { _current = this; }
+
+AudioSystem::~AudioSystem() {
+  if (_open) {
+    Mix_HaltChannel(-1);
+    AudioClip::ReleaseAllNative();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  if (_current == this) _current = nullptr;
+}
+
+AudioSystem& AudioSystem::Ensure(Scene& scene) {
+  if (auto* a = scene.GetSystem<AudioSystem>()) return *a;
+  return scene.AddSystem<AudioSystem>();
+}
+
+bool AudioSystem::Open(std::string& error) {
+  if (_open) return true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = std::string("no sound: ") + SDL_GetError();
+    return false;
+  }
+  if (Mix_OpenAudio(AudioClip::SampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+    error = std::string("no sound device: ") + Mix_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  Mix_AllocateChannels(Channels);
+  _owners.assign(Channels, nullptr);
+  _open = true;
+  Mix_MasterVolume(MixVolume(AudioListener::volume()));
+  if (AudioListener::pause()) Mix_Pause(-1);
+  return true;
+}
+
+void AudioSystem::NotePlay(const AudioClip& clip) {
+  ++_plays;
+  if (_recent.size() >= 64) _recent.erase(_recent.begin());
+  _recent.push_back(clip.name());
+}
+
+int AudioSystem::PlayOn(AudioClip& clip, float volume, bool loop, AudioSource* owner) {
+  NotePlay(clip);
+  if (!_open) return -1;
+  if (!clip.nativeChunk()) {
+    Mix_Chunk* c = MakeChunk(clip);
+    if (!c) return -1;
+    clip.SetNativeChunk(c, &FreeChunk);
+  }
+  int ch = Mix_PlayChannel(-1, static_cast<Mix_Chunk*>(clip.nativeChunk()), loop ? -1 : 0);
+  if (ch < 0 || ch >= Channels) return -1;  // every channel busy: the sound is dropped
+  Mix_Volume(ch, MixVolume(volume));
+  _owners[static_cast<size_t>(ch)] = owner;
+  if (AudioListener::pause()) Mix_Pause(ch);
+  return ch;
+}
+
+void AudioSystem::StopChannel(int channel) {
+  if (!_open || channel < 0 || channel >= Channels) return;
+  Mix_HaltChannel(channel);
+  _owners[static_cast<size_t>(channel)] = nullptr;
+}
+
+bool AudioSystem::ChannelPlaying(int channel, const AudioSource* owner) const {
+  if (!_open || channel < 0 || channel >= Channels) return false;
+  return _owners[static_cast<size_t>(channel)] == owner && Mix_Playing(channel);
+}
+
+void AudioSystem::SetChannelVolume(int channel, float volume) {
+  if (_open && channel >= 0 && channel < Channels) Mix_Volume(channel, MixVolume(volume));
+}
+
+void AudioSystem::ApplyPause(bool paused) {
+  if (!_open) return;
+  if (paused)
+    Mix_Pause(-1);
+  else
+    Mix_Resume(-1);
+}
+
+void AudioSystem::ReleaseOwner(const AudioSource* owner) {
+  if (!_open) return;
+  for (int ch = 0; ch < Channels; ++ch)
+    if (_owners[static_cast<size_t>(ch)] == owner) {
+      Mix_HaltChannel(ch);
+      _owners[static_cast<size_t>(ch)] = nullptr;
+    }
+}
+
+}  // namespace qm

@@ -1,0 +1,293 @@
+#include "platform/render/RenderDevice.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/render/RenderTexture.h"
+
+namespace qm {
+
+static_assert(sizeof(RenderVertex) == sizeof(SDL_Vertex), "RenderVertex must match SDL_Vertex");
+static_assert(offsetof(RenderVertex, r) == offsetof(SDL_Vertex, color));
+static_assert(offsetof(RenderVertex, u) == offsetof(SDL_Vertex, tex_coord));
+
+namespace {
+std::atomic<uint64_t> g_nextTextureId{1};
+}
+
+uint64_t RenderDevice::NewTextureId() { return g_nextTextureId.fetch_add(1); }
+
+void RenderDevice::Release(uint64_t textureId) {
+  if (_current && textureId) _current->DropEntry(textureId);
+}
+
+std::unique_ptr<RenderDevice> RenderDevice::CreateOffscreen(int width, int height, std::string& error) {
+  std::unique_ptr<RenderDevice> d(new RenderDevice());
+  d->_surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
+                                               SDL_PIXELFORMAT_ARGB8888);
+  if (!d->_surface) {
+    error = std::string("cannot make an offscreen surface: ") + SDL_GetError();
+    return nullptr;
+  }
+  d->_renderer = SDL_CreateSoftwareRenderer(d->_surface);
+  if (!d->_renderer) {
+    error = std::string("cannot make a software renderer: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetRenderDrawBlendMode(d->_renderer, SDL_BLENDMODE_BLEND);
+  d->_targetW = d->_surface->w;
+  d->_targetH = d->_surface->h;
+  _current = d.get();
+  return d;
+}
+
+std::unique_ptr<RenderDevice> RenderDevice::CreateForWindow(SDL_Window* window, std::string& error) {
+  std::unique_ptr<RenderDevice> d(new RenderDevice());
+  d->_window = window;
+  d->_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (!d->_renderer) d->_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!d->_renderer) {
+    error = std::string("cannot make a renderer for the window: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetRenderDrawBlendMode(d->_renderer, SDL_BLENDMODE_BLEND);
+  SDL_GetRendererOutputSize(d->_renderer, &d->_targetW, &d->_targetH);
+  _current = d.get();
+  return d;
+}
+
+RenderDevice::~RenderDevice() {
+  for (auto& e : _entries)
+    if (e.texture) SDL_DestroyTexture(e.texture);
+  _entries.clear();
+  if (_capture) SDL_DestroyTexture(_capture);
+  if (_renderer) SDL_DestroyRenderer(_renderer);
+  if (_surface) SDL_FreeSurface(_surface);
+  if (_current == this) _current = nullptr;
+}
+
+int RenderDevice::outputWidth() const {
+  if (_surface) return _surface->w;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(_renderer, &w, &h);
+  return w;
+}
+
+int RenderDevice::outputHeight() const {
+  if (_surface) return _surface->h;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(_renderer, &w, &h);
+  return h;
+}
+
+void RenderDevice::SetOffscreenSize(int width, int height) {
+  if (!_surface) return;
+  width = std::max(1, width);
+  height = std::max(1, height);
+  if (_surface->w == width && _surface->h == height) return;
+  // The renderer belongs to its surface: make both afresh. Textures belong to
+  // the old renderer and go with it.
+  for (auto& e : _entries)
+    if (e.texture) SDL_DestroyTexture(e.texture);
+  _entries.clear();
+  SDL_DestroyRenderer(_renderer);
+  SDL_FreeSurface(_surface);
+  _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  _renderer = SDL_CreateSoftwareRenderer(_surface);
+  SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+  _targetW = width;
+  _targetH = height;
+}
+
+RenderDevice::Entry* RenderDevice::Find(uint64_t id) {
+  auto it = std::lower_bound(_entries.begin(), _entries.end(), id, [](const Entry& e, uint64_t v) { return e.id < v; });
+  return it != _entries.end() && it->id == id ? &*it : nullptr;
+}
+
+void RenderDevice::DropEntry(uint64_t id) {
+  auto it = std::lower_bound(_entries.begin(), _entries.end(), id, [](const Entry& e, uint64_t v) { return e.id < v; });
+  if (it == _entries.end() || it->id != id) return;
+  if (it->texture) SDL_DestroyTexture(it->texture);
+  _entries.erase(it);
+}
+
+SDL_Texture* RenderDevice::TextureFor(TextureRef t) {
+  if (!t) return nullptr;
+  Entry* e = Find(t.id);
+  return e ? e->texture : nullptr;
+}
+
+TextureRef RenderDevice::Upload(uint64_t id, uint64_t version, int width, int height, const uint32_t* pixels) {
+  if (!id || width <= 0 || height <= 0 || !pixels) return {};
+  Entry* e = Find(id);
+  if (e && e->version == version && e->texture) return {id};
+  if (!e) {
+    Entry fresh;
+    fresh.id = id;
+    auto it = std::lower_bound(_entries.begin(), _entries.end(), id,
+                               [](const Entry& x, uint64_t v) { return x.id < v; });
+    e = &*_entries.insert(it, fresh);
+  }
+  if (e->texture && (e->w != width || e->h != height)) {
+    SDL_DestroyTexture(e->texture);
+    e->texture = nullptr;
+  }
+  if (!e->texture) {
+    e->texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!e->texture) return {};
+    SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(e->texture, SDL_ScaleModeLinear);
+    e->w = width;
+    e->h = height;
+  }
+  SDL_UpdateTexture(e->texture, nullptr, pixels, width * 4);
+  e->version = version;
+  return {id};
+}
+
+TextureRef RenderDevice::TargetTexture(const RenderTexture& rt) {
+  uint64_t id = rt.textureId();
+  Entry* e = Find(id);
+  if (e && e->texture) return {id};
+  SDL_Texture* t =
+      SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, rt.width(), rt.height());
+  if (!t) return {};
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  if (!e) {
+    Entry fresh;
+    fresh.id = id;
+    auto it = std::lower_bound(_entries.begin(), _entries.end(), id,
+                               [](const Entry& x, uint64_t v) { return x.id < v; });
+    e = &*_entries.insert(it, fresh);
+  }
+  e->texture = t;
+  e->w = rt.width();
+  e->h = rt.height();
+  // A fresh target holds garbage until a camera draws into it.
+  SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
+  SDL_SetRenderTarget(_renderer, t);
+  SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+  SDL_RenderClear(_renderer);
+  SDL_SetRenderTarget(_renderer, previous);
+  return {id};
+}
+
+void RenderDevice::SetTarget(RenderTexture* target) {
+  if (target) {
+    TextureRef ref = TargetTexture(*target);
+    SDL_SetRenderTarget(_renderer, TextureFor(ref));
+    _targetW = target->width();
+    _targetH = target->height();
+  } else if (_capturing) {
+    SDL_SetRenderTarget(_renderer, _capture);
+    _targetW = _captureW;
+    _targetH = _captureH;
+  } else {
+    SDL_SetRenderTarget(_renderer, nullptr);
+    _targetW = outputWidth();
+    _targetH = outputHeight();
+  }
+  SDL_RenderSetClipRect(_renderer, nullptr);
+}
+
+bool RenderDevice::BeginCapture() {
+  int w = outputWidth(), h = outputHeight();
+  if (!_capture || _captureW != w || _captureH != h) {
+    if (_capture) SDL_DestroyTexture(_capture);
+    _capture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!_capture) return false;
+    _captureW = w;
+    _captureH = h;
+  }
+  _capturing = true;
+  SetTarget(nullptr);
+  return true;
+}
+
+void RenderDevice::EndCapture() {
+  _capturing = false;
+  SetTarget(nullptr);
+}
+
+void RenderDevice::Clear(Color c) {
+  auto b = [](float v) { return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f); };
+  SDL_SetRenderDrawColor(_renderer, b(c.r), b(c.g), b(c.b), b(c.a));
+  SDL_RenderClear(_renderer);
+}
+
+void RenderDevice::DrawTriangles(TextureRef texture, const RenderVertex* vertices, int vertexCount, const int* indices,
+                                 int indexCount) {
+  if (vertexCount <= 0) return;
+  // Always indexed: without indices SDL's software renderer takes some pairs
+  // of triangles for rectangles and fills the wrong area.
+  if (!indices) {
+    if (_sequence.size() < static_cast<size_t>(vertexCount)) {
+      size_t old = _sequence.size();
+      _sequence.resize(static_cast<size_t>(vertexCount));
+      for (size_t i = old; i < _sequence.size(); ++i) _sequence[i] = static_cast<int>(i);
+    }
+    indices = _sequence.data();
+    indexCount = vertexCount;
+  }
+  SDL_RenderGeometry(_renderer, TextureFor(texture), reinterpret_cast<const SDL_Vertex*>(vertices), vertexCount,
+                     indices, indexCount);
+  ++_drawCalls;
+  _triangles += indexCount / 3;
+}
+
+void RenderDevice::SetClip(const PixelRect* clip) {
+  if (!clip) {
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    return;
+  }
+  SDL_Rect r{clip->x, clip->y, std::max(0, clip->w), std::max(0, clip->h)};
+  SDL_RenderSetClipRect(_renderer, &r);
+}
+
+bool RenderDevice::ReadPixels(std::vector<uint32_t>& out, int& width, int& height) {
+  width = _targetW;
+  height = _targetH;
+  out.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  return SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA8888, out.data(), width * 4) == 0;
+}
+
+bool RenderDevice::SavePNG(const std::string& path, float scale, std::string& error) {
+  std::vector<uint32_t> px;
+  int w, h;
+  if (!ReadPixels(px, w, h)) {
+    error = std::string("cannot read the frame back: ") + SDL_GetError();
+    return false;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA8888);
+  if (!s) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_Surface* out = s;
+  if (scale > 0 && scale != 1.0f) {
+    int sw = std::max(1, static_cast<int>(static_cast<float>(w) * scale + 0.5f));
+    int sh = std::max(1, static_cast<int>(static_cast<float>(h) * scale + 0.5f));
+    out = SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_RGBA8888);
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    SDL_Rect dst{0, 0, sw, sh};
+    SDL_BlitScaled(s, nullptr, out, &dst);
+  }
+  // The frame is opaque: drop whatever alpha the blending left behind.
+  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(out, SDL_PIXELFORMAT_RGB24, 0);
+  bool ok = rgb && IMG_SavePNG(rgb, path.c_str()) == 0;
+  if (!ok) error = std::string("cannot write ") + path + ": " + SDL_GetError();
+  if (rgb) SDL_FreeSurface(rgb);
+  if (out != s) SDL_FreeSurface(out);
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+void RenderDevice::Present() {
+  if (!_surface) SDL_RenderPresent(_renderer);
+}
+
+}  // namespace qm

@@ -1,0 +1,414 @@
+#include "platform/render/RenderSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/EngineLog.h"
+#include "platform/core/Input.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/render/DebugDraw.h"
+#include "platform/render/Material.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Renderer.h"
+
+namespace qm {
+
+namespace {
+
+uint8_t Byte(float v) { return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f); }
+
+struct ViewVertex {
+  Vector3 p;
+  Color c;
+};
+
+}  // namespace
+
+// Gathers one camera's triangles in view space, clips them at the near
+// plane, projects them to target pixels and keeps a sort key per triangle.
+class RenderSystem::Queue final : public RenderQueue {
+ public:
+  struct Tri {
+    int order;
+    float depth;
+    uint32_t seq;
+    uint32_t vertex;  // first of three in _verts
+    uint64_t texture;
+  };
+
+  RenderDevice* device = nullptr;
+  std::vector<Tri> tris;
+  std::vector<RenderVertex> verts;
+  std::vector<Vector3> scratch;
+  std::vector<RenderVertex> batch;
+
+  void Begin(const Camera& cam, int width, int height) {
+    _camera = &cam;
+    _w = static_cast<float>(width);
+    _h = static_cast<float>(height);
+    _view = cam.worldToCameraMatrix();
+    _tanHalf = std::tan(cam.fieldOfView * Mathf::Deg2Rad * 0.5f);
+    _aspect = _h > 0 ? _w / _h : 1.0f;
+    _near = std::max(1e-4f, cam.nearClipPlane);
+    _far = std::max(_near * 1.001f, cam.farClipPlane);
+    _light = _view.MultiplyVector(RenderSettings::lightDirection).normalized();
+    tris.clear();
+    verts.clear();
+  }
+
+  void AddMesh(const Matrix4x4& localToWorld, const Vector3* vertices, const Color* colors, const int32_t* indices,
+               int indexCount, const Material& material, const MaterialPropertyBlock* block,
+               int sortingOrder) override {
+    if (indexCount < 3) return;
+    Matrix4x4 mv = _view * localToWorld;
+    // Mirrored transforms turn windings inside out.
+    Vector3 c0 = localToWorld.GetColumn3(0), c1 = localToWorld.GetColumn3(1), c2 = localToWorld.GetColumn3(2);
+    bool mirrored = Vector3::Dot(Vector3::Cross(c0, c1), c2) < 0;
+
+    Color base = material.color, emission = material.emission;
+    if (block) {
+      block->TryGetColor(Material::BaseColor, base);
+      block->TryGetColor(Material::EmissionColor, emission);
+    }
+    int maxIndex = 0;
+    for (int i = 0; i < indexCount; ++i) maxIndex = std::max(maxIndex, indices[i]);
+    scratch.resize(static_cast<size_t>(maxIndex) + 1);
+    for (int i = 0; i <= maxIndex; ++i) scratch[static_cast<size_t>(i)] = mv.MultiplyPoint3x4(vertices[i]);
+
+    const Color ambient = RenderSettings::ambientLight;
+    const Color light = RenderSettings::lightColor * RenderSettings::lightIntensity;
+    for (int t = 0; t + 2 < indexCount; t += 3) {
+      int ia = indices[t], ib = indices[t + 1], ic = indices[t + 2];
+      const Vector3& a = scratch[static_cast<size_t>(ia)];
+      const Vector3& b = scratch[static_cast<size_t>(ib)];
+      const Vector3& c = scratch[static_cast<size_t>(ic)];
+      if (a.z < _near && b.z < _near && c.z < _near) continue;
+      if (a.z > _far && b.z > _far && c.z > _far) continue;
+      Vector3 n = Vector3::Cross(b - a, c - a);
+      if (mirrored) n = -n;
+      // Front faces wind clockwise as seen, so their normal points at the eye.
+      bool front = Vector3::Dot(n, a) < 0;
+      if (!front) {
+        if (!material.doubleSided) continue;
+        n = -n;
+      }
+      Color shade{1, 1, 1, 1};
+      if (material.lit) {
+        float d = std::max(0.0f, -Vector3::Dot(n.normalized(), _light));
+        shade = Color{ambient.r + light.r * d, ambient.g + light.g * d, ambient.b + light.b * d, 1};
+      }
+      auto colorOf = [&](int idx) {
+        Color vc = colors ? colors[idx] : Color::white();
+        Color k = vc * base;
+        return Color{k.r * shade.r + emission.r, k.g * shade.g + emission.g, k.b * shade.b + emission.b, k.a};
+      };
+      ViewVertex tri[3] = {{a, colorOf(ia)}, {b, colorOf(ib)}, {c, colorOf(ic)}};
+      AddClipped(tri, sortingOrder, 0, nullptr);
+    }
+  }
+
+  TextureRef UseTexture(uint64_t id, uint64_t version, int width, int height, const uint32_t* pixels) override {
+    return device ? device->Upload(id, version, width, height, pixels) : TextureRef{};
+  }
+
+  void AddQuad(TextureRef texture, const Vector3 corners[4], const Vector2 uv[4], Color tint,
+               int sortingOrder) override {
+    Vector3 v[4];
+    for (int i = 0; i < 4; ++i) {
+      v[i] = _view.MultiplyPoint3x4(corners[i]);
+      if (v[i].z < _near || v[i].z > _far) return;
+    }
+    float depth = (v[0].z + v[1].z + v[2].z + v[3].z) * 0.25f;
+    RenderVertex r[4];
+    for (int i = 0; i < 4; ++i) r[i] = Project(v[i], tint, uv[i]);
+    PushTri(r[0], r[1], r[2], depth, sortingOrder, texture.id);
+    PushTri(r[0], r[2], r[3], depth, sortingOrder, texture.id);
+  }
+
+  void AddBillboard(Vector3 center, float size, float rotationDegrees, Color color, Shape shape,
+                    int sortingOrder) override {
+    Vector3 c = _view.MultiplyPoint3x4(center);
+    if (c.z < _near || c.z > _far || size <= 0) return;
+    float h = size * 0.5f;
+    float rot = rotationDegrees * Mathf::Deg2Rad;
+    int sides = shape == Shape::Disc ? 8 : 4;
+    float start = shape == Shape::Square ? Mathf::PI * 0.25f : 0.0f;
+    float radius = shape == Shape::Square ? h * 1.41421356f : h;
+    RenderVertex mid = Project(c, color, {});
+    RenderVertex prev{};
+    for (int i = 0; i <= sides; ++i) {
+      float a = start + rot + 2.0f * Mathf::PI * static_cast<float>(i) / static_cast<float>(sides);
+      RenderVertex p = Project({c.x + radius * std::cos(a), c.y + radius * std::sin(a), c.z}, color, {});
+      if (i > 0) PushTri(mid, prev, p, c.z, sortingOrder, 0);
+      prev = p;
+    }
+  }
+
+  // Sorts back to front (by sorting order first) and draws in batches that
+  // break only where the texture changes.
+  int Flush() {
+    std::sort(tris.begin(), tris.end(), [](const Tri& x, const Tri& y) {
+      if (x.order != y.order) return x.order < y.order;
+      if (x.depth != y.depth) return x.depth > y.depth;
+      return x.seq < y.seq;
+    });
+    batch.clear();
+    uint64_t tex = 0;
+    for (const Tri& t : tris) {
+      if (t.texture != tex && !batch.empty()) {
+        device->DrawTriangles({tex}, batch.data(), static_cast<int>(batch.size()), nullptr, 0);
+        batch.clear();
+      }
+      tex = t.texture;
+      batch.insert(batch.end(), verts.begin() + t.vertex, verts.begin() + t.vertex + 3);
+    }
+    if (!batch.empty()) device->DrawTriangles({tex}, batch.data(), static_cast<int>(batch.size()), nullptr, 0);
+    return static_cast<int>(tris.size());
+  }
+
+  RenderVertex Project(Vector3 v, Color c, Vector2 uv) const {
+    float nx = v.x / (v.z * _tanHalf * _aspect);
+    float ny = v.y / (v.z * _tanHalf);
+    return {(nx * 0.5f + 0.5f) * _w, (0.5f - ny * 0.5f) * _h, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a), uv.x, uv.y};
+  }
+
+ private:
+  void AddClipped(const ViewVertex in[3], int order, uint64_t texture, const Vector2*) {
+    ViewVertex poly[4];
+    int n = 0;
+    for (int i = 0; i < 3; ++i) {
+      const ViewVertex& p = in[i];
+      const ViewVertex& q = in[(i + 1) % 3];
+      bool pin = p.p.z >= _near, qin = q.p.z >= _near;
+      if (pin) poly[n++] = p;
+      if (pin != qin) {
+        float t = (_near - p.p.z) / (q.p.z - p.p.z);
+        poly[n++] = {Vector3::LerpUnclamped(p.p, q.p, t), Color::Lerp(p.c, q.c, t)};
+      }
+    }
+    if (n < 3) return;
+    RenderVertex r[4];
+    float depth = 0;
+    for (int i = 0; i < n; ++i) {
+      r[i] = Project(poly[i].p, poly[i].c, {});
+      depth += poly[i].p.z;
+    }
+    depth /= static_cast<float>(n);
+    // Entirely off one side of the target: nothing to draw.
+    auto off = [&](auto pred) {
+      for (int i = 0; i < n; ++i)
+        if (!pred(r[i])) return false;
+      return true;
+    };
+    if (off([](const RenderVertex& x) { return x.x < 0; }) || off([&](const RenderVertex& x) { return x.x > _w; }) ||
+        off([](const RenderVertex& x) { return x.y < 0; }) || off([&](const RenderVertex& x) { return x.y > _h; }))
+      return;
+    PushTri(r[0], r[1], r[2], depth, order, texture);
+    if (n == 4) PushTri(r[0], r[2], r[3], depth, order, texture);
+  }
+
+  void PushTri(const RenderVertex& a, const RenderVertex& b, const RenderVertex& c, float depth, int order,
+               uint64_t texture) {
+    tris.push_back({order, depth, static_cast<uint32_t>(tris.size()), static_cast<uint32_t>(verts.size()), texture});
+    verts.push_back(a);
+    verts.push_back(b);
+    verts.push_back(c);
+  }
+
+  float _w = 1, _h = 1, _tanHalf = 1, _aspect = 1, _near = 0.3f, _far = 1000;
+  Matrix4x4 _view;
+  Vector3 _light;
+};
+
+RenderSystem::RenderSystem() : _queue(std::make_unique<Queue>()) {}
+RenderSystem::~RenderSystem() = default;
+
+RenderSystem& RenderSystem::Ensure(Scene& scene) {
+  if (auto* rs = scene.GetSystem<RenderSystem>()) return *rs;
+  return scene.AddSystem<RenderSystem>();
+}
+
+bool RenderSystem::OpenWindow(SDL_Window* window, std::string& error) {
+  _device.reset();
+  _device = RenderDevice::CreateForWindow(window, error);
+  drawEveryFrame = true;
+  return _device != nullptr;
+}
+
+bool RenderSystem::OpenOffscreen(int width, int height, std::string& error) {
+  _device.reset();
+  _device = RenderDevice::CreateOffscreen(width, height, error);
+  return _device != nullptr;
+}
+
+void RenderSystem::EnsureOffscreenDevice() {
+  if (_device) return;
+  std::string error;
+  if (!OpenOffscreen(Screen::width(), Screen::height(), error)) EngineLog::Error("Rendering is off: " + error);
+}
+
+void RenderSystem::Register(Renderer* r) {
+  if (std::find(_renderers.begin(), _renderers.end(), r) == _renderers.end()) _renderers.push_back(r);
+}
+void RenderSystem::Unregister(Renderer* r) { std::erase(_renderers, r); }
+void RenderSystem::Register(Camera* c) {
+  if (std::find(_cameras.begin(), _cameras.end(), c) == _cameras.end()) _cameras.push_back(c);
+}
+void RenderSystem::Unregister(Camera* c) { std::erase(_cameras, c); }
+
+void RenderSystem::AddOverlay(RenderOverlay* o, int order) {
+  RemoveOverlay(o);
+  _overlays.push_back({o, order});
+  std::stable_sort(_overlays.begin(), _overlays.end(),
+                   [](const OverlayEntry& a, const OverlayEntry& b) { return a.order < b.order; });
+}
+void RenderSystem::RemoveOverlay(RenderOverlay* o) {
+  std::erase_if(_overlays, [o](const OverlayEntry& e) { return e.overlay == o; });
+}
+
+void RenderSystem::SyncScreenSize() {
+  if (!_device) return;
+  if (_device->offscreen())
+    _device->SetOffscreenSize(Screen::width(), Screen::height());
+}
+
+void RenderSystem::DrawCamera(Camera& cam) {
+  RenderDevice& d = *_device;
+  d.SetTarget(cam.targetTexture);
+  if (cam.clearFlags == Camera::ClearFlags::SolidColor) d.Clear(cam.clearColor);
+  Queue& q = *_queue;
+  q.device = &d;
+  q.Begin(cam, d.targetWidth(), d.targetHeight());
+  for (Renderer* r : _renderers) {
+    if (!r->isActiveAndEnabled() || !cam.Renders(r->gameObject().layer)) continue;
+    r->Draw(q);
+  }
+  _stats.triangles += q.Flush();
+  ++_stats.cameras;
+  if (cam.targetTexture) cam.targetTexture->_lastDrawn = Time::frameCount();
+}
+
+void RenderSystem::DrawDebugLines() {
+  const auto& lines = DebugDraw::lines();
+  if (lines.empty()) return;
+  Camera* cam = Camera::main();
+  if (!cam) {
+    for (Camera* c : _cameras)
+      if (!c->targetTexture && c->isActiveAndEnabled()) {
+        cam = c;
+        break;
+      }
+  }
+  if (!cam) return;
+  Queue& q = *_queue;
+  q.Begin(*cam, _device->targetWidth(), _device->targetHeight());
+  Matrix4x4 view = cam->worldToCameraMatrix();
+  _lineVerts.clear();
+  float nearZ = std::max(1e-4f, cam->nearClipPlane);
+  for (const auto& l : lines) {
+    Vector3 a = view.MultiplyPoint3x4(l.a), b = view.MultiplyPoint3x4(l.b);
+    if (a.z < nearZ && b.z < nearZ) continue;
+    if (a.z < nearZ) a = Vector3::LerpUnclamped(a, b, (nearZ - a.z) / (b.z - a.z));
+    if (b.z < nearZ) b = Vector3::LerpUnclamped(b, a, (nearZ - b.z) / (a.z - b.z));
+    RenderVertex pa = q.Project(a, l.color, {}), pb = q.Project(b, l.color, {});
+    float dx = pb.x - pa.x, dy = pb.y - pa.y, len = std::sqrt(dx * dx + dy * dy);
+    if (len < 1e-4f) continue;
+    float ox = -dy / len * l.width * 0.5f, oy = dx / len * l.width * 0.5f;
+    RenderVertex c[4] = {pa, pb, pb, pa};
+    c[0].x += ox, c[0].y += oy;
+    c[1].x += ox, c[1].y += oy;
+    c[2].x -= ox, c[2].y -= oy;
+    c[3].x -= ox, c[3].y -= oy;
+    _lineVerts.insert(_lineVerts.end(), {c[0], c[1], c[2], c[0], c[2], c[3]});
+  }
+  _device->DrawTriangles({}, _lineVerts.data(), static_cast<int>(_lineVerts.size()), nullptr, 0);
+}
+
+void RenderSystem::RenderFrame() {
+  EnsureOffscreenDevice();
+  if (!_device) return;
+  SyncScreenSize();
+  _device->ResetCounters();
+  _stats = {};
+  // Cameras that feed render textures go first so that the screen shows
+  // this frame's pictures of them.
+  _order.assign(_cameras.begin(), _cameras.end());
+  std::stable_sort(_order.begin(), _order.end(), [](const Camera* a, const Camera* b) {
+    bool ta = a->targetTexture != nullptr, tb = b->targetTexture != nullptr;
+    if (ta != tb) return ta;
+    return a->depth < b->depth;
+  });
+  bool clearedScreen = false;
+  for (Camera* cam : _order) {
+    if (!cam->isActiveAndEnabled()) continue;
+    if (!cam->targetTexture && !clearedScreen) {
+      _device->SetTarget(nullptr);
+      _device->Clear(Color::black());
+      clearedScreen = true;
+    }
+    DrawCamera(*cam);
+  }
+  _device->SetTarget(nullptr);
+  if (!clearedScreen) _device->Clear(Color::black());
+  DrawDebugLines();
+  for (auto& o : _overlays) o.overlay->DrawOverlay(*_device);
+  _device->SetTarget(nullptr);
+  _stats.drawCalls = _device->drawCalls();
+  _drewThisFrame = true;
+}
+
+bool RenderSystem::Capture(std::vector<uint32_t>& pixels, int& width, int& height) {
+  EnsureOffscreenDevice();
+  if (!_device) return false;
+  bool window = !_device->offscreen();
+  if (window && !_device->BeginCapture()) return false;
+  RenderFrame();
+  if (window) _device->SetTarget(nullptr);
+  bool ok = _device->ReadPixels(pixels, width, height);
+  if (window) _device->EndCapture();
+  return ok;
+}
+
+bool RenderSystem::Screenshot(const std::string& path, float scale, Camera* onlyCamera) {
+  EnsureOffscreenDevice();
+  if (!_device) return false;
+  std::string error;
+  bool ok;
+  if (onlyCamera) {
+    bool window = !_device->offscreen() && !onlyCamera->targetTexture;
+    if (window && !_device->BeginCapture()) return false;
+    DrawCamera(*onlyCamera);
+    ok = _device->SavePNG(path, scale, error);
+    if (window) _device->EndCapture();
+    _device->SetTarget(nullptr);
+  } else {
+    bool window = !_device->offscreen();
+    if (window && !_device->BeginCapture()) return false;
+    RenderFrame();
+    if (window) _device->SetTarget(nullptr);
+    ok = _device->SavePNG(path, scale, error);
+    if (window) _device->EndCapture();
+  }
+  if (!ok) EngineLog::Error(error);
+  return ok;
+}
+
+void RenderSystem::OnPumpEvents() {
+  // Lines of the last frame were drawn (or nobody looked): start afresh.
+  DebugDraw::Clear();
+  _drewThisFrame = false;
+}
+
+void RenderSystem::OnRender() {
+  if (!drawEveryFrame) return;
+  RenderFrame();
+}
+
+void RenderSystem::OnPresent() {
+  if (_device && _drewThisFrame) _device->Present();
+}
+
+}  // namespace qm

@@ -1,0 +1,60 @@
+#include "platform/ui/Text.h"
+
+#include <cmath>
+
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiDrawContext.h"
+
+namespace qm {
+
+namespace {
+float CanvasScaleOf(const Component& c) {
+  const Canvas* canvas = c.gameObject().GetComponentInParent<Canvas>();
+  return canvas ? canvas->scaleFactor() : 1.0f;
+}
+}  // namespace
+
+Vector2 Text::preferredSize() {
+  float scale = CanvasScaleOf(*this);
+  RectTransform* rt = rectTransform();
+  int wrap = horizontalOverflow == Overflow::Wrap && rt ? static_cast<int>(rt->rect().width * scale) : 0;
+  _raster.Update(text, static_cast<int>(std::lround(fontSize * scale)), fontStyle == FontStyle::Bold, wrap, alignment);
+  return {static_cast<float>(_raster.width()) / scale, static_cast<float>(_raster.height()) / scale};
+}
+
+bool Text::HitTest(Vector2 screenPoint) const { return Graphic::HitTest(screenPoint); }
+
+void Text::DrawUi(UiDrawContext& ctx, float alpha) {
+  RectTransform* rt = rectTransform();
+  if (!rt) return;
+  Color c = color * crossTint;
+  c.a *= alpha;
+  if (c.a <= 0) return;
+  float scale = ctx.canvasScale > 0 ? ctx.canvasScale : 1.0f;
+  Rect r = rt->layoutRect();
+  int wrap = horizontalOverflow == Overflow::Wrap ? static_cast<int>(r.width * scale) : 0;
+  if (wrap < 0) wrap = 0;
+  _raster.Update(text, static_cast<int>(std::lround(fontSize * scale)), fontStyle == FontStyle::Bold, wrap, alignment);
+  if (_raster.width() == 0 || _raster.height() == 0) return;
+  TextureRef tex =
+      ctx.device().Upload(_raster.textureId(), _raster.version(), _raster.width(), _raster.height(), _raster.pixels().data());
+  if (!tex) return;
+  // The block in canvas units, placed in the rectangle by the alignment.
+  float w = static_cast<float>(_raster.width()) / scale, h = static_cast<float>(_raster.height()) / scale;
+  int a = static_cast<int>(alignment);
+  float fx = static_cast<float>(a % 3) * 0.5f, fy = 1.0f - static_cast<float>(a / 3) * 0.5f;
+  float x0 = r.x + (r.width - w) * fx, y0 = r.y + (r.height - h) * fy;
+  // Whole pixels keep glyphs sharp.
+  const Matrix4x4& m = rt->transform().localToWorldMatrix();
+  Vector3 bl = m.MultiplyPoint3x4({x0, y0, 0});
+  Vector3 shift{std::round(bl.x) - bl.x, std::round(bl.y) - bl.y, 0};
+  Vector3 corners[4] = {m.MultiplyPoint3x4({x0, y0, 0}) + shift, m.MultiplyPoint3x4({x0, y0 + h, 0}) + shift,
+                        m.MultiplyPoint3x4({x0 + w, y0 + h, 0}) + shift, m.MultiplyPoint3x4({x0 + w, y0, 0}) + shift};
+  const Vector2 uv[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+  ctx.Quad(tex, corners, uv, c);
+}
+
+}  // namespace qm

@@ -36,7 +36,13 @@ FontState& State() {
 
 bool EnsureTtf() {
   if (TTF_WasInit()) return true;
-  return TTF_Init() == 0;
+  if (TTF_Init() != 0) return false;
+  // Fonts live until the process ends; close them before it does.
+  std::atexit([] {
+    Fonts::CloseAll();
+    TTF_Quit();
+  });
+  return true;
 }
 
 TTF_Font* FontFor(bool bold, int size, std::string& error) {
@@ -118,8 +124,24 @@ bool TextRaster::Update(std::string_view text, int pixelSize, bool bold, int wra
   TTF_SetFontWrappedAlign(font, column == 0 ? TTF_WRAPPED_ALIGN_LEFT
                                 : column == 1 ? TTF_WRAPPED_ALIGN_CENTER
                                               : TTF_WRAPPED_ALIGN_RIGHT);
+  // Wrapped pictures come out as wide as the wrap width; text that fits is
+  // drawn unwrapped so the picture is only as wide as its longest line.
+  int wrap = wrapWidth;
+  if (wrap > 0) {
+    bool fits = true;
+    size_t start = 0;
+    while (fits && start <= _text.size()) {
+      size_t end = _text.find('\n', start);
+      if (end == std::string::npos) end = _text.size();
+      std::string line = _text.substr(start, end - start);
+      int w = 0, h = 0;
+      if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &w, &h) == 0 && w > wrap) fits = false;
+      start = end + 1;
+    }
+    if (fits) wrap = 0;
+  }
   SDL_Surface* s =
-      TTF_RenderUTF8_Blended_Wrapped(font, _text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrapWidth));
+      TTF_RenderUTF8_Blended_Wrapped(font, _text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap));
   if (!s) return true;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA8888, 0);
   SDL_FreeSurface(s);

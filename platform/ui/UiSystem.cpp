@@ -151,6 +151,7 @@ UiSystem::PointerState& UiSystem::StateFor(int id) {
 
 void UiSystem::Down(PointerState& s, Vector2 p, SceneObject* forcedTarget) {
   s.down = true;
+  s.key = forcedTarget != nullptr;
   PointerEventData& e = s.data;
   e = {};
   e.pointerId = s.id;
@@ -180,6 +181,9 @@ void UiSystem::Move(PointerState& s, Vector2 p) {
   if (e.pointerPress && !StillThere(scene, e.pointerPress)) e.pointerPress = nullptr;
   if (!e.dragging && e.pointerDrag && (p - e.pressPosition).magnitude() >= dragThreshold) {
     e.dragging = true;
+    // The first drag step carries all the movement since the press, so a
+    // drag's steps add up to the whole way the pointer went.
+    e.delta = p - e.pressPosition;
     Send<IBeginDragHandler>(e.pointerDrag, [&](IBeginDragHandler& h) { h.OnBeginDrag(e); });
     // A drag taken by something else (a page row under a tile) cancels the press.
     if (e.pointerPress && e.pointerPress != e.pointerDrag) {
@@ -201,7 +205,7 @@ void UiSystem::Up(PointerState& s, Vector2 p) {
   if (e.pointerPress && StillThere(scene, e.pointerPress)) {
     SceneObject* press = e.pointerPress;
     Send<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
-    if (e.eligibleForClick && s.id >= 0) {
+    if (e.eligibleForClick && !s.key) {
       Graphic* g = Raycast(p);
       SceneObject* under = g ? HandlerUp<IPointerClickHandler>(&g->gameObject()) : nullptr;
       if (under == press) Send<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
@@ -306,7 +310,8 @@ bool UiSystem::TapButton(std::string_view name, std::string& error) {
   Vector2 centre = ((c[0] + c[2]) * 0.5f).xy();
   SceneObject* target = PressTargetAt(centre);
   if (target != &b->gameObject()) {
-    error = Str("button '", name, "' is covered at its centre by '", target ? target->name : std::string("nothing"),
+    Graphic* top = Raycast(centre);
+    error = Str("button '", name, "' is covered at its centre by '", top ? top->gameObject().name : std::string("nothing"),
                 "'");
     return false;
   }

@@ -76,6 +76,7 @@ class UiSystem : public SceneSystem, public RenderOverlay {
   struct PointerState {
     int id = 0;
     bool down = false;
+    bool key = false;  // the space bar: a press with no place, never a click
     PointerEventData data;
   };
   void Collect();

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSynth.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+
+namespace qm::test {
+
+TEST(AudioClipTest, EveryGameClipIsMadeAudibleAndInRange) {
+  for (const std::string& name : AudioClip::StandardNames()) {
+    AudioClip* c = AudioClip::Get(name);
+    ASSERT_NE(c, nullptr) << name;
+    EXPECT_EQ(AudioClip::Get(name), c) << "made once";
+    EXPECT_GT(c->length(), 0.04f) << name;
+    EXPECT_LT(c->length(), name == "music" ? 30.0f : 2.0f) << name;
+    EXPECT_GT(c->peak(), 0.05f) << name;
+    EXPECT_LE(c->peak(), 1.0f) << name;
+    // Ends in silence: no click when it stops.
+    EXPECT_LT(std::fabs(c->samples().back()), 0.02f) << name;
+  }
+  EXPECT_EQ(AudioClip::Get("no such sound"), nullptr);
+  // The loop is a whole number of bars: 32 beats at 112 a minute.
+  EXPECT_NEAR(AudioClip::Get("music")->length(), 32 * 60.0f / 112.0f, 1e-3f);
+}
+
+TEST(AudioSynthTest, TonesHaveTheirLengthAndPitch) {
+  EXPECT_FLOAT_EQ(AudioSynth::Midi(69), 440.0f);
+  EXPECT_NEAR(AudioSynth::Midi(81), 880.0f, 1e-3f);
+  AudioSynth::Tone t;
+  t.duration = 0.1f;
+  t.startHz = t.endHz = 441;  // 100 samples a cycle
+  t.decay = 100;
+  auto clip = AudioSynth::Make("beep", t);
+  EXPECT_EQ(clip->samples().size(), 4410u);
+  int crossings = 0;
+  const auto& s = clip->samples();
+  for (size_t i = 1; i < s.size(); ++i) crossings += (s[i - 1] < 0) != (s[i] < 0);
+  EXPECT_NEAR(crossings, 88, 2);  // two a cycle, 44 cycles
+}
+
+class AudioSourceFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Time::Reset();
+    scene = std::make_unique<Scene>();
+    audio = &AudioSystem::Ensure(*scene);
+    SceneObject& o = scene->CreateObject("Speaker");
+    source = &o.AddComponent<AudioSource>();
+  }
+  void TearDown() override {
+    AudioListener::SetPause(false);
+    scene.reset();
+  }
+  void Seconds(float s) {
+    for (int i = 0; i < static_cast<int>(s * 60 + 0.5f); ++i) scene->Frame(1.0 / 60);
+  }
+  std::unique_ptr<Scene> scene;
+  AudioSystem* audio = nullptr;
+  AudioSource* source = nullptr;
+};
+
+TEST_F(AudioSourceFixture, WithoutADeviceEveryCallWorksSilently) {
+  ASSERT_FALSE(audio->hasDevice());
+  source->Play();  // no clip: nothing
+  EXPECT_FALSE(source->isPlaying());
+  source->clip = AudioClip::Get("splash");
+  source->Play();
+  EXPECT_TRUE(source->isPlaying());
+  Seconds(source->clip->length() + 0.1f);
+  EXPECT_FALSE(source->isPlaying());
+
+  source->clip = AudioClip::Get("music");
+  source->loop = true;
+  source->Play();
+  Seconds(1);
+  EXPECT_TRUE(source->isPlaying());
+  AudioListener::SetPause(true);
+  EXPECT_TRUE(AudioListener::pause());
+  AudioListener::SetPause(false);
+  source->mute = true;
+  Seconds(0.1f);
+  source->Stop();
+  EXPECT_FALSE(source->isPlaying());
+
+  source->PlayOneShot(AudioClip::Get("gem"));
+  source->PlayOneShot(nullptr);
+  EXPECT_EQ(audio->playCount(), 3);
+  EXPECT_EQ(audio->recentClips(), (std::vector<std::string>{"splash", "music", "gem"}));
+}
+
+TEST_F(AudioSourceFixture, DisablingASourceStopsIt) {
+  source->clip = AudioClip::Get("music");
+  source->loop = true;
+  source->Play();
+  source->gameObject().SetActive(false);
+  EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(AudioSourceFixture, TheDummyDeviceOpensAndPlaysThrough) {
+  // SDL_AUDIODRIVER=dummy in tests: a device that swallows the sound.
+  std::string error;
+  if (!audio->Open(error)) GTEST_SKIP() << error;
+  source->clip = AudioClip::Get("music");
+  source->loop = true;
+  source->Play();
+  EXPECT_TRUE(source->isPlaying());
+  AudioListener::SetPause(true);
+  source->PlayOneShot(AudioClip::Get("button"));
+  AudioListener::SetPause(false);
+  AudioListener::SetVolume(0.5f);
+  source->volume = 0.2f;
+  Seconds(0.05f);
+  source->Stop();
+  EXPECT_FALSE(source->isPlaying());
+  AudioListener::SetVolume(1);
+}
+
+}  // namespace qm::test

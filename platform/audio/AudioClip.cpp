@@ -10,9 +10,10 @@
 namespace qm {
 
 namespace {
+// Never destroyed: the clip library's clips outlive every other static.
 std::vector<AudioClip*>& AllClips() {
-  static std::vector<AudioClip*> all;
-  return all;
+  static auto* all = new std::vector<AudioClip*>();
+  return *all;
 }
 }  // namespace
 

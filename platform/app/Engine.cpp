@@ -112,6 +112,7 @@ void Engine::OpenOutputs() {
   if (_window) {
     if (!rs.OpenWindow(_window->sdl(), error)) {
       _ok = false;
+      _windowFailed = true;  // a window nothing can draw in is no window
       _error = error;
       return;
     }

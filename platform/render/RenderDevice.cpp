@@ -220,7 +220,7 @@ void RenderDevice::Clear(Color c) {
 }
 
 void RenderDevice::DrawTriangles(TextureRef texture, const RenderVertex* vertices, int vertexCount, const int* indices,
-                                 int indexCount) {
+                                 int indexCount, bool opaque) {
   if (vertexCount <= 0) return;
   // Always indexed: without indices SDL's software renderer takes some pairs
   // of triangles for rectangles and fills the wrong area.
@@ -233,8 +233,9 @@ void RenderDevice::DrawTriangles(TextureRef texture, const RenderVertex* vertice
     indices = _sequence.data();
     indexCount = vertexCount;
   }
-  SDL_RenderGeometry(_renderer, TextureFor(texture), reinterpret_cast<const SDL_Vertex*>(vertices), vertexCount,
-                     indices, indexCount);
+  SDL_Texture* tex = TextureFor(texture);
+  if (!tex) SDL_SetRenderDrawBlendMode(_renderer, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_RenderGeometry(_renderer, tex, reinterpret_cast<const SDL_Vertex*>(vertices), vertexCount, indices, indexCount);
   ++_drawCalls;
   _triangles += indexCount / 3;
 }

@@ -68,8 +68,10 @@ class RenderDevice {
 
   void Clear(Color c);
   // Triangles; texture 0 draws flat colours. Vertices are in target pixels.
+  // `opaque`: every vertex has full alpha, so no blending is needed (much
+  // faster in the software renderer).
   void DrawTriangles(TextureRef texture, const RenderVertex* vertices, int vertexCount, const int* indices,
-                     int indexCount);
+                     int indexCount, bool opaque = false);
   void SetClip(const PixelRect* clip);  // null: no clip
 
   // Backend texture for a resource, (re)uploaded when its version changes.

@@ -157,15 +157,19 @@ class RenderSystem::Queue final : public RenderQueue {
     });
     batch.clear();
     uint64_t tex = 0;
+    bool opaque = true;
     for (const Tri& t : tris) {
-      if (t.texture != tex && !batch.empty()) {
-        device->DrawTriangles({tex}, batch.data(), static_cast<int>(batch.size()), nullptr, 0);
+      const RenderVertex* v = &verts[t.vertex];
+      bool o = t.texture == 0 && v[0].a == 255 && v[1].a == 255 && v[2].a == 255;
+      if ((t.texture != tex || o != opaque) && !batch.empty()) {
+        device->DrawTriangles({tex}, batch.data(), static_cast<int>(batch.size()), nullptr, 0, opaque);
         batch.clear();
       }
       tex = t.texture;
-      batch.insert(batch.end(), verts.begin() + t.vertex, verts.begin() + t.vertex + 3);
+      opaque = o;
+      batch.insert(batch.end(), v, v + 3);
     }
-    if (!batch.empty()) device->DrawTriangles({tex}, batch.data(), static_cast<int>(batch.size()), nullptr, 0);
+    if (!batch.empty()) device->DrawTriangles({tex}, batch.data(), static_cast<int>(batch.size()), nullptr, 0, opaque);
     return static_cast<int>(tris.size());
   }
 
@@ -262,8 +266,8 @@ void RenderSystem::Unregister(Camera* c) { std::erase(_cameras, c); }
 void RenderSystem::AddOverlay(RenderOverlay* o, int order) {
   RemoveOverlay(o);
   _overlays.push_back({o, order});
-  std::stable_sort(_overlays.begin(), _overlays.end(),
-                   [](const OverlayEntry& a, const OverlayEntry& b) { return a.order < b.order; });
+  for (size_t i = _overlays.size() - 1; i > 0 && _overlays[i - 1].order > _overlays[i].order; --i)
+    std::swap(_overlays[i - 1], _overlays[i]);
 }
 void RenderSystem::RemoveOverlay(RenderOverlay* o) {
   std::erase_if(_overlays, [o](const OverlayEntry& e) { return e.overlay == o; });
@@ -336,11 +340,14 @@ void RenderSystem::RenderFrame() {
   // Cameras that feed render textures go first so that the screen shows
   // this frame's pictures of them.
   _order.assign(_cameras.begin(), _cameras.end());
-  std::stable_sort(_order.begin(), _order.end(), [](const Camera* a, const Camera* b) {
+  // A handful of cameras: an insertion sort keeps ties in order and needs no buffer.
+  auto before = [](const Camera* a, const Camera* b) {
     bool ta = a->targetTexture != nullptr, tb = b->targetTexture != nullptr;
     if (ta != tb) return ta;
     return a->depth < b->depth;
-  });
+  };
+  for (size_t i = 1; i < _order.size(); ++i)
+    for (size_t j = i; j > 0 && before(_order[j], _order[j - 1]); --j) std::swap(_order[j], _order[j - 1]);
   bool clearedScreen = false;
   for (Camera* cam : _order) {
     if (!cam->isActiveAndEnabled()) continue;

@@ -77,8 +77,10 @@ void UiSystem::Collect() {
   _items.clear();
   _clipRects.clear();
   _sorted.assign(_canvases.begin(), _canvases.end());
-  std::stable_sort(_sorted.begin(), _sorted.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // Few canvases: an insertion sort keeps ties in order and needs no buffer.
+  for (size_t i = 1; i < _sorted.size(); ++i)
+    for (size_t j = i; j > 0 && _sorted[j]->sortingOrder < _sorted[j - 1]->sortingOrder; --j)
+      std::swap(_sorted[j], _sorted[j - 1]);
   for (Canvas* c : _sorted) {
     if (!c->isActiveAndEnabled()) continue;
     CollectNode(c->transform(), 1.0f, true, -1);

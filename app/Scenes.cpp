@@ -1,5 +1,6 @@
 #include "app/Scenes.h"
 
+#include "app/PhysicsDebugOverlay.h"
 #include "platform/app/Engine.h"
 
 namespace qm {
@@ -14,6 +15,7 @@ constexpr SceneEntry kScenes[] = {
     {"game", BuildDemoScene},
     {"demo", BuildDemoScene},
     {"showcase", BuildShowcaseScene},
+    {"physics", BuildPhysicsScene},
 };
 }  // namespace
 
@@ -32,7 +34,11 @@ std::string SceneNames() {
 bool BuildScene(Engine& engine, std::string& error) {
   const std::string& name = engine.options().scene;
   for (const auto& s : kScenes)
-    if (name == s.name) return s.build(engine, error);
+    if (name == s.name) {
+      if (!s.build(engine, error)) return false;
+      if (engine.options().debugPhysics) PhysicsDebugOverlay::Attach(engine.scene());
+      return true;
+    }
   error = "unknown scene '" + name + "' (known: " + SceneNames() + ")";
   return false;
 }

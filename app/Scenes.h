@@ -15,5 +15,6 @@ std::string SceneNames();
 
 bool BuildDemoScene(Engine& engine, std::string& error);
 bool BuildShowcaseScene(Engine& engine, std::string& error);
+bool BuildPhysicsScene(Engine& engine, std::string& error);
 
 }  // namespace qm

@@ -49,6 +49,7 @@ struct PhysicsWorldImpl final : b2ContactListener, b2ContactFilter, b2Destructio
   struct Ray {
     Vector2 from, to, normal;
     bool hit = false;
+    int step = 0;
   };
 
   PhysicsWorld2D& self;
@@ -417,7 +418,7 @@ struct PhysicsWorldImpl final : b2ContactListener, b2ContactFilter, b2Destructio
   }
 
   void RecordRay(Vector2 from, Vector2 to, bool hit, Vector2 normal) {
-    rays[rayHead] = Ray{from, to, normal, hit};
+    rays[rayHead] = Ray{from, to, normal, hit, self.stepCount()};
     rayHead = (rayHead + 1) % kRayHistory;
     rayCount = std::min(rayCount + 1, kRayHistory);
   }
@@ -720,8 +721,11 @@ void PhysicsWorld2D::DebugGeometry(const LineSink& line) const {
     if (!j->_joint) continue;
     line(FromB2(j->_joint->GetAnchorB()), FromB2(j->_joint->GetAnchorA()), kJoint);
   }
+  // The casts of the latest step (older ones would smear along the path).
+  int latest = w.rayCount > 0 ? w.rays[(w.rayHead - 1 + kRayHistory) % kRayHistory].step : 0;
   for (int i = 0; i < w.rayCount; ++i) {
     const auto& r = w.rays[(w.rayHead - 1 - i + kRayHistory) % kRayHistory];
+    if (r.step != latest) break;
     line(r.from, r.to, r.hit ? kHit : kMiss);
     if (r.hit) line(r.to, r.to + r.normal * 0.5f, kHit);
   }

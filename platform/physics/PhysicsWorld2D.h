@@ -69,8 +69,8 @@ class PhysicsWorld2D : public SceneSystem {
   void Step(float dt);
   void OnPhysicsStep() override;
 
-  // Debug overlay geometry in world space: colliders, joints and the latest
-  // ray casts (green when they hit, red when they missed).
+  // Debug overlay geometry in world space: colliders, joints and the ray
+  // casts of the latest step (green when they hit, red when they missed).
   using LineSink = std::function<void(Vector2 a, Vector2 b, Color colour)>;
   void DebugGeometry(const LineSink& line) const;
 

@@ -4,7 +4,8 @@
 // laid out left to right. A drag moves the row with the pointer; on release it
 // snaps to the nearest page, or to the next one in the direction of a quick
 // or long enough swipe. Changing the page raises onPageChanged with the new
-// index (once per change, when the target page is chosen).
+// index (once per change, when the target page is chosen). Put a RectMask on
+// the same object to hide the pages beside the current one.
 
 #include "platform/core/Component.h"
 #include "platform/ui/PointerEventData.h"

@@ -178,9 +178,13 @@ void UiSystem::Move(PointerState& s, Vector2 p) {
   e.delta = p - e.position;
   e.position = p;
   if (!s.down) return;
-  Scene* scene = Scene::Current();
-  if (e.pointerDrag && !StillThere(scene, e.pointerDrag)) e.pointerDrag = nullptr;
-  if (e.pointerPress && !StillThere(scene, e.pointerPress)) e.pointerPress = nullptr;
+  // Objects are freed only between frames: once a frame is enough to check.
+  if (s.checkedFrame != Time::frameCount()) {
+    Scene* scene = Scene::Current();
+    if (e.pointerDrag && !StillThere(scene, e.pointerDrag)) e.pointerDrag = nullptr;
+    if (e.pointerPress && !StillThere(scene, e.pointerPress)) e.pointerPress = nullptr;
+    s.checkedFrame = Time::frameCount();
+  }
   if (!e.dragging && e.pointerDrag && (p - e.pressPosition).magnitude() >= dragThreshold) {
     e.dragging = true;
     // The first drag step carries all the movement since the press, so a

@@ -5,8 +5,12 @@
 // down, up, click and drag events, and draws the canvases over the cameras.
 //
 // Pointer events from the space bar (source Key) have no position: they go
-// to `keyPressTarget` (the full-screen catcher), never to a button.
+// to `keyPressTarget` (the full-screen catcher), never to a button. Events of
+// every other source (mouse, touch, input scripts) are routed by position.
+// The frame's events are routed in this system's OnPumpEvents: whatever
+// pushes events from a script must do so before it, or call Route itself.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,6 +81,7 @@ class UiSystem : public SceneSystem, public RenderOverlay {
     int id = 0;
     bool down = false;
     bool key = false;  // the space bar: a press with no place, never a click
+    int64_t checkedFrame = -1;  // frame in which the pressed objects were last found alive
     PointerEventData data;
   };
   void Collect();

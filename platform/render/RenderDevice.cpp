@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/core/EngineLog.h"
 #include "platform/render/RenderTexture.h"
 
 namespace qm {
@@ -55,6 +56,9 @@ std::unique_ptr<RenderDevice> RenderDevice::CreateForWindow(SDL_Window* window, 
   }
   SDL_SetRenderDrawBlendMode(d->_renderer, SDL_BLENDMODE_BLEND);
   SDL_GetRendererOutputSize(d->_renderer, &d->_targetW, &d->_targetH);
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(d->_renderer, &info) == 0)
+    EngineLog::Info(Str("Drawing with SDL's ", info.name, " renderer at ", d->_targetW, "x", d->_targetH));
   _current = d.get();
   return d;
 }

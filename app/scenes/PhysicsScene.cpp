@@ -5,7 +5,6 @@
 
 #include <map>
 
-#include "app/PhysicsDebugOverlay.h"
 #include "app/Scenes.h"
 #include "platform/app/Engine.h"
 #include "platform/core/EngineLog.h"
@@ -114,7 +113,6 @@ bool BuildPhysicsScene(Engine& engine, std::string&) {
   Time::SetTargetFrameRate(60);
   PhysicsWorld2D::For(scene);
   RagdollWorld::For(scene);
-  PhysicsDebugOverlay::Attach(scene);
 
   SceneObject& camObj = scene.CreateObject("Main Camera");
   camObj.tag = "MainCamera";
@@ -186,7 +184,7 @@ bool BuildPhysicsScene(Engine& engine, std::string&) {
   engine.AddSummary([&swinger](nlohmann::json& j) {
     j["physics"] = {{"hooks", swinger.hooks}, {"touches", swinger.touches}};
   });
-  EngineLog::Info("Physics sandbox: a swinging body, tumbling crates and a ragdoll, with the physics overlay");
+  EngineLog::Info("Physics sandbox: a swinging body, tumbling crates and a ragdoll (shown by --debug-physics)");
   return true;
 }
 

@@ -1,0 +1,244 @@
+#include "tools/AutoplayBot.h"
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "game/flow/GameController.h"
+#include "game/level/DiamondPool.h"
+#include "game/level/Level.h"
+#include "game/level/LevelBlock.h"
+#include "game/player/PlayerController2D.h"
+#include "platform/app/Engine.h"
+#include "platform/core/Application.h"
+#include "platform/core/EngineLog.h"
+#include "platform/core/Input.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Body2D.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/DistanceJoint2D.h"
+#include "platform/physics/Layers.h"
+#include "platform/physics/PhysicsWorld2D.h"
+
+namespace qm {
+
+namespace {
+// What fits on screen around the body, with the look-ahead a player has.
+constexpr float kViewBehind = 15.0f;
+constexpr float kViewAhead = 45.0f;
+// A game-over panel is read before it is left.
+constexpr float kGameOverPause = 1.5f;
+}  // namespace
+
+AutoplayBot& AutoplayBot::Install(Engine& engine, GameController& game, PlayerController2D& player, float waterY) {
+  AutoplayBot& bot = engine.scene().AddSystem<AutoplayBot>();
+  bot.game = &game;
+  bot.player = &player;
+  bot.waterY = waterY;
+  if (const char* n = std::getenv("QM_AUTOPLAY_RUNS")) bot.stopAfterRuns = std::max(0, std::atoi(n));
+  engine.AddSummary([&bot](nlohmann::json& j) {
+    nlohmann::json runs = nlohmann::json::array();
+    for (const RunRecord& r : bot.runs())
+      runs.push_back({{"distance_m", r.metres}, {"ended", r.ended}, {"block", r.lastBlock}});
+    nlohmann::json samples = nlohmann::json::array();
+    for (const Sample& s : bot.samples())
+      samples.push_back({{"run", s.run},
+                         {"objects", s.objects},
+                         {"pooled_blocks", s.pooledBlocks},
+                         {"diamonds_made", s.diamondsMade},
+                         {"heap_bytes", s.heapBytes}});
+    j["autoplay"] = {{"runs", runs}, {"blocks_met", bot.blocksMet()}, {"samples", samples}, {"report", bot.Report()}};
+  });
+  EngineLog::Info("Autoplay: the bot is playing");
+  return bot;
+}
+
+void AutoplayBot::OnPumpEvents() {
+  if (!game || !player) return;
+  const bool playing = game->IsPlaying();
+  if (playing && !_wasPlaying) OnRunStarted();
+  if (!playing && _wasPlaying) OnRunEnded();
+  _wasPlaying = playing;
+
+  if (game->IsGameOver()) {
+    _held = false;
+    Input::SetScriptHeld(false);
+    if (_gameOverSince < 0) _gameOverSince = Time::unscaledTime();
+    if (Time::unscaledTime() - _gameOverSince >= kGameOverPause && playAgain && playAgain()) _gameOverSince = -1;
+    return;
+  }
+  _gameOverSince = -1;
+  if (!playing) {
+    // On the title screen a hold starts the run; let go first if the last
+    // run ended with the finger down.
+    _held = !_held;
+    Input::SetScriptHeld(_held);
+    return;
+  }
+  if (player->IsDead()) {
+    _held = false;
+    Input::SetScriptHeld(false);
+    return;
+  }
+  Fly();
+}
+
+void AutoplayBot::Fly() {
+  if (!_feelRead) {
+    PilotFeel& f = _pilot.feel;
+    f.step = Time::fixedDeltaTime();
+    f.ropeXDist = player->ropeXDist;
+    f.minRopeLength = player->minRopeLength;
+    f.yankPower = player->yankPower;
+    f.createJointAfterSeconds = player->createJointAfterSeconds;
+    f.retractionRamp = player->retractionRamp;
+    f.windResistanceForSpeed = player->windResistanceForSpeed;
+    if (player->body) {
+      f.mass = player->body->mass();
+      if (auto* world = PhysicsWorld2D::Current()) f.gravity = world->gravity().y * player->body->gravityScale();
+    }
+    _feelRead = true;
+  }
+  const bool onRope = player->IsOnRope();
+  if (onRope && !_wasOnRope) _ropeSince = Time::time();
+  _wasOnRope = onRope;
+
+  PilotView view;
+  BuildView(view);
+  view.secondsOnRope = onRope ? Time::time() - _ropeSince : 0;
+  _held = _pilot.Decide(view);
+  Input::SetScriptHeld(_held);
+  NoteBlocksPassed();
+}
+
+void AutoplayBot::BuildView(PilotView& v) const {
+  const Vector3 c = player->VisualCentre();
+  v.position = c.xy();
+  v.velocity = player->body ? player->body->velocity() : Vector2{};
+  if (player->body)
+    if (auto* shape = player->body->gameObject().GetComponent<Collider2D>()) v.radius = shape->bounds().size().x * 0.5f;
+  if (player->visualHookPoint) v.ropeOriginOffset = player->visualHookPoint->position().xy() - v.position;
+  v.onRope = player->IsOnRope();
+  v.ropeOut = player->ropeTriggered() && !v.onRope;
+  v.hook = player->hookedTo().xy();
+  v.ropeLength = player->joint ? player->joint->distance() : 0.0f;
+  v.held = _held;
+  v.waterY = waterY;
+
+  Level* level = game->currentLevel();
+  if (!level) return;
+  static const int ground = Layers::LayerIndex("Ground");
+  std::vector<Collider2D*> colliders;
+  for (LevelBlock* b : level->enabledBlocks()) {
+    float x = b->transform().position().x;
+    if (x > v.position.x + kViewAhead || x + b->xSize < v.position.x - kViewBehind) continue;
+    colliders.clear();
+    b->gameObject().GetComponentsInChildren(colliders);
+    for (Collider2D* col : colliders) {
+      if (col->isTrigger() || !col->enabled()) continue;
+      Bounds2D box = col->bounds();
+      if (col->gameObject().CompareTag("DeadlyTouch"))
+        v.hazards.push_back({box.min, box.max});
+      else if (col->gameObject().layer == ground)
+        v.ground.push_back({box.min, box.max});
+    }
+  }
+}
+
+void AutoplayBot::NoteBlocksPassed() {
+  Level* level = game->currentLevel();
+  if (!level) return;
+  const float x = player->VisualCentre().x;
+  for (LevelBlock* b : level->enabledBlocks()) {
+    if (b->transform().position().x > x) continue;
+    if (std::find(_seenThisRun.begin(), _seenThisRun.end(), b) != _seenThisRun.end()) continue;
+    _seenThisRun.push_back(b);
+    _blocksMet[b->gameObject().name] += 1;
+  }
+}
+
+void AutoplayBot::OnRunStarted() {
+  _seenThisRun.clear();
+  Sample s = TakeSample();
+  s.run = static_cast<int>(_runs.size());
+  _samples.push_back(s);
+}
+
+void AutoplayBot::OnRunEnded() {
+  NoteBlocksPassed();
+  RunRecord r;
+  r.metres = game->DistanceTraveled() * game->distanceScale;
+  const float x = player->VisualCentre().x;
+  if (game->HasCrossedFinishLine())
+    r.ended = "Finished";
+  else if (player->VisualCentre().y < waterY)
+    r.ended = "Drowned";
+  else
+    r.ended = "Electrocuted";
+  if (Level* level = game->currentLevel())
+    for (LevelBlock* b : level->enabledBlocks()) {
+      float bx = b->transform().position().x;
+      if (x >= bx && x < bx + b->xSize) r.lastBlock = b->gameObject().name;
+    }
+  _runs.push_back(r);
+  _seenThisRun.clear();
+  if (stopAfterRuns > 0 && static_cast<int>(_runs.size()) >= stopAfterRuns) {
+    EngineLog::Info("soak: " + Report().dump());
+    Application::Quit();
+  }
+}
+
+nlohmann::json AutoplayBot::Report() const {
+  nlohmann::json r;
+  std::vector<float> d;
+  std::map<std::string, int> ends;
+  double sum = 0;
+  for (const RunRecord& run : _runs) {
+    d.push_back(run.metres);
+    sum += run.metres;
+    ends[run.ended] += 1;
+  }
+  std::sort(d.begin(), d.end());
+  auto pct = [&](double q) { return d.empty() ? 0.0f : d[static_cast<size_t>(q * static_cast<double>(d.size() - 1))]; };
+  r["runs"] = _runs.size();
+  r["distance_m"] = {{"p10", pct(0.1)}, {"p25", pct(0.25)}, {"median", pct(0.5)}, {"p75", pct(0.75)},
+                     {"p90", pct(0.9)},  {"max", pct(1.0)},   {"mean", d.empty() ? 0.0 : sum / d.size()}};
+  r["ended"] = ends;
+  // Once warm (a tenth of the runs, at most 50), nothing should grow.
+  const size_t warm = std::min<size_t>(50, _samples.size() / 10);
+  if (_samples.size() > warm + 1) {
+    auto span = [&](auto field) {
+      size_t lo = SIZE_MAX, hi = 0;
+      for (size_t i = warm; i < _samples.size(); ++i) {
+        lo = std::min(lo, field(_samples[i]));
+        hi = std::max(hi, field(_samples[i]));
+      }
+      return nlohmann::json{{"min", lo}, {"max", hi}};
+    };
+    r["after_warm_run"] = warm;
+    r["objects"] = span([](const Sample& s) { return s.objects; });
+    r["pooled_blocks"] = span([](const Sample& s) { return s.pooledBlocks; });
+    r["diamonds_made"] = span([](const Sample& s) { return s.diamondsMade; });
+    r["heap_bytes"] = span([](const Sample& s) { return s.heapBytes; });
+    r["heap_first_last"] = {_samples[warm].heapBytes, _samples.back().heapBytes};
+  }
+  return r;
+}
+
+AutoplayBot::Sample AutoplayBot::TakeSample() const {
+  Sample s;
+  s.objects = game->scene().objectCount();
+  for (Level* l : {game->defsMainGame, game->defsMissionEasy, game->defsMissionMedium, game->defsMissionHard}) {
+    if (!l) continue;
+    for (auto& p : l->instancePools) s.pooledBlocks += p.size();
+    for (auto& p : l->instanceSpacePools) s.pooledBlocks += p.size();
+    for (auto& p : l->instanceBgPools) s.pooledBlocks += p.size();
+    if (l->diamondSpawner) s.diamondsMade = l->diamondSpawner->madeCount();
+  }
+  s.heapBytes = mallinfo2().uordblks;
+  return s;
+}
+
+}  // namespace qm

@@ -1,0 +1,92 @@
+#pragma once
+// --autoplay: a bot that plays through the same input a player has. At the
+// start of every frame it looks at what is on screen (the body, the rope,
+// the shapes of the blocks in view, the water line), lets the SwingPilot
+// decide, and sets the held state of the primary button. Between runs it
+// presses on like a player would: a hold starts a run, and on a game-over
+// screen it taps the button that plays again.
+//
+// It also keeps the figures of a soak: the distance and end of every run,
+// how often each block was met, and the pool sizes and heap in use at the
+// start of every run; they go into the headless summary under "autoplay".
+// With QM_AUTOPLAY_RUNS=N in the environment it quits after N runs.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Scene.h"
+#include "tools/SwingPilot.h"
+
+namespace qm {
+
+class Engine;
+class GameController;
+class Level;
+class LevelBlock;
+class PlayerController2D;
+
+class AutoplayBot : public SceneSystem {
+ public:
+  struct RunRecord {
+    float metres = 0;
+    std::string ended;      // "Drowned", "Electrocuted", "Finished" or "running"
+    std::string lastBlock;  // the block the run ended in
+  };
+  struct Sample {
+    int run = 0;
+    size_t objects = 0;
+    size_t pooledBlocks = 0;
+    size_t diamondsMade = 0;
+    size_t heapBytes = 0;
+  };
+
+  GameController* game = nullptr;
+  PlayerController2D* player = nullptr;
+  float waterY = -7.5f;
+  // How a game-over screen is left: called once the panel has shown for a
+  // moment; returns false while it cannot act yet. The scene builder gives
+  // it the tap a player would make.
+  std::function<bool()> playAgain;
+  int stopAfterRuns = 0;  // 0: never
+
+  // Adds the bot to the engine's scene and its figures to the summary.
+  static AutoplayBot& Install(Engine& engine, GameController& game, PlayerController2D& player, float waterY);
+
+  void OnPumpEvents() override;
+
+  // The soak's figures: distances, ends, blocks met, and whether the pools
+  // and the heap stayed flat once warm. Also written to the log at the end.
+  nlohmann::json Report() const;
+
+  SwingPilot& pilot() { return _pilot; }
+  const std::vector<RunRecord>& runs() const { return _runs; }
+  const std::map<std::string, int>& blocksMet() const { return _blocksMet; }
+  const std::vector<Sample>& samples() const { return _samples; }
+
+ private:
+  void Fly();
+  void BuildView(PilotView& view) const;
+  void OnRunStarted();
+  void OnRunEnded();
+  void NoteBlocksPassed();
+  Sample TakeSample() const;
+
+  SwingPilot _pilot;
+  bool _feelRead = false;
+  bool _held = false;
+  bool _wasPlaying = false;
+  bool _wasOnRope = false;
+  float _ropeSince = 0;
+  float _gameOverSince = -1;
+  std::vector<RunRecord> _runs;
+  std::map<std::string, int> _blocksMet;
+  std::vector<const LevelBlock*> _seenThisRun;
+  std::vector<Sample> _samples;
+};
+
+}  // namespace qm

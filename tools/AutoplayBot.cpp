@@ -3,6 +3,8 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "game/flow/GameController.h"
@@ -21,6 +23,7 @@
 #include "platform/physics/DistanceJoint2D.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/PhysicsWorld2D.h"
+#include "platform/render/Camera.h"
 
 namespace qm {
 
@@ -38,6 +41,7 @@ AutoplayBot& AutoplayBot::Install(Engine& engine, GameController& game, PlayerCo
   bot.player = &player;
   bot.waterY = waterY;
   if (const char* n = std::getenv("QM_AUTOPLAY_RUNS")) bot.stopAfterRuns = std::max(0, std::atoi(n));
+  bot._trace = std::getenv("QM_AUTOPLAY_TRACE") != nullptr;
   engine.AddSummary([&bot](nlohmann::json& j) {
     nlohmann::json runs = nlohmann::json::array();
     for (const RunRecord& r : bot.runs())
@@ -57,6 +61,7 @@ AutoplayBot& AutoplayBot::Install(Engine& engine, GameController& game, PlayerCo
 
 void AutoplayBot::OnPumpEvents() {
   if (!game || !player) return;
+  if (consent) consent();
   const bool playing = game->IsPlaying();
   if (playing && !_wasPlaying) OnRunStarted();
   if (!playing && _wasPlaying) OnRunEnded();
@@ -105,17 +110,75 @@ void AutoplayBot::Fly() {
   if (onRope && !_wasOnRope) _ropeSince = Time::time();
   _wasOnRope = onRope;
 
+  if (player->joint) _pilot.feel.anchorOffset = player->joint->anchor().magnitude();
   PilotView view;
   BuildView(view);
   view.secondsOnRope = onRope ? Time::time() - _ropeSince : 0;
+  LearnFrom(view);
   _held = _pilot.Decide(view);
   Input::SetScriptHeld(_held);
+  Remember(view);
+  if (_trace)
+    std::fprintf(stderr, "bot t=%.2f p=(%.2f,%.2f) v=(%.2f,%.2f) rope=%d out=%d L=%.2f held=%d plan=%d score=%.1f g=%zu h=%zu\n",
+                 Time::time(), view.position.x, view.position.y, view.velocity.x, view.velocity.y, view.onRope,
+                 view.ropeOut, view.ropeLength, _held, _pilot.lastDelay(), _pilot.lastScore(), view.ground.size(),
+                 view.hazards.size());
   NoteBlocksPassed();
 }
 
+// Compares what the model foresaw for this step with what happened, and
+// folds the difference into the feel: the rope's pull as the real joint
+// gives it is more than a point on a circle.
+void AutoplayBot::LearnFrom(const PilotView& view) {
+  const double now = Time::fixedTime();
+  const int steps = _havePrediction ? static_cast<int>(std::lround((now - _predictedAt) / _pilot.feel.step)) : 0;
+  if (steps == 1) {
+    SwingPilot::Sim s = _predicted;
+    _pilot.Step(s, _predictedHeld, _predictedView);
+    const Vector2 dv = view.velocity - s.v;
+    const float rate = 0.05f;
+    PilotFeel& f = _pilot.feel;
+    if (_predicted.onRope && view.onRope && s.onRope) {
+      Vector2 d = view.position - view.hook;
+      float len = d.magnitude();
+      if (len > 1e-3f) {
+        Vector2 u = d / len, t{-u.y, u.x};
+        if (s.attachedFor <= f.step * 1.5f) {
+          f.biteRadialDv += rate * 4 * Vector2::Dot(dv, u);
+          f.biteTangentDv += rate * 4 * Vector2::Dot(dv, t);
+        } else {
+          f.ropeRadialDv += rate * Vector2::Dot(dv, u);
+          f.ropeTangentDv += rate * Vector2::Dot(dv, t);
+        }
+      }
+    } else if (_predicted.onRope && !view.onRope && !s.onRope) {
+      f.releaseDv += dv * (rate * 4);
+    }
+    if (_trace)
+      std::fprintf(stderr, "err dp=(%.3f,%.3f) dv=(%.3f,%.3f) rope=%d | r=%.2f t=%.2f br=%.2f bt=%.2f rel=(%.2f,%.2f)\n",
+                   view.position.x - s.p.x, view.position.y - s.p.y, dv.x, dv.y, view.onRope, f.ropeRadialDv,
+                   f.ropeTangentDv, f.biteRadialDv, f.biteTangentDv, f.releaseDv.x, f.releaseDv.y);
+  }
+}
+
+void AutoplayBot::Remember(const PilotView& view) {
+  SwingPilot::Sim s;
+  s.p = view.position;
+  s.v = view.velocity;
+  s.onRope = view.onRope;
+  s.hook = view.hook;
+  s.length = view.onRope ? view.ropeLength : 0;
+  s.attachedFor = view.secondsOnRope;
+  s.firing = view.ropeOut && !view.onRope;
+  _predicted = s;
+  _predictedHeld = _held;
+  _predictedView = view;
+  _predictedAt = Time::fixedTime();
+  _havePrediction = true;
+}
+
 void AutoplayBot::BuildView(PilotView& v) const {
-  const Vector3 c = player->VisualCentre();
-  v.position = c.xy();
+  v.position = player->body ? player->body->position() : player->VisualCentre().xy();
   v.velocity = player->body ? player->body->velocity() : Vector2{};
   if (player->body)
     if (auto* shape = player->body->gameObject().GetComponent<Collider2D>()) v.radius = shape->bounds().size().x * 0.5f;
@@ -129,6 +192,16 @@ void AutoplayBot::BuildView(PilotView& v) const {
 
   Level* level = game->currentLevel();
   if (!level) return;
+  // Only what the camera shows counts: a shape is seen when its span along
+  // x, at the body's height, falls on the screen.
+  Camera* cam = Camera::main();
+  const float screenW = static_cast<float>(Screen::width());
+  auto seen = [&](Vector2 lo, Vector2 hi) {
+    if (!cam) return lo.x < v.position.x + kViewAhead && hi.x > v.position.x - kViewBehind;
+    float y = Mathf::Clamp(v.position.y, lo.y, hi.y);
+    float a = cam->WorldToScreenPoint({lo.x, y, 0}).x, b = cam->WorldToScreenPoint({hi.x, y, 0}).x;
+    return std::max(a, b) >= 0 && std::min(a, b) <= screenW;
+  };
   static const int ground = Layers::LayerIndex("Ground");
   std::vector<Collider2D*> colliders;
   for (LevelBlock* b : level->enabledBlocks()) {
@@ -139,6 +212,7 @@ void AutoplayBot::BuildView(PilotView& v) const {
     for (Collider2D* col : colliders) {
       if (col->isTrigger() || !col->enabled()) continue;
       Bounds2D box = col->bounds();
+      if (!seen(box.min, box.max)) continue;
       if (col->gameObject().CompareTag("DeadlyTouch"))
         v.hazards.push_back({box.min, box.max});
       else if (col->gameObject().layer == ground)

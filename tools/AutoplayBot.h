@@ -52,6 +52,7 @@ class AutoplayBot : public SceneSystem {
   // moment; returns false while it cannot act yet. The scene builder gives
   // it the tap a player would make.
   std::function<bool()> playAgain;
+  std::function<void()> consent;
   int stopAfterRuns = 0;  // 0: never
 
   // Adds the bot to the engine's scene and its figures to the summary.
@@ -71,6 +72,8 @@ class AutoplayBot : public SceneSystem {
  private:
   void Fly();
   void BuildView(PilotView& view) const;
+  void LearnFrom(const PilotView& view);
+  void Remember(const PilotView& view);
   void OnRunStarted();
   void OnRunEnded();
   void NoteBlocksPassed();
@@ -78,6 +81,12 @@ class AutoplayBot : public SceneSystem {
 
   SwingPilot _pilot;
   bool _feelRead = false;
+  bool _trace = false;
+  bool _havePrediction = false;
+  SwingPilot::Sim _predicted;
+  double _predictedAt = 0;
+  bool _predictedHeld = false;
+  PilotView _predictedView;
   bool _held = false;
   bool _wasPlaying = false;
   bool _wasOnRope = false;

@@ -39,6 +39,7 @@ void SwingPilot::Step(Sim& s, bool held, const PilotView& view) const {
       Vector2 d = s.hook - s.p;
       float len = d.magnitude();
       if (len > 1e-4f) s.v += d / len * (s.lastShrinkSpeed / feel.mass);
+      s.v += feel.releaseDv;
       s.onRope = false;
     }
     s.firing = false;
@@ -54,7 +55,7 @@ void SwingPilot::Step(Sim& s, bool held, const PilotView& view) const {
   if (s.firing) {
     // The joint comes one step after the press, and the delay after that.
     s.fireTimer += dt;
-    if (s.fireTimer >= feel.createJointAfterSeconds + dt - 1e-5f) {
+    if (s.fireTimer >= feel.createJointAfterSeconds + feel.biteLag - 1e-5f) {
       s.firing = false;
       s.onRope = true;
       s.attachedFor = 0;
@@ -79,9 +80,13 @@ void SwingPilot::Step(Sim& s, bool held, const PilotView& view) const {
     Vector2 d = s.p - s.hook;
     float len = d.magnitude();
     if (len > 1e-4f) {
-      Vector2 u = d / len;
-      s.p = s.hook + u * s.length;
+      Vector2 u = d / len, t{-u.y, u.x};
+      s.p = s.hook + u * (s.length + feel.anchorOffset);
       s.v -= u * Vector2::Dot(s.v, u);
+      if (s.attachedFor <= dt * 1.5f)
+        s.v += u * feel.biteRadialDv + t * feel.biteTangentDv;
+      else
+        s.v += u * feel.ropeRadialDv + t * feel.ropeTangentDv;
     }
   }
 
@@ -106,8 +111,9 @@ void SwingPilot::Step(Sim& s, bool held, const PilotView& view) const {
       s.v.x = std::max(s.v.x, 0.0f);
     }
   }
+  s.lowest = std::min(s.lowest, s.p.y);
   for (const PilotBox& b : view.hazards)
-    if (CircleHitsBox(s.p, view.radius, b)) s.dead = true;
+    if (CircleHitsBox(s.p, view.radius + hazardMargin, b)) s.dead = true;
   if (!s.onRope && s.p.y < view.waterY) s.dead = true;
 }
 
@@ -125,7 +131,75 @@ bool SwingPilot::DefaultHold(const Sim& s, const PilotView& view) const {
   return s.v.y < 0 || s.p.y < view.waterY + 5.0f;
 }
 
-float SwingPilot::Rollout(const PilotView& view, bool heldNow, int first, int second) const {
+float SwingPilot::DeathScore(const Sim& s, int stepsDone, const PilotView& view) const {
+  // Later and farther is better, if it must be.
+  return kDeath + static_cast<float>(stepsDone) * feel.step * 100.0f + (s.p.x - view.position.x);
+}
+
+float SwingPilot::Terminal(const Sim& s, const PilotView& view) const {
+  // Progress, and the speed and height to carry it on.
+  float score = s.p.x - view.position.x + 0.6f * std::max(s.v.x, 0.0f) - cruiseWeight * std::fabs(s.p.y - cruiseHeight);
+  if (s.bumped) score -= 3.0f;
+  if (s.lowest < floorHeight) score -= (floorHeight - s.lowest) * floorWeight;
+  // Hanging at the top of a short rope gets nowhere.
+  score -= s.hanging * 4.0f;
+  // Ending low, or off the rope with nothing to bite ahead, is trouble later.
+  if (s.p.y < view.waterY + 3.0f) score -= (view.waterY + 3.0f - s.p.y) * 6.0f;
+  Vector2 hit;
+  if (!s.onRope && !GroundAbove(view, s.p + view.ropeOriginOffset + Vector2{feel.ropeXDist, 0}, hit)) score -= 25.0f;
+  return score;
+}
+
+float SwingPilot::Finish(Sim s, bool firstHeld, int stepsLeft, const PilotView& view) const {
+  // The change just made lasts a few steps before the rule of thumb takes over.
+  for (int i = 0; i < stepsLeft; ++i) {
+    Step(s, i < 3 ? firstHeld : DefaultHold(s, view), view);
+    ++s.stepsDone;
+    if (s.onRope && s.length <= feel.minRopeLength + 0.01f) s.hanging += feel.step;
+    if (s.dead) return DeathScore(s, s.stepsDone, view);
+  }
+  return Terminal(s, view);
+}
+
+float SwingPilot::Search(const Sim& start, bool held, size_t level, int stepsLeft, const PilotView& view,
+                         int* bestFirst) const {
+  Sim cur = start;
+  int t = 0;
+  float best = -1e30f;
+  auto advanceTo = [&](int until) {
+    for (; t < until && t < stepsLeft; ++t) {
+      Step(cur, held, view);
+      ++cur.stepsDone;
+      if (cur.onRope && cur.length <= feel.minRopeLength + 0.01f) cur.hanging += feel.step;
+      if (cur.dead) return false;
+    }
+    return true;
+  };
+  // Keeping the finger as it is to the end comes first, so that ties keep it.
+  {
+    Sim saved = cur;
+    int savedT = t;
+    float keep = advanceTo(stepsLeft) ? Terminal(cur, view) : DeathScore(cur, cur.stepsDone, view);
+    best = keep;
+    if (bestFirst) *bestFirst = -1;
+    cur = saved;
+    t = savedT;
+  }
+  for (int d : delays[level]) {
+    if (d >= stepsLeft) break;
+    if (!advanceTo(d)) break;  // dead before this change: later ones too
+    float v = level + 1 < delays.size() ? Search(cur, !held, level + 1, stepsLeft - d, view, nullptr)
+                                          : Finish(cur, !held, stepsLeft - d, view);
+    if (v > best + 1e-3f) {
+      best = v;
+      if (bestFirst) *bestFirst = d;
+    }
+  }
+  return best;
+}
+
+bool SwingPilot::Decide(const PilotView& view) {
+  const bool heldNow = view.onRope || view.ropeOut || view.held;
   Sim s;
   s.p = view.position;
   s.v = view.velocity;
@@ -134,50 +208,12 @@ float SwingPilot::Rollout(const PilotView& view, bool heldNow, int first, int se
   s.length = view.onRope ? view.ropeLength : 0;
   s.attachedFor = view.secondsOnRope;
   s.firing = view.ropeOut && !view.onRope;
-  const int steps = static_cast<int>(horizon / feel.step);
-  float hanging = 0;
-  for (int i = 0; i < steps; ++i) {
-    bool held;
-    if (first < 0 || i < first)
-      held = heldNow;
-    else if (second < 0 || i < first + second)
-      held = !heldNow;
-    else if (i == first + second)
-      held = heldNow;
-    else
-      held = DefaultHold(s, view);
-    Step(s, held, view);
-    if (s.onRope && s.length <= feel.minRopeLength + 0.01f) hanging += feel.step;
-    if (s.dead) return kDeath + static_cast<float>(i) * feel.step * 100.0f + (s.p.x - view.position.x);
-  }
-  // Progress, and the speed and height to carry it on.
-  float score = s.p.x - view.position.x + 0.6f * std::max(s.v.x, 0.0f) + 0.3f * std::min(s.p.y - view.waterY, 12.0f);
-  if (s.bumped) score -= 3.0f;
-  // Hanging at the top of a short rope gets nowhere.
-  score -= hanging * 4.0f;
-  // Ending low, or off the rope with nothing to bite ahead, is trouble later.
-  if (s.p.y < view.waterY + 3.0f) score -= (view.waterY + 3.0f - s.p.y) * 6.0f;
-  Vector2 hit;
-  if (!s.onRope && !GroundAbove(view, s.p + view.ropeOriginOffset + Vector2{feel.ropeXDist, 0}, hit)) score -= 25.0f;
-  return score;
-}
-
-bool SwingPilot::Decide(const PilotView& view) {
-  const bool heldNow = view.onRope || view.ropeOut || view.held;
-  // Keep the present state unless a change scores better.
-  float best = Rollout(view, heldNow, -1, -1);
   int bestDelay = -1;
-  for (auto it = firstDelays.rbegin(); it != firstDelays.rend(); ++it)
-    for (int second : secondDelays) {
-      float s = Rollout(view, heldNow, *it, second);
-      if (s > best + 1e-3f) {
-        best = s;
-        bestDelay = *it;
-      }
-    }
-  _lastScore = best;
+  _lastScore = Search(s, heldNow, 0, static_cast<int>(horizon / feel.step), view, &bestDelay);
   _lastDelay = bestDelay;
-  return bestDelay == 0 ? !heldNow : heldNow;
+  // A change planned within a frame or so is made now: waiting for it
+  // would only put it off again.
+  return bestDelay >= 0 && bestDelay <= switchWithin ? !heldNow : heldNow;
 }
 
 }  // namespace qm

@@ -19,7 +19,7 @@ struct PilotBox {
 
 struct PilotView {
   // The body.
-  Vector2 position;        // visible centre
+  Vector2 position;        // the body's centre
   Vector2 velocity;
   float radius = 0.45f;
   Vector2 ropeOriginOffset;  // from the centre to where the rope starts on the pack
@@ -49,6 +49,18 @@ struct PilotFeel {
   Curve retractionRamp = Curve::Constant(3.0f);
   Curve windResistanceForSpeed = Curve::Constant(0.0f);
   float mass = 1.0f;
+  // From the press to the bite beyond the joint delay: the sampled input,
+  // the routine's first step and a frame of reaction.
+  float biteLag = 0.06f;
+  // The rope holds a point this far from the body's centre; under pull the
+  // body hangs with that point towards the hook.
+  float anchorOffset = 0.35f;
+  // What the simple model misses, learnt while playing: extra velocity per
+  // step on the rope (along and across it, outward and forward), and the
+  // extra kick when the rope bites and when it is let go.
+  float ropeRadialDv = 0, ropeTangentDv = 0;
+  float biteRadialDv = 0, biteTangentDv = 0;
+  Vector2 releaseDv;
 };
 
 class SwingPilot {
@@ -56,8 +68,19 @@ class SwingPilot {
   PilotFeel feel;
   // Seconds imagined ahead, and the delays tried before the next change.
   float horizon = 3.0f;
-  std::vector<int> firstDelays{0, 2, 4, 7, 11, 16, 23, 32};
-  std::vector<int> secondDelays{3, 6, 10, 15, 22, 32, 45};
+  // Room kept from electrified parts, for what the model gets wrong.
+  float hazardMargin = 0.35f;
+  // The height the bot likes to travel at, and how much it cares.
+  float cruiseHeight = 3.0f;
+  float cruiseWeight = 1.0f;
+  // Dipping below this height is paid for, per unit.
+  float floorHeight = 0.5f;
+  float floorWeight = 4.0f;
+  // Planned changes this many steps ahead are made at once.
+  int switchWithin = 2;
+  // The delays tried before each of the next changes of the finger (in
+  // fixed steps): release-press-release when on the rope, and the other way.
+  std::vector<std::vector<int>> delays{{0, 2, 4, 7, 11, 16, 23, 32}, {2, 5, 9, 14, 20, 28}, {4, 9, 15, 24, 36}};
 
   // True: hold the finger down for the next frame.
   bool Decide(const PilotView& view);
@@ -77,7 +100,9 @@ class SwingPilot {
     float lastShrinkSpeed = 0;
     bool dead = false;
     bool bumped = false;
-    int diamonds = 0;
+    float hanging = 0;  // seconds at the top of a short rope
+    float lowest = 1e9f;
+    int stepsDone = 0;
   };
   // One model step with the finger `held`.
   void Step(Sim& s, bool held, const PilotView& view) const;
@@ -85,9 +110,12 @@ class SwingPilot {
   bool GroundAbove(const PilotView& view, Vector2 from, Vector2& hit) const;
 
  private:
-  // Keeps the present state for `first` steps, switches, keeps that for
-  // `second` steps, switches back, then plays by rule of thumb (-1: never).
-  float Rollout(const PilotView& view, bool heldNow, int first, int second) const;
+  // The best score from state `s` with the finger `held` until one of the
+  // delays of this level, then the other way round (and so on).
+  float Search(const Sim& s, bool held, size_t level, int stepsLeft, const PilotView& view, int* bestFirst) const;
+  float Finish(Sim s, bool firstHeld, int stepsLeft, const PilotView& view) const;
+  float Terminal(const Sim& s, const PilotView& view) const;
+  float DeathScore(const Sim& s, int stepsDone, const PilotView& view) const;
   bool DefaultHold(const Sim& s, const PilotView& view) const;
   static bool CircleHitsBox(Vector2 c, float r, const PilotBox& b);
 

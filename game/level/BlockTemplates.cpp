@@ -1,5 +1,7 @@
 #include "game/level/BlockTemplates.h"
 
+#include <cmath>
+
 #include "game/level/BgBlock.h"
 #include "game/level/Diamond.h"
 #include "game/level/DiamondSpawn.h"
@@ -11,6 +13,10 @@
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/PolygonCollider2D.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 
 namespace qm {
 
@@ -28,12 +34,47 @@ void AddCollider(SceneObject& o, const BlockPart& p) {
   }
 }
 
-void BuildParts(SceneObject& root, const BlockSpec& spec, SceneObject** perch) {
-  for (const BlockPart& p : spec.parts) {
+// Rock and scenery take the light; electrified parts glow.
+std::shared_ptr<Material> SolidMaterial() {
+  static std::shared_ptr<Material> m = Material::Create("Course solid");
+  return m;
+}
+std::shared_ptr<Material> LiveWireMaterial() {
+  static std::shared_ptr<Material> m = [] {
+    auto w = Material::Create("Course live wire");
+    w->emission = Color{0.55f, 0.45f, 0.1f, 1};
+    return w;
+  }();
+  return m;
+}
+
+std::vector<Vector2> Outline(const BlockPart& p) {
+  if (p.shape != BlockPart::Shape::Circle) return p.points;
+  std::vector<Vector2> out;
+  for (int i = 0; i < 16; ++i) {
+    float a = static_cast<float>(i) * (2.0f * Mathf::PI / 16.0f);
+    out.push_back(p.centre + Vector2{std::cos(a), std::sin(a)} * p.radius);
+  }
+  return out;
+}
+
+// Meshes are made once per block definition and shared by its instances.
+struct BlockLook {
+  std::vector<std::shared_ptr<Mesh>> meshes;  // one per part
+  explicit BlockLook(const BlockSpec& spec) {
+    for (const BlockPart& p : spec.parts) meshes.push_back(MeshBuilder::Prism(Outline(p), p.depth, p.colour));
+  }
+};
+
+void BuildParts(SceneObject& root, const BlockSpec& spec, const BlockLook& look, SceneObject** perch) {
+  for (size_t i = 0; i < spec.parts.size(); ++i) {
+    const BlockPart& p = spec.parts[i];
     SceneObject& o = root.scene().CreateObject(p.name, &root.transform());
     o.layer = p.layer;
     o.tag = p.tag;
+    o.transform().SetLocalPosition({0, 0, p.z});
     if (p.collider) AddCollider(o, p);
+    o.AddComponent<MeshRenderer>(look.meshes[i], p.tag == "DeadlyTouch" ? LiveWireMaterial() : SolidMaterial());
     if (p.perch && perch) *perch = &o;
   }
 }
@@ -59,16 +100,17 @@ void AddStartAnimation(SceneObject& root, StartBlock& start, SceneObject* perch)
 }  // namespace
 
 Template BlockTemplates::Make(std::shared_ptr<const BlockSpec> spec) {
-  return {spec->name, [spec](SceneObject& root) {
+  auto look = std::make_shared<BlockLook>(*spec);
+  return {spec->name, [spec, look](SceneObject& root) {
             if (spec->kind == BlockSpec::Kind::Background) {
               root.AddComponent<BgBlock>().xSize = spec->xSize;
-              BuildParts(root, *spec, nullptr);
+              BuildParts(root, *spec, *look, nullptr);
               return;
             }
             auto& block = root.AddComponent<LevelBlock>();
             block.xSize = spec->xSize;
             SceneObject* perch = nullptr;
-            BuildParts(root, *spec, &perch);
+            BuildParts(root, *spec, *look, &perch);
             if (spec->kind == BlockSpec::Kind::Start) AddStartAnimation(root, root.AddComponent<StartBlock>(), perch);
             // The pool puts a diamond at the marker's own offset from the
             // marker, so a marker at half the point shows its diamond there.
@@ -81,11 +123,29 @@ Template BlockTemplates::Make(std::shared_ptr<const BlockSpec> spec) {
 }
 
 Template BlockTemplates::Diamond(float radius, Color colour) {
-  (void)colour;
-  return {"Diamond", [radius](SceneObject& root) {
+  auto mesh = MeshBuilder::Diamond(radius * 0.75f, radius * 1.7f, 6, colour);
+  auto material = Material::Create("Diamond");
+  material->emission = Color{colour.r * 0.35f, colour.g * 0.35f, colour.b * 0.35f, 1};
+  return {"Diamond", [radius, colour, mesh, material](SceneObject& root) {
             root.layer = Layers::LayerIndex("Diamond");
             root.AddComponent<CircleCollider2D>(radius).SetIsTrigger(true);
-            root.AddComponent<qm::Diamond>();
+            auto& d = root.AddComponent<qm::Diamond>();
+            SceneObject& gem = root.scene().CreateObject("Gem", &root.transform());
+            // Tilted a little so its facets catch the light.
+            gem.transform().SetLocalEulerAngles({0, 25, 12});
+            d.meshRender = &gem.AddComponent<MeshRenderer>(mesh, material);
+            SceneObject& fx = root.scene().CreateObject("Sparkles", &root.transform());
+            auto& sparkles = fx.AddComponent<ParticleSystem>();
+            sparkles.duration = 0.5f;
+            sparkles.bursts = {{0, 14}};
+            sparkles.startLifetime = {0.3f, 0.6f};
+            sparkles.startSpeed = {2.0f, 5.0f};
+            sparkles.startSize = {0.1f, 0.22f};
+            sparkles.startColor = colour;
+            sparkles.spreadAngle = 180;
+            sparkles.drag = 2.0f;
+            sparkles.colorOverLifetime = Gradient({{0, Color::white()}, {1, Color{1, 1, 1, 0}}});
+            d.sparkles = &sparkles;
           }};
 }
 

@@ -1,8 +1,12 @@
 #include "game/level/Diamond.h"
 
+#include "platform/render/Renderer.h"
+
 namespace qm {
 
-void Diamond::OnSpawn() {}
+void Diamond::OnSpawn() {
+  if (meshRender) meshRender->SetEnabled(true);
+}
 
 void Diamond::OnTriggerEnter2D(Collider2D&) {}
 

@@ -13,7 +13,7 @@ namespace qm {
 class WorldText : public Renderer {
  public:
   std::string text;
-  float fontSize = 1.0f;  // height of one line in world units
+  float fontSize = 1.0f;  // size of the letters (the font's em) in world units
   Color color = Color::white();
   bool bold = true;
   TextAlignment alignment = TextAlignment::MiddleCenter;

@@ -3,7 +3,7 @@
 // the screen (in canvas units, scaled by the object's CanvasScaler if any);
 // everything under it is drawn over the cameras' pictures in hierarchy order
 // (children over parents, later siblings over earlier ones). Canvases draw in
-// order of sortingOrder.
+// order of sortingOrder; a canvas inside another UI tree is simply part of it.
 
 #include "platform/core/Component.h"
 

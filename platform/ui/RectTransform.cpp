@@ -46,7 +46,9 @@ void RectTransform::Refresh() const {
 
 void RectTransform::Apply(Vector2 parentSize, Vector2 parentPivot) {
   Transform& t = transform();
-  if (_canvas) {
+  // Only a canvas at the top covers the screen; one inside another UI
+  // element is laid out like any rectangle.
+  if (_canvas && (!t.parent() || !t.parent()->gameObject().GetComponent<RectTransform>())) {
     // A canvas covers the screen: canvas units scaled to pixels, its centre
     // at the screen's centre, so everything below has world positions in
     // screen pixels.

@@ -83,6 +83,9 @@ void UiSystem::Collect() {
       std::swap(_sorted[j], _sorted[j - 1]);
   for (Canvas* c : _sorted) {
     if (!c->isActiveAndEnabled()) continue;
+    // A canvas inside another is drawn with it, in hierarchy order.
+    Transform* p = c->transform().parent();
+    if (p && p->gameObject().GetComponentInParent<Canvas>()) continue;
     CollectNode(c->transform(), 1.0f, true, -1);
   }
   _collectedFrame = Time::frameCount();

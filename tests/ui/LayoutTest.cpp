@@ -80,3 +80,29 @@ TEST_F(Layout, ACanvasWithoutAScalerIsInScreenPixels) {
 }
 
 }  // namespace qm::test
+
+namespace qm::test {
+
+TEST_F(Layout, ACanvasInsideAnotherIsAPlainRectangleDrawnOnce) {
+  RectTransform& panel = Rect("Panel", {100, 100}, {400, 400});
+  SceneObject& inner = scene->CreateObject("Inner Canvas", &panel.transform());
+  auto& rt = inner.AddComponent<RectTransform>();
+  rt.Stretch();
+  inner.AddComponent<Canvas>();
+  ::qm::Rect w = rt.worldRect();
+  EXPECT_NEAR(w.x, 50, 1e-3f);
+  EXPECT_NEAR(w.width, 200, 1e-3f);
+  SceneObject& leaf = scene->CreateObject("Leaf", &inner.transform());
+  leaf.AddComponent<RectTransform>().Stretch();
+  leaf.AddComponent<Button>();
+  leaf.AddComponent<Image>().color = {1, 1, 1, 0.5f};
+  EXPECT_EQ(ui->ButtonNames(), (std::vector<std::string>{"Leaf"}));
+  // Half-transparent white on black, drawn once: mid grey, not lighter.
+  std::vector<uint32_t> px;
+  int w2, h2;
+  ASSERT_TRUE(RenderSystem::Find(*scene)->Capture(px, w2, h2));
+  int grey = static_cast<int>(px[static_cast<size_t>(h2 - 1 - 150) * static_cast<size_t>(w2) + 150] >> 24);
+  EXPECT_NEAR(grey, 128, 4);
+}
+
+}  // namespace qm::test

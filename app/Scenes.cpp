@@ -10,9 +10,8 @@ struct SceneEntry {
   const char* name;
   bool (*build)(Engine&, std::string&);
 };
-// "game" is the demo until the game's own scene exists.
 constexpr SceneEntry kScenes[] = {
-    {"game", BuildDemoScene},
+    {"game", BuildGameScene},
     {"demo", BuildDemoScene},
     {"showcase", BuildShowcaseScene},
     {"physics", BuildPhysicsScene},

@@ -16,5 +16,6 @@ std::string SceneNames();
 bool BuildDemoScene(Engine& engine, std::string& error);
 bool BuildShowcaseScene(Engine& engine, std::string& error);
 bool BuildPhysicsScene(Engine& engine, std::string& error);
+bool BuildGameScene(Engine& engine, std::string& error);
 
 }  // namespace qm

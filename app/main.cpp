@@ -1,9 +1,13 @@
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Scenes.h"
 #include "platform/app/Engine.h"
+#include "platform/app/InputScript.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/core/DataFile.h"
 #include "platform/core/EngineLog.h"
 
@@ -32,9 +36,32 @@ int main(int argc, char** argv) {
     // The builder wires the whole scene first; Awake and OnEnable then run
     // for all of it in execution order, with every editor-set value in place.
     engine.scene().BeginLoad();
+    std::optional<std::vector<qm::ScriptEvent>> script;
+    if (!options.inputFile.empty()) {
+      script = qm::InputScript::Load(options.inputFile, error);
+      if (!script) {
+        std::fprintf(stderr, "quillmere: %s\n", error.c_str());
+        return 2;
+      }
+    }
     if (!qm::BuildScene(engine, error)) {
       std::fprintf(stderr, "quillmere: %s\n", error.c_str());
       return 1;
+    }
+    qm::Scene& scene = engine.scene();
+    if (script) {
+      auto& player = scene.AddSystem<qm::InputScriptPlayer>(std::move(*script));
+      player.tap = [&scene](const std::string& name, std::string& why) {
+        qm::UiSystem* ui = qm::UiSystem::Find(scene);
+        return ui && ui->TapButton(name, why);
+      };
+    }
+    if (!options.recordFile.empty()) {
+      auto& recorder = scene.AddSystem<qm::InputRecorder>(options.recordFile);
+      if (!recorder.ok()) {
+        std::fprintf(stderr, "quillmere: cannot write '%s'\n", options.recordFile.c_str());
+        return 2;
+      }
     }
     engine.scene().EndLoad();
     return engine.Run();

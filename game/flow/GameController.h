@@ -96,6 +96,10 @@ class GameController : public Component {
   void PlayMusic();
   void StopMusic();
   void OnAvatarChanged();
+  // After a run: take the diamonds; the finish line of a mission; consent changed.
+  void Claim1xDiamonds();
+  void OnFinishLineCrossed();
+  void OnGdprChanged();
   // Saves a PNG of the screen at four times its resolution, then brings the HUD back.
   void StartCaptureScreenshot();
 

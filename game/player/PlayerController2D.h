@@ -4,8 +4,11 @@
 // forward; releasing destroys the joint with a final pull along the rope.
 // Also owns the player's deaths, diamond pick-ups and the finish line.
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -50,7 +53,7 @@ class PlayerController2D : public Component {
   AudioSource* whooshSound = nullptr;
   AudioSource* gruntSound = nullptr;
   PlayerAttachments* attachments = nullptr;
-  Material* zappedMaterial = nullptr;
+  std::shared_ptr<Material> zappedMaterial;
   Transform* visualHookPoint = nullptr;
   Renderer* playerRenderer = nullptr;
   AnimationController* playerAnimator = nullptr;
@@ -86,11 +89,19 @@ class PlayerController2D : public Component {
   bool IsOnRope() const { return joint != nullptr; }
   bool IsDead() const { return _isPlayerDead; }
   bool IsZapped() const { return _zapped; }
+  DeathReason lastDeathReason() const { return _lastDeathReason; }
   bool ropeTriggered() const { return _ropeTriggered; }
   Vector3 hookedTo() const { return _hookedTo; }
   float stretching() const { return _stretching; }
   float ropeStretchAmount() const { return _ropeStretchAmount; }
   Vector3 ropeVector() const { return _ropeVector; }
+
+  // Watches the effects of a death as they happen, in order ("ragdoll",
+  // "game over", "camera Drowned", ...); tools and tests listen here.
+  static inline std::function<void(std::string_view)> effectTrace;
+  static void TraceEffect(std::string_view e) {
+    if (effectTrace) effectTrace(e);
+  }
 
   // Operations.
   void ResetPlayer();
@@ -110,7 +121,7 @@ class PlayerController2D : public Component {
   void MakeJoint();
   void DestroyJoint();
   void SetRagdollEnabled(bool enable);
-  void ShowZappedMaterial(bool show, Material* skin);
+  void ShowZappedMaterial(bool show, const std::shared_ptr<Material>& skin);
   void SetRopeVisible(bool visible);
   Routine StartHookingAnimation();
   Routine ExpireRope();
@@ -132,6 +143,7 @@ class PlayerController2D : public Component {
   float _retractionRampEpoch = 0;
   std::map<std::string, SceneObject*> _backpackCache, _hookCache, _hookOnRopeCache;
   bool _zapped = false;
+  DeathReason _lastDeathReason = DeathReason::Drowned;
 };
 
 }  // namespace qm

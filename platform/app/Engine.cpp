@@ -50,6 +50,7 @@ Engine::Engine(LaunchOptions options) : _options(std::move(options)) {
   Time::Reset();
   Input::Reset();
   Application::ResetQuit();
+  Application::ClearPauseListeners();
   Application::SetHeadless(_options.headless);
   if (!_options.assetsDir.empty()) Application::SetAssetsPath(_options.assetsDir);
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/core/Application.h"
 #include "platform/core/Input.h"
 
 namespace qm {
@@ -63,6 +64,8 @@ bool Window::PumpEvents() {
     switch (e.type) {
       case SDL_QUIT: running = false; break;
       case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) Application::SetPaused(true);
+        if (e.window.event == SDL_WINDOWEVENT_RESTORED) Application::SetPaused(false);
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
           DrawableSize(pw, ph);
           Screen::SetSize(pw, ph);

@@ -9,4 +9,10 @@ void Application::Quit() {
   _quit = true;
 }
 
+void Application::SetPaused(bool paused) {
+  if (paused == _paused) return;
+  _paused = paused;
+  for (auto& f : _pauseListeners) f(paused);
+}
+
 }  // namespace qm

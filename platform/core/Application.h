@@ -2,7 +2,9 @@
 // What the game asks of the application: where its data lives, whether it
 // runs headless, the development-build flag, and quitting.
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -19,6 +21,11 @@ class Application {
 #endif
   }
   static void Quit();
+  // The app went to the background (window minimised) or came back.
+  static void SetPaused(bool paused);
+  static bool paused() { return _paused; }
+  static void AddPauseListener(std::function<void(bool)> f) { _pauseListeners.push_back(std::move(f)); }
+  static void ClearPauseListeners() { _pauseListeners.clear(); }
   static bool quitRequested() { return _quit; }
 
   static void SetDataPath(std::string p) { _dataPath = std::move(p); }
@@ -31,6 +38,8 @@ class Application {
   static inline std::string _assetsPath = QM_ASSETS_DIR;
   static inline bool _headless = false;
   static inline bool _quit = false;
+  static inline bool _paused = false;
+  static inline std::vector<std::function<void(bool)>> _pauseListeners;
 };
 
 }  // namespace qm

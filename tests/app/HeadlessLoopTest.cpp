@@ -109,9 +109,12 @@ class DeterminismTest : public ::testing::Test {
   void SetUp() override {
     if (GameBinary().empty()) GTEST_SKIP() << "QM_QUILLMERE is not set (run through ctest)";
   }
-  std::string Trace(int seed, const std::string& name) {
+  std::string Trace(int seed, const std::string& name, const std::string& scene) {
+    std::string script = tmp / (name + ".input");
+    std::ofstream(script) << "0.3 hold\n1.2 release\n1.5 hold\n2.4 release\n";
     RunResult r = RunGame({"--headless", "--frames", "240", "--seed", std::to_string(seed), "--clock",
-                           "2030-06-01T12:00:00", "--data-dir", tmp / (name + "-data"), "--trace", tmp / name},
+                           "2030-06-01T12:00:00", "--data-dir", tmp / (name + "-data"), "--trace", tmp / name,
+                           "--scene", scene, "--input", script},
                           tmp.path());
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("summary {"), std::string::npos) << r.out;
@@ -121,10 +124,15 @@ class DeterminismTest : public ::testing::Test {
 };
 
 TEST_F(DeterminismTest, TheSameSeedGivesTheSameTraceFrameForFrame) {
-  std::string a = Trace(7, "a.trace"), b = Trace(7, "b.trace"), c = Trace(8, "c.trace");
+  std::string a = Trace(7, "a.trace", "game"), b = Trace(7, "b.trace", "game");
   ASSERT_FALSE(a.empty());
   EXPECT_EQ(std::count(a.begin(), a.end(), '\n'), 240);
   EXPECT_EQ(a, b);
+}
+
+TEST_F(DeterminismTest, AnotherSeedGivesAnotherRun) {
+  std::string a = Trace(7, "a.trace", "demo"), c = Trace(8, "c.trace", "demo");
+  ASSERT_FALSE(a.empty());
   EXPECT_NE(a, c);
   // They differ from the first frame: the seed moves the scene at once.
   EXPECT_NE(a.substr(0, a.find('\n')), c.substr(0, c.find('\n')));

@@ -1,0 +1,317 @@
+// The game scene: every component of the run wired as an editor would wire
+// it, with the values from assets/.
+
+#include <memory>
+
+#include "app/Scenes.h"
+#include "app/scenes/SceneParts.h"
+#include "game/flow/GameController.h"
+#include "game/flow/GameStateManager.h"
+#include "game/flow/UiController.h"
+#include "game/level/BestScoreMarker.h"
+#include "game/level/DiamondPool.h"
+#include "game/level/FinishLineMarker.h"
+#include "game/level/Level.h"
+#include "game/level/LevelCatalog.h"
+#include "game/level/LevelFactory.h"
+#include "game/level/SwallowBox.h"
+#include "game/meta/DailyMissionsUI.h"
+#include "game/meta/ShopInventory.h"
+#include "game/player/CameraRig.h"
+#include "game/player/Dolly.h"
+#include "game/player/FixedUpdateInputFlags.h"
+#include "game/player/KillByHeight.h"
+#include "game/player/MovingObject.h"
+#include "game/player/PlayerAttachments.h"
+#include "game/player/PlayerController2D.h"
+#include "game/player/PlayerGlow.h"
+#include "game/player/Puppet.h"
+#include "game/player/Rope.h"
+#include "game/player/RopeRig.h"
+#include "game/player/TouchCatcher.h"
+#include "game/progress/SavedSettings.h"
+#include "platform/app/Engine.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Application.h"
+#include "platform/core/DataFile.h"
+#include "platform/core/EngineLog.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Body2D.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/DistanceJoint2D.h"
+#include "platform/physics/Layers.h"
+#include "platform/physics/PhysicsWorld2D.h"
+#include "platform/physics/RagdollLimb.h"
+#include "platform/physics/RagdollWorld.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/WorldText.h"
+#include "platform/services/AnalyticsClient.h"
+
+namespace qm {
+
+namespace {
+
+// Builds the visible body: a torso the camera and distance follow, head,
+// pack, arms and legs that the ragdoll throws about after death.
+struct PlayerBody {
+  MeshRenderer* torso = nullptr;
+  Transform* model = nullptr;
+  std::vector<RagdollLimb*> limbs;
+};
+
+PlayerBody BuildBody(Scene& scene, Transform& parent, const DataNode& look, std::shared_ptr<Material> skin,
+                     std::shared_ptr<Material> suit) {
+  PlayerBody b;
+  SceneObject& model = scene.CreateObject("Model", &parent);
+  b.model = &model.transform();
+  b.model->SetLocalPosition(look["modelOffset"].asVector3());
+
+  auto part = [&](const char* name, Transform* under, Vector3 pos, std::shared_ptr<Mesh> mesh,
+                  std::shared_ptr<Material> mat) -> SceneObject& {
+    SceneObject& o = scene.CreateObject(name, under);
+    o.transform().SetLocalPosition(pos);
+    o.AddComponent<MeshRenderer>(std::move(mesh), std::move(mat));
+    return o;
+  };
+  const float torsoH = look.Float("torsoHeight"), torsoR = look.Float("torsoRadius");
+  SceneObject& torso = part("Torso", b.model, {0, 0, 0}, MeshBuilder::Capsule(torsoH, torsoR, 14), suit);
+  b.torso = torso.GetComponent<MeshRenderer>();
+  auto& torsoLimb = torso.AddComponent<RagdollLimb>();
+  torsoLimb.shape = RagdollLimb::Shape::Capsule;
+  torsoLimb.radius = torsoR;
+  torsoLimb.height = torsoH;
+  torsoLimb.SetMass(1.0f);
+  b.limbs.push_back(&torsoLimb);
+
+  struct LimbSpec {
+    const char* name;
+    Vector3 pos;
+    float height, radius;
+    Vector3 hinge;
+    float lower, upper;
+    bool skinColour;
+  };
+  const float hr = look.Float("headRadius");
+  const float limbR = look.Float("limbRadius"), armH = look.Float("armLength"), legH = look.Float("legLength");
+  const LimbSpec specs[] = {
+      {"Head", {0, torsoH * 0.5f + hr * 0.9f, 0}, hr * 2, hr, {0, -hr * 0.9f, 0}, -40, 40, true},
+      {"ArmL", {-torsoR - limbR, torsoH * 0.15f, 0.05f}, armH, limbR, {0, armH * 0.45f, 0}, -150, 150, false},
+      {"ArmR", {torsoR + limbR, torsoH * 0.15f, -0.05f}, armH, limbR, {0, armH * 0.45f, 0}, -150, 150, false},
+      {"LegL", {-torsoR * 0.45f, -torsoH * 0.5f - legH * 0.4f, 0.05f}, legH, limbR * 1.2f, {0, legH * 0.45f, 0}, -90, 90, false},
+      {"LegR", {torsoR * 0.45f, -torsoH * 0.5f - legH * 0.4f, -0.05f}, legH, limbR * 1.2f, {0, legH * 0.45f, 0}, -90, 90, false},
+  };
+  for (const LimbSpec& s : specs) {
+    auto mesh = std::string(s.name) == "Head" ? MeshBuilder::Sphere(s.radius, 14) : MeshBuilder::Capsule(s.height, s.radius, 10);
+    SceneObject& o = part(s.name, b.model, s.pos, mesh, s.skinColour ? skin : suit);
+    auto& limb = o.AddComponent<RagdollLimb>();
+    limb.shape = RagdollLimb::Shape::Capsule;
+    limb.radius = s.radius;
+    limb.height = s.height;
+    limb.parentLimb = &torsoLimb;
+    limb.hinge = s.hinge;
+    limb.lowerAngle = s.lower;
+    limb.upperAngle = s.upper;
+    limb.SetMass(0.3f);
+    b.limbs.push_back(&limb);
+  }
+  return b;
+}
+
+}  // namespace
+
+bool BuildGameScene(Engine& engine, std::string& error) {
+  Scene& scene = engine.scene();
+  SceneAssets& assets = SceneAssets::Create(scene);
+  DataNode root = assets.Keep(DataDocument::Load("game.json"));
+  const DataNode world = root["world"], gameData = root["game"], playerData = root["player"];
+
+  if (!SetUpPlatform(engine, error)) return false;
+  auto& physics = scene.AddSystem<PhysicsWorld2D>();
+  physics.SetGravity(world["gravity"].asVector2());
+  auto& ragdoll = scene.AddSystem<RagdollWorld>();
+  ragdoll.SetGravity(world["gravity"].asVector3());
+
+  // Settings first: everything else reads it.
+  assets.inventory = std::make_unique<ShopInventory>(ShopInventory::Load());
+  auto& settings = scene.CreateObject("SavedSettings").AddComponent<SavedSettings>();
+  settings.shopInventory = assets.inventory.get();
+  settings.tenjinApiKey = AnalyticsClient::ConfiguredApiKey();
+  Application::AddPauseListener([&settings](bool paused) { settings.OnApplicationPause(paused); });
+
+  SceneObject& gameObj = scene.CreateObject("GameController");
+  auto& game = gameObj.AddComponent<GameController>();
+  game.distanceScale = gameData.FloatAtLeast("distanceScale", 0.0001f);
+  game.targetFps = gameData.IntAtLeast("targetFps", 1);
+  game.NotificationForChestNumber = gameData.Int("NotificationForChestNumber");
+  auto ints = [](const DataNode& arr) {
+    std::vector<int> v;
+    if (arr.size() == 0) arr.Fail("must hold at least one entry");
+    arr.ForEach([&](const DataNode& n, size_t) { v.push_back(n.asInt()); });
+    return v;
+  };
+  game.unlockDistances = ints(gameData["unlockDistances"]);
+  game.dailyRewardDelaysSeconds = ints(gameData["dailyRewardDelaysSeconds"]);
+  game.settings = &settings;
+  settings.game.OnGdprChanged = [&game] { game.OnGdprChanged(); };
+  settings.game.PlayMusic = [&game] { game.PlayMusic(); };
+  settings.game.StopMusic = [&game] { game.StopMusic(); };
+
+  GameSounds& sounds = BuildSounds(scene, assets);
+  game.music = sounds.music;
+
+  // ---- the player ----
+  auto& inputFlags = scene.CreateObject("InputFlags").AddComponent<FixedUpdateInputFlags>();
+  const DataNode look = playerData["look"];
+  auto skin = Material::Create("Skin", look["skinColour"].asColor());
+  auto suit = Material::Create("Suit", look["suitColour"].asColor());
+  auto zapped = Material::Create("Zapped", look["zappedColour"].asColor());
+  zapped->lit = false;
+
+  SceneObject& playerObj = scene.CreateObject("Player");
+  playerObj.tag = "Player";
+  playerObj.layer = Layers::LayerIndex("Player");
+  playerObj.transform().SetPosition(playerData["startPosition"].asVector3());
+  auto& body = playerObj.AddComponent<Body2D>();
+  body.SetMass(playerData.FloatAtLeast("mass", 0.01f));
+  body.SetLinearDrag(playerData.Float("linearDrag"));
+  body.SetAngularDrag(playerData.Float("angularDrag"));
+  body.SetConstraints(Body2D::Constraints::FreezePositionX | Body2D::Constraints::FreezeRotation);
+  playerObj.AddComponent<BoxCollider2D>(playerData["colliderSize"].asVector2(), playerData["colliderOffset"].asVector2());
+  auto& sceneJoint = playerObj.AddComponent<DistanceJoint2D>();
+  sceneJoint.SetAnchor(playerData["jointAnchor"].asVector2());
+
+  PlayerBody visual = BuildBody(scene, playerObj.transform(), look, skin, suit);
+  SceneObject& hookPoint = scene.CreateObject("VisualHookPoint", &playerObj.transform());
+  hookPoint.transform().SetLocalPosition(playerData["hookPoint"].asVector3());
+  SceneObject& pack = scene.CreateObject("Backpack", visual.model);
+  pack.transform().SetLocalPosition({-look.Float("torsoRadius") * 0.9f, look.Float("torsoHeight") * 0.1f, 0.2f});
+  pack.AddComponent<MeshRenderer>(MeshBuilder::Box(look["packSize"].asVector3()),
+                                  Material::Create("Pack", look["packColour"].asColor()));
+  SceneObject& hookOnPack = scene.CreateObject("GrapplingHookOnPack", &hookPoint.transform());
+  hookOnPack.AddComponent<MeshRenderer>(MeshBuilder::Diamond(0.18f, 0.3f, 4),
+                                        Material::Create("Hook", look["hookColour"].asColor()));
+  SceneObject& hookOnRope = scene.CreateObject("GrapplingHookOnRope");
+  hookOnRope.AddComponent<MeshRenderer>(MeshBuilder::Diamond(0.22f, 0.36f, 4),
+                                        Material::Create("Hook", look["hookColour"].asColor()));
+  SceneObject& centre = scene.CreateObject("VisualCentre");
+
+  auto& tracker = scene.CreateObject("MovementTracker").AddComponent<MovingObject>();
+  tracker.reportRenderer = visual.torso;
+
+  auto& puppet = playerObj.AddComponent<Puppet>();
+  puppet.model = visual.model;
+  puppet.movement = &tracker;
+  puppet.gemSound = sounds.gem;
+
+  SceneObject& glowObj = scene.CreateObject("Glow", &playerObj.transform());
+  auto& glow = glowObj.AddComponent<PlayerGlow>();
+  SceneObject& zapRing = scene.CreateObject("ZapRing", &glowObj.transform());
+  zapRing.AddComponent<MeshRenderer>(MeshBuilder::Strip(RingPoints(1.1f, 24), 0.12f, Color::white(), true),
+                                     Material::Create("ZapRing", look["zapRingColour"].asColor()));
+  zapRing.SetActive(false);
+  glow.zapRing = &zapRing;
+  glow.zapSound = sounds.zap;
+  glow.teleportOutFx = &BuildBurst(scene, "TeleportOut", look["teleportColour"].asColor(), 60);
+
+  auto& attachments = playerObj.AddComponent<PlayerAttachments>();
+  auto& backpackParent = pack.AddComponent<BackpackParent>();
+  backpackParent.backpack = &pack;
+
+  auto& player = playerObj.AddComponent<PlayerController2D>();
+  player.body = &body;
+  player.inputFlags = &inputFlags;
+  player.puppet = &puppet;
+  player.joint = &sceneJoint;
+  player.movementTracker = &tracker;
+  player.game = &game;
+  player.ragdollBodies = visual.limbs;
+  player.settings = &settings;
+  player.whooshSound = sounds.whoosh;
+  player.gruntSound = sounds.grunt;
+  player.attachments = &attachments;
+  player.zappedMaterial = zapped;
+  player.visualHookPoint = &hookPoint.transform();
+  player.playerRenderer = visual.torso;
+  player.backpackParent = &backpackParent;
+  player.grapplingHookOnPack = &hookOnPack;
+  player.grapplingHookOnRope = &hookOnRope;
+  player.grappleSparks = &BuildBurst(scene, "GrappleSparks", look["sparkColour"].asColor(), 24);
+  player.uncoilTime = playerData.FloatAtLeast("uncoilTime", 0);
+  player.minRopeLength = playerData.FloatAtLeast("minRopeLength", 0);
+  player.createJointAfterSeconds = playerData.FloatAtLeast("createJointAfterSeconds", 0);
+  player.yankPower = playerData.Float("yankPower");
+  player.ropeXDist = playerData.Float("ropeXDist");
+  player.rotationDampingOnRope = playerData.FloatAtLeast("rotationDampingOnRope", 0);
+  player.rotationDampingOffRope = playerData.FloatAtLeast("rotationDampingOffRope", 0);
+  player.retractionRamp = playerData["retractionRamp"].asCurve();
+  player.rollEasing = playerData["rollEasing"].asCurve();
+  player.windResistanceForSpeed = playerData["windResistanceForSpeed"].asCurve();
+  player.diamondPickupSoundRateLimit = playerData.FloatAtLeast("diamondPickupSoundRateLimit", 0);
+  player.electrocutedGravityScale = playerData.Float("electrocutedGravityScale");
+  player.showZapGlow = playerData.Bool("showZapGlow");
+  player.enableTeleportOutFx = playerData.Bool("enableTeleportOutFx");
+  player.showReticle = playerData.Bool("showReticle");
+  player.visualCentreTransform = &centre.transform();
+  player.glow = &glow;
+  puppet.player = &player;
+  game.player = &player;
+
+  // ---- the course ----
+  assets.levels = LevelCatalog::Load();
+  DiamondPool& diamonds = LevelFactory::BuildDiamondPool(scene, *assets.levels);
+  LevelLinks links{&game, &settings, &diamonds, &centre.transform()};
+  game.defsMainGame = &LevelFactory::Build(scene, LevelMode::MainMode, links, *assets.levels);
+  game.defsMissionEasy = &LevelFactory::Build(scene, LevelMode::EasyMission, links, *assets.levels);
+  game.defsMissionMedium = &LevelFactory::Build(scene, LevelMode::MediumMission, links, *assets.levels);
+  game.defsMissionHard = &LevelFactory::Build(scene, LevelMode::HardMission, links, *assets.levels);
+
+  // ---- water, splash and the death line ----
+  WaterParts water = BuildWater(scene, root["water"], centre.transform(), game.defsMainGame->waterColour);
+  auto& killer = scene.CreateObject("KillByHeight").AddComponent<KillByHeight>();
+  killer.lowerLimit = water.line;
+  killer.player = &player;
+  killer.game = &game;
+  killer.splashSound = sounds.splash;
+  killer.splash = water.splash;
+  killer.splashMissionEasy = water.splash;
+  killer.splashMissionMedium = water.splash;
+  killer.splashMissionHard = water.splash;
+  game.heightLimit = &killer;
+  game.swallowBox = water.swallowBox;
+
+  // ---- markers ----
+  MarkerParts markers = BuildMarkers(scene, root["markers"], game, player, settings, sounds.finishLine);
+  game.bestScore = markers.best;
+  game.finishLine = markers.finish;
+
+  // ---- camera and rope ----
+  CameraRig rig = BuildCameraRig(scene, &tracker, visual.torso->transform().position());
+  game.dolly = rig.dolly;
+  Rope& rope = BuildRope(scene);
+  player.rope = &rope;
+  rope.hitSound = sounds.hit;
+
+  // ---- screens ----
+  auto& gameState = scene.CreateObject("GameStateManager").AddComponent<GameStateManager>();
+  gameState.settings = &settings;
+  gameState.game = &game;
+  game.gameState = &gameState;
+  auto& ui = scene.CreateObject("UiController").AddComponent<UiController>();
+  game.ui = &ui;
+  gameState.uiController = &ui;
+  auto& missions = scene.CreateObject("DailyMissionsUI").AddComponent<DailyMissionsUI>();
+  game.dailyMissionsUi = &missions;
+  gameState.missionsUI = &missions;
+
+  auto& recorder = gameObj.AddComponent<RunRecorder>();
+  recorder.game = &game;
+  recorder.player = &player;
+  engine.AddSummary([&recorder](nlohmann::json& j) { recorder.WriteSummary(j); });
+  EngineLog::Info("Game scene built");
+  return true;
+}
+
+}  // namespace qm

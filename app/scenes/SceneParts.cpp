@@ -1,0 +1,266 @@
+#include "app/scenes/SceneParts.h"
+
+#include <cmath>
+
+#include "game/flow/GameController.h"
+#include "game/level/BestScoreMarker.h"
+#include "game/level/FinishLineMarker.h"
+#include "game/level/LevelCatalog.h"
+#include "game/level/SwallowBox.h"
+#include "game/meta/ShopInventory.h"
+#include "game/player/PlayerController2D.h"
+#include "game/progress/SavedSettings.h"
+#include "platform/anim/AnimationSystem.h"
+#include "platform/app/Engine.h"
+#include "platform/app/Window.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSynth.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Application.h"
+#include "platform/core/EngineLog.h"
+#include "platform/core/Input.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/WorldText.h"
+#include "platform/ui/UiSystem.h"
+
+namespace qm {
+
+SceneAssets& SceneAssets::Create(Scene& scene) { return scene.CreateObject("SceneAssets").AddComponent<SceneAssets>(); }
+
+SceneAssets::~SceneAssets() = default;
+
+DataNode SceneAssets::Keep(DataDocument doc) {
+  documents.push_back(std::move(doc));
+  return documents.back().root();
+}
+
+bool SetUpPlatform(Engine& engine, std::string& error) {
+  Scene& scene = engine.scene();
+  RenderSystem& render = RenderSystem::Ensure(scene);
+  if (engine.window()) {
+    if (!render.OpenWindow(engine.window()->sdl(), error)) return false;
+  } else {
+    if (!render.OpenOffscreen(Screen::width(), Screen::height(), error)) return false;
+    // Headless frames are drawn only when a screenshot wants them; nothing in
+    // the game reads back what was drawn.
+    render.drawEveryFrame = false;
+  }
+  engine.SetScreenshotter([&render](const std::string& path) { return render.Screenshot(path); });
+  AudioSystem& audio = AudioSystem::Ensure(scene);
+  if (!engine.headless()) {
+    std::string audioError;
+    if (!audio.Open(audioError)) EngineLog::Warning("No sound: " + audioError);
+  }
+  UiSystem::Ensure(scene);
+  AnimationSystem::Ensure(scene);
+  return true;
+}
+
+namespace {
+
+// Keeps an object level with a target along x only (the water surface).
+class FollowX : public Component {
+ public:
+  Transform* target = nullptr;
+  void LateUpdate() override {
+    if (!target) return;
+    Vector3 p = transform().position();
+    transform().SetPosition({target->position().x, p.y, p.z});
+  }
+};
+
+AudioSynth::Tone ToneFrom(const DataNode& n) {
+  AudioSynth::Tone t;
+  const std::string wave = n.String("wave");
+  if (wave == "sine") t.wave = AudioSynth::Wave::Sine;
+  else if (wave == "square") t.wave = AudioSynth::Wave::Square;
+  else if (wave == "triangle") t.wave = AudioSynth::Wave::Triangle;
+  else if (wave == "saw") t.wave = AudioSynth::Wave::Saw;
+  else if (wave == "noise") t.wave = AudioSynth::Wave::Noise;
+  else n["wave"].Fail("must be one of sine, square, triangle, saw, noise");
+  t.duration = n.FloatAtLeast("duration", 0.001f);
+  t.startHz = n.FloatAtLeast("startHz", 1);
+  t.endHz = n.FloatAtLeast("endHz", 1);
+  t.volume = n.FloatIn("volume", 0, 1);
+  t.attack = n.FloatAtLeast("attack", 0);
+  t.decay = n.FloatAtLeast("decay", 0.001f);
+  t.noise = n.has("noise") ? n.FloatIn("noise", 0, 1) : 0.0f;
+  t.noiseCutoff = n.has("noiseCutoff") ? n.FloatIn("noiseCutoff", 0, 1) : 0.3f;
+  t.vibratoHz = n.FloatOr("vibratoHz", 0);
+  t.vibratoDepth = n.FloatOr("vibratoDepth", 0);
+  return t;
+}
+
+}  // namespace
+
+GameSounds& BuildSounds(Scene& scene, SceneAssets& assets) {
+  DataNode data = assets.Keep(DataDocument::Load("sounds.json"));
+  SceneObject& holder = scene.CreateObject("Sounds");
+  GameSounds* sounds = &assets.sounds;
+  auto make = [&](const char* name) {
+    assets.clips.push_back(AudioSynth::Make(name, ToneFrom(data[name])));
+    SceneObject& o = scene.CreateObject(name, &holder.transform());
+    auto& src = o.AddComponent<AudioSource>();
+    src.clip = assets.clips.back().get();
+    return &src;
+  };
+  sounds->whoosh = make("whoosh");
+  sounds->hit = make("hit");
+  sounds->zap = make("zap");
+  sounds->grunt = make("grunt");
+  sounds->gem = make("gem");
+  sounds->splash = make("splash");
+  sounds->button = make("button");
+  sounds->purchaseOk = make("purchaseOk");
+  sounds->purchaseError = make("purchaseError");
+  sounds->chest = make("chest");
+  sounds->finishLine = make("finishLine");
+
+  DataNode music = data["music"];
+  std::vector<AudioSynth::Note> notes;
+  music["notes"].ForEach([&](const DataNode& n, size_t) {
+    if (n.size() != 3) n.Fail("a note is [start seconds, midi note, duration seconds]");
+    AudioSynth::Note note;
+    note.start = n[0].asFloat();
+    note.tone.wave = AudioSynth::Wave::Triangle;
+    note.tone.startHz = note.tone.endHz = AudioSynth::Midi(n[1].asInt());
+    note.tone.duration = n[2].asFloat();
+    note.tone.volume = music.FloatIn("volume", 0, 1);
+    note.tone.decay = note.tone.duration * 0.6f;
+    notes.push_back(note);
+  });
+  assets.clips.push_back(AudioSynth::Sequence("music", notes, music.FloatAtLeast("length", 0.1f)));
+  SceneObject& m = scene.CreateObject("Music", &holder.transform());
+  auto& src = m.AddComponent<AudioSource>();
+  src.clip = assets.clips.back().get();
+  src.loop = true;
+  sounds->music = &src;
+  return *sounds;
+}
+
+std::vector<Vector3> RingPoints(float radius, int segments) {
+  std::vector<Vector3> pts;
+  for (int i = 0; i < segments; ++i) {
+    float a = 2.0f * Mathf::PI * static_cast<float>(i) / static_cast<float>(segments);
+    pts.push_back({std::cos(a) * radius, std::sin(a) * radius, 0});
+  }
+  return pts;
+}
+
+ParticleSystem& BuildBurst(Scene& scene, const std::string& name, Color colour, int count) {
+  SceneObject& o = scene.CreateObject(name);
+  auto& ps = o.AddComponent<ParticleSystem>();
+  ps.bursts = {{0, count}};
+  ps.duration = 0.6f;
+  ps.startLifetime = {0.35f, 0.7f};
+  ps.startSpeed = {3.0f, 7.0f};
+  ps.startSize = {0.12f, 0.22f};
+  ps.startColor = colour;
+  ps.gravityModifier = 0.6f;
+  ps.spreadAngle = 180.0f;
+  ps.colorOverLifetime = Gradient({{0, Color::white()}, {1, Color{1, 1, 1, 0}}});
+  ps.SetSharedMaterial(Material::Create(name, Color::white()));
+  ps.sharedMaterial()->lit = false;
+  return ps;
+}
+
+WaterParts BuildWater(Scene& scene, const DataNode& data, Transform& follow, Color colour) {
+  WaterParts w;
+  const float y = data.Float("y");
+  SceneObject& water = scene.CreateObject("Water");
+  water.transform().SetPosition({0, y, 0});
+  w.line = &water.transform();
+  // The surface travels with the player along x; its top face is the water line.
+  SceneObject& surface = scene.CreateObject("WaterSurface");
+  const float width = data.FloatAtLeast("width", 1), depth = data.FloatAtLeast("depth", 1);
+  surface.transform().SetPosition({0, y - depth * 0.5f, data.Float("behind") * 0.5f - 2.0f});
+  auto& mr = surface.AddComponent<MeshRenderer>(MeshBuilder::Box({width, depth, data.Float("behind")}),
+                                                Material::Create("Water", colour));
+  (void)mr;
+  auto& box = surface.AddComponent<SwallowBox>();
+  box.ResetSwallowBox(colour);
+  w.swallowBox = &box;
+  surface.AddComponent<FollowX>().target = &follow;
+  ParticleSystem& splash = BuildBurst(scene, "Splash", data["splashColour"].asColor(), 70);
+  splash.transform().SetPosition({0, y, 0});
+  splash.direction = {0, 1, 0};
+  splash.spreadAngle = 35.0f;
+  splash.startSpeed = {5.0f, 11.0f};
+  splash.gravityModifier = 1.5f;
+  w.splash = &splash;
+  return w;
+}
+
+MarkerParts BuildMarkers(Scene& scene, const DataNode& data, GameController& game, PlayerController2D& player,
+                         SavedSettings& settings, AudioSource* finishSound) {
+  MarkerParts m;
+  auto bar = [&](SceneObject& parent, const char* name, float height, Color c) -> SceneObject& {
+    SceneObject& o = scene.CreateObject(name, &parent.transform());
+    o.transform().SetLocalPosition({0, 0, 0.6f});
+    auto mat = Material::Create(name, c);
+    mat->lit = false;
+    o.AddComponent<MeshRenderer>(MeshBuilder::Box({0.18f, height, 0.05f}), mat);
+    return o;
+  };
+  auto label = [&](SceneObject& parent, const char* name, const std::string& text, float y, Color c) -> SceneObject& {
+    SceneObject& o = scene.CreateObject(name, &parent.transform());
+    o.transform().SetLocalPosition({0, y, 0.5f});
+    auto& t = o.AddComponent<WorldText>();
+    t.text = text;
+    t.fontSize = 0.8f;
+    t.color = c;
+    return o;
+  };
+
+  SceneObject& best = scene.CreateObject("BestScoreMarker");
+  const Color bestColour = data["bestColour"].asColor();
+  bar(best, "BestLine", data.Float("bestHeight"), bestColour);
+  label(best, "BestLabel", "BEST", data.Float("labelY"), bestColour);
+  m.best = &best.AddComponent<BestScoreMarker>();
+  m.best->game = &game;
+  m.best->settings = &settings;
+  m.best->player = &player;
+
+  SceneObject& finish = scene.CreateObject("FinishLineMarker");
+  const Color finishColour = data["finishColour"].asColor();
+  SceneObject& dashes = bar(finish, "FinishDashes", data.Float("finishHeight"), finishColour);
+  SceneObject& finishLabel = label(finish, "FinishLabel", "FINISH", data.Float("labelY"), finishColour);
+  m.finish = &finish.AddComponent<FinishLineMarker>();
+  m.finish->game = &game;
+  m.finish->player = &player;
+  m.finish->label = &finishLabel;
+  m.finish->dashes = &dashes;
+  m.finish->finishLineSound = finishSound;
+  return m;
+}
+
+void RunRecorder::Update() {
+  if (!game || !player) return;
+  const bool playing = game->IsPlaying();
+  if (playing && !_wasPlaying) _runs.push_back({});
+  _wasPlaying = playing;
+  if (_runs.empty() || _runs.back().ended != "running") return;
+  Run& r = _runs.back();
+  r.distanceMetres = std::round(static_cast<double>(game->DistanceTraveled() * game->distanceScale) * 10.0) / 10.0;
+  r.diamonds = std::max(r.diamonds, game->diamondsThisGame);
+  if (player->teleportedOut)
+    r.ended = "Finished";
+  else if (!playing && player->IsDead())
+    r.ended = player->lastDeathReason() == PlayerController2D::DeathReason::Drowned ? "Drowned" : "Electrocuted";
+}
+
+void RunRecorder::WriteSummary(nlohmann::json& j) const {
+  nlohmann::json runs = nlohmann::json::array();
+  for (const Run& r : _runs)
+    runs.push_back({{"distance_m", r.distanceMetres}, {"ended", r.ended}, {"diamonds", r.diamonds}});
+  j["runs"] = runs;
+}
+
+}  // namespace qm

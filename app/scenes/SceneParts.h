@@ -1,0 +1,106 @@
+#pragma once
+// Pieces of the game scene, each built from its data and wired by the game
+// scene builder.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Component.h"
+#include "platform/core/DataFile.h"
+#include "platform/core/Math.h"
+
+namespace qm {
+
+class Engine;
+class Scene;
+class AudioSource;
+class AudioClip;
+class ParticleSystem;
+class ShopInventory;
+class LevelCatalog;
+class GameController;
+class PlayerController2D;
+class SavedSettings;
+class MovingObject;
+class BestScoreMarker;
+class FinishLineMarker;
+class SwallowBox;
+class Dolly;
+class Camera;
+class TouchCatcher;
+
+struct GameSounds {
+  AudioSource* whoosh = nullptr;
+  AudioSource* hit = nullptr;
+  AudioSource* zap = nullptr;
+  AudioSource* grunt = nullptr;
+  AudioSource* gem = nullptr;
+  AudioSource* splash = nullptr;
+  AudioSource* button = nullptr;
+  AudioSource* purchaseOk = nullptr;
+  AudioSource* purchaseError = nullptr;
+  AudioSource* chest = nullptr;
+  AudioSource* finishLine = nullptr;
+  AudioSource* music = nullptr;
+};
+
+// Owns the data the scene's components point into, for the life of the scene.
+class SceneAssets : public Component {
+ public:
+  static SceneAssets& Create(Scene& scene);
+  DataNode Keep(DataDocument doc);
+  std::vector<DataDocument> documents;
+  std::vector<std::unique_ptr<AudioClip>> clips;
+  std::unique_ptr<ShopInventory> inventory;
+  std::shared_ptr<const LevelCatalog> levels;
+  GameSounds sounds;
+  ~SceneAssets() override;
+};
+
+// Rendering, sound, UI and animation systems for the window or headless run.
+bool SetUpPlatform(Engine& engine, std::string& error);
+
+// The clips are synthesised from assets/sounds.json.
+GameSounds& BuildSounds(Scene& scene, SceneAssets& assets);
+
+std::vector<Vector3> RingPoints(float radius, int segments);
+ParticleSystem& BuildBurst(Scene& scene, const std::string& name, Color colour, int count);
+
+struct WaterParts {
+  Transform* line = nullptr;
+  ParticleSystem* splash = nullptr;
+  SwallowBox* swallowBox = nullptr;
+};
+WaterParts BuildWater(Scene& scene, const DataNode& data, Transform& follow, Color colour);
+
+struct MarkerParts {
+  BestScoreMarker* best = nullptr;
+  FinishLineMarker* finish = nullptr;
+};
+MarkerParts BuildMarkers(Scene& scene, const DataNode& data, GameController& game, PlayerController2D& player,
+                         SavedSettings& settings, AudioSource* finishSound);
+
+// Watches the runs for the headless summary: one entry per run started, with
+// its distance in metres, how it ended and the diamonds picked up.
+class RunRecorder : public Component {
+ public:
+  GameController* game = nullptr;
+  PlayerController2D* player = nullptr;
+  struct Run {
+    double distanceMetres = 0;
+    std::string ended = "running";
+    int diamonds = 0;
+  };
+  const std::vector<Run>& runs() const { return _runs; }
+  void Update() override;
+  void WriteSummary(nlohmann::json& j) const;
+
+ private:
+  std::vector<Run> _runs;
+  bool _wasPlaying = false;
+};
+
+}  // namespace qm

@@ -1,0 +1,247 @@
+#include "game/flow/GameController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/ExecutionOrder.h"
+#include "game/flow/ChangingRoom.h"
+#include "game/flow/GameStateManager.h"
+#include "game/flow/UiController.h"
+#include "game/level/BestScoreMarker.h"
+#include "game/level/FinishLineMarker.h"
+#include "game/level/Level.h"
+#include "game/level/SwallowBox.h"
+#include "game/meta/DailyMissionsUI.h"
+#include "game/meta/ShopInventory.h"
+#include "game/player/Dolly.h"
+#include "game/player/KillByHeight.h"
+#include "game/player/PlayerController2D.h"
+#include "game/progress/SavedSettings.h"
+#include "game/services/Notifications.h"
+#include "platform/anim/AnimationController.h"
+#include "platform/app/Engine.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Application.h"
+#include "platform/core/Clock.h"
+#include "platform/core/EngineLog.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+
+namespace qm {
+
+int GameController::executionOrder() const { return ExecutionOrder::GameController; }
+
+qm::LevelMode GameController::LevelMode() const {
+  return _currentLevel ? _currentLevel->levelMode : qm::LevelMode::MainMode;
+}
+
+float GameController::DistanceTraveled() const {
+  if (_finalDistance > 0) return _finalDistance;
+  return player ? player->DistanceTraveled() : 0.0f;
+}
+
+bool GameController::IsGameOver() const {
+  return gameState && gameState->UiState() == GameStateManager::State::GameOver;
+}
+
+bool GameController::HasCrossedFinishLine() const { return finishLine && finishLine->IsCrossed(); }
+
+void GameController::Start() {
+  Time::SetTargetFrameRate(targetFps);
+  _currentLevel = defsMainGame;
+  scene().scheduler().SetPhase(StepScheduler::Phase::FixedStep);
+  if (ui) ui->ShowScreen(UiController::UiScreen::Title);
+  _isPlaying = false;
+  _deathImmunity = false;
+  _finalDistance = 0;
+  if (changingRoom) changingRoom->SetMode(ChangingRoom::Mode::Disabled);
+  if (bestScore) bestScore->ResetIndicator(true);
+  if (finishLine && defsMainGame) finishLine->ResetIndicator(false, static_cast<float>(defsMainGame->levelLength));
+  PlayMusic();
+  canShowChestAfter = Clock::Now();
+}
+
+void GameController::Update() {
+  if (_currentLevel) _currentLevel->UpdateLevel();
+
+  if (gameState && settings && gameState->UiState() == GameStateManager::State::Main) {
+    DateTime now = Clock::Now();
+    if (!(now < settings->NextDailyUnlockDateTime()) && !(now < canShowChestAfter) &&
+        Time::realtimeSinceStartup() > 4.0f && settings->GdprAccept())
+      gameState->OnShowDailyReward();
+  }
+
+  if (gameState && gameState->UiState() == GameStateManager::State::Playing && !IsMainGameMode() && _isPlaying &&
+      dailyMissionsUi && player && _currentLevel)
+    dailyMissionsUi->UpdateProgress(distanceScale * player->DistanceTraveled() /
+                                    static_cast<float>(_currentLevel->levelLength));
+}
+
+void GameController::OnIsPlaying() {
+  if (!gameState || !gameState->OnPlayGame()) return;
+  if (ui) ui->ShowScreen(UiController::UiScreen::Playing);
+  if (_currentLevel) _currentLevel->OnStarted();
+  if (!IsMainGameMode() && dailyMissionsUi) dailyMissionsUi->RefreshGameplayUi();
+  if (settings) settings->IncAttempts();
+  _gameStartEpoch = Time::unscaledTime();
+  _finalDistance = 0;
+  _isPlaying = true;
+  if (player) player->OnStartPlaying();
+}
+
+void GameController::OnPlayerReachDistance(float worldDistance, float startOffset) {
+  if (bestScore) bestScore->OnPlayerReachDistance(worldDistance, startOffset, distanceScale);
+  if (finishLine) finishLine->OnPlayerReachDistance(worldDistance, startOffset, distanceScale);
+}
+
+void GameController::AdvanceUnlockProgress(float distanceLastGame, int& newProgress, const Costume*& reward) {
+  reward = nullptr;
+  const int last = static_cast<int>(unlockDistances.size()) - 1;
+  const int storedIdx = settings->CurrentUnlockTargetDistanceIdx();
+  const int i = std::min(storedIdx, last);
+  const int target = unlockDistances[static_cast<size_t>(std::max(i, 0))];
+  const int sum = static_cast<int>(std::trunc(distanceLastGame + static_cast<float>(settings->CurrentUnlockTargetDistanceProgress())));
+  const int a = std::min(target, sum);
+  const Costume* candidate = settings->RandomUnlockableCostume(false);
+  if (a < target) {
+    if (ui) ui->SetUnlockProgress(static_cast<float>(a) / static_cast<float>(target), candidate != nullptr);
+    newProgress = a;
+    return;
+  }
+  if (!candidate) {
+    if (ui) ui->SetUnlockProgress(0.0f, false);
+    newProgress = a;
+    return;
+  }
+  settings->SetCurrentUnlockTargetDistanceIdx(std::min(storedIdx + 1, last));
+  _rewardCostumeId = candidate->Uid;
+  reward = candidate;
+  newProgress = 0;
+}
+
+void GameController::OnPlayerDied() {
+  if (_deathImmunity) return;
+  _isPlaying = false;
+  if (settings) settings->SetPlayTime(settings->PlayTime() + (Time::unscaledTime() - _gameStartEpoch));
+  _finalDistance = DistanceTraveled();
+  const float distanceLastGame = _finalDistance * distanceScale;
+  int newProgress = 0;
+  const Costume* reward = nullptr;
+  if (settings) {
+    settings->RecordDistance(distanceLastGame);
+    AdvanceUnlockProgress(distanceLastGame, newProgress, reward);
+  }
+  if (ui) ui->ShowScreen(UiController::UiScreen::GameOver);
+  if (gameState) gameState->OnPlayerDied(reward, !IsMainGameMode());
+  if (!IsMainGameMode() && settings) settings->SetMissionLives(settings->MissionLives() - 1);
+  if (bestScore) bestScore->Save();
+  if (settings) settings->SetCurrentUnlockTargetDistanceProgress(newProgress);
+}
+
+void GameController::IncreaseScore(int amt) {
+  if (gameState && gameState->anim) gameState->anim->SetTrigger(GameStateManager::PulseBalance);
+  diamondsThisGame += amt;
+}
+
+void GameController::PlaySoundFx(AudioSource* sound) {
+  if (!sound) return;
+  if (settings && settings->AudioMuteSfx()) return;
+  sound->Play();
+}
+
+void GameController::PlayMusic() {
+  if (!music) return;
+  if (settings && settings->AudioMuteMusic()) return;
+  music->Play();
+}
+
+void GameController::StopMusic() {
+  if (music) music->Stop();
+}
+
+void GameController::OnAvatarChanged() {
+  if (player) player->ApplyCostumeAndBackpack();
+}
+
+void GameController::Claim1xDiamonds() {
+  if (settings) settings->AdjustCoinBalance(diamondsThisGame);
+  ResetGame(_currentLevel);
+}
+
+void GameController::OnFinishLineCrossed() {
+  EngineLog::Info("Crossed the finish line.");
+  _deathImmunity = true;
+  if (player) player->OnFinishLineCrossed();
+  if (dolly) dolly->SetMode(Dolly::Mode::TeleportedAway);
+  if (finishLine) PlaySoundFx(finishLine->finishLineSound);
+  if (settings) {
+    switch (LevelMode()) {
+      case qm::LevelMode::HardMission: settings->SetHardMissionCompleted(true); break;
+      case qm::LevelMode::MediumMission: settings->SetMediumMissionCompleted(true); break;
+      case qm::LevelMode::EasyMission: settings->SetEasyMissionCompleted(true); break;
+      default: break;
+    }
+  }
+  if (ui) ui->ShowScreen(UiController::UiScreen::GameOver);
+  _missionCostumeReward = nullptr;
+  _missionBackpackReward = nullptr;
+  if (settings && settings->shopInventory) {
+    auto owned = [this](const auto& item) { return settings->IsUnlockedAsset(item.Uid); };
+    _missionCostumeReward = ShopInventory::DrawLocked(
+        settings->shopInventory->costumes, [](const Costume& c) { return c.canBeMissionsPrize; }, owned);
+    _missionBackpackReward = ShopInventory::DrawLocked(
+        settings->shopInventory->backpacks, [](const Backpack& b) { return b.canBeMissionsPrize; }, owned);
+  }
+  if (gameState && settings)
+    gameState->OnMissionCompleted(settings->AllMissionsComplete(), _missionCostumeReward, _missionBackpackReward);
+}
+
+void GameController::OnGdprChanged() {
+  if (settings && !settings->GdprAccept() && gameState) gameState->ShowGdpr();
+}
+
+void GameController::ResetGame(Level* defs) {
+  if (settings && notifications && settings->NeedSetDailyMissionNotification() && notifications->HasPermission()) {
+    notifications->ScheduleDailyMissionNotification(settings->NextDailyMissionsRegenDateTime());
+    settings->MarkDailyMissionNotificationSet();
+  }
+  _deathImmunity = false;
+  _isPlaying = false;
+  if (ui) ui->ShowScreen(UiController::UiScreen::Title);
+  if (gameState) {
+    if (defs == defsMainGame)
+      gameState->OnRestart();
+    else
+      gameState->OnReturnToMissionsMenu();
+  }
+  if (player) player->ResetPlayer();
+  if (dolly) dolly->ResetDolly();
+  diamondsThisGame = 0;
+  _bonusScore = 0;
+  if (heightLimit) heightLimit->splashPlayed = false;
+  if (dolly) dolly->SetMode(Dolly::Mode::Normal);
+  for (Level* l : {defsMainGame, defsMissionEasy, defsMissionMedium, defsMissionHard})
+    if (l) l->ResetLevel();
+  _currentLevel = defs;
+  if (swallowBox && defs) swallowBox->ResetSwallowBox(defs->waterColour);
+  if (bestScore) bestScore->ResetIndicator(IsMainGameMode());
+  if (finishLine && _currentLevel)
+    finishLine->ResetIndicator(!IsMainGameMode(), static_cast<float>(_currentLevel->levelLength));
+}
+
+void GameController::StartCaptureScreenshot() { StartRoutine(CaptureScreenshot()); }
+
+Routine GameController::CaptureScreenshot() {
+  co_await EndOfFrame{};
+  if (Engine* e = Engine::Current()) e->TakeScreenshot(Application::dataPath() + "/" + kScreenshotFile);
+  StartRoutine(ReinstateUi());
+  co_await EndOfFrame{};
+}
+
+Routine GameController::ReinstateUi() {
+  co_await EndOfFrame{};
+  if (ui) ui->gameObject().SetActive(true);
+  co_await EndOfFrame{};
+}
+
+}  // namespace qm

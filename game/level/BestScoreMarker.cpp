@@ -1,0 +1,58 @@
+#include "game/level/BestScoreMarker.h"
+
+#include <cmath>
+
+#include "game/ExecutionOrder.h"
+#include "game/flow/GameController.h"
+#include "game/player/PlayerController2D.h"
+#include "game/progress/SavedSettings.h"
+#include "platform/anim/AnimationController.h"
+#include "platform/core/SceneObject.h"
+
+namespace qm {
+
+int BestScoreMarker::executionOrder() const { return ExecutionOrder::BestScoreMarker; }
+
+void BestScoreMarker::Start() {
+  _active = true;
+  _startOffset = player ? player->startingX : 0.0f;
+}
+
+void BestScoreMarker::SetShattered(bool on) {
+  if (animator) animator->SetBool("Shattered", on);
+}
+
+void BestScoreMarker::ResetIndicator(bool show) {
+  _active = show;
+  if (settings && bestDistance < static_cast<float>(settings->BestDistance()))
+    bestDistance = static_cast<float>(settings->BestDistance());
+  if (bestDistance == 0 || !show) {
+    gameObject().SetActive(false);
+    return;
+  }
+  gameObject().SetActive(true);
+  SetShattered(false);
+  float scale = game ? game->distanceScale : 0.2f;
+  Vector3 p = transform().localPosition();
+  transform().SetLocalPosition({_startOffset + bestDistance / scale, p.y, 0});
+  _bested = false;
+}
+
+void BestScoreMarker::OnPlayerReachDistance(float x, float start, float scale) {
+  if (!_active) return;
+  _startOffset = start;
+  bestDistance = std::max(bestDistance, std::floor((x - start) * scale));
+  if (!_bested && x > transform().localPosition().x) {
+    _bested = true;
+    SetShattered(true);
+  }
+}
+
+void BestScoreMarker::Save() {
+  if (settings && bestDistance > static_cast<float>(settings->BestDistance()))
+    settings->SetBestDistance(bestDistance);
+}
+
+void BestScoreMarker::OnShatterComplete() { gameObject().SetActive(false); }
+
+}  // namespace qm

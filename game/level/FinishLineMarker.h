@@ -1,0 +1,36 @@
+#pragma once
+// Stands at the mission length in mission runs and ends the mission when crossed.
+
+#include "platform/core/Component.h"
+
+namespace qm {
+
+class GameController;
+class PlayerController2D;
+class AudioSource;
+
+class FinishLineMarker : public Component {
+ public:
+  GameController* game = nullptr;
+  PlayerController2D* player = nullptr;
+  SceneObject* label = nullptr;
+  SceneObject* dashes = nullptr;
+  AudioSource* finishLineSound = nullptr;
+
+  bool IsCrossed() const { return _targetReached; }
+  float targetDistance() const { return _targetDistance; }
+  void ResetIndicator(bool show, float distance);
+  void OnPlayerReachDistance(float worldDistance, float startOffset, float distanceScale);
+
+  int executionOrder() const override;
+  void Start() override;
+
+ private:
+  void ShowLine(bool show);
+  float _startOffset = 0;
+  bool _active = false;
+  float _targetDistance = 0;
+  bool _targetReached = false;
+};
+
+}  // namespace qm

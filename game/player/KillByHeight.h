@@ -1,0 +1,34 @@
+#pragma once
+// The water line: the first frame the player's visible body is below it and
+// off the rope, the player drowns and the level's splash plays.
+
+#include "platform/core/Component.h"
+
+namespace qm {
+
+class PlayerController2D;
+class GameController;
+class AudioSource;
+class ParticleSystem;
+
+class KillByHeight : public Component {
+ public:
+  Transform* lowerLimit = nullptr;
+  PlayerController2D* player = nullptr;
+  AudioSource* splashSound = nullptr;
+  bool splashPlayed = false;
+  ParticleSystem* splash = nullptr;
+  ParticleSystem* splashMissionEasy = nullptr;
+  ParticleSystem* splashMissionMedium = nullptr;
+  ParticleSystem* splashMissionHard = nullptr;
+  GameController* game = nullptr;
+
+  float lowerLimitY() const { return _lowerLimitY; }
+  void Start() override;
+  void Update() override;
+
+ private:
+  float _lowerLimitY = 0;
+};
+
+}  // namespace qm

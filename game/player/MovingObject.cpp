@@ -1,0 +1,35 @@
+#include "game/player/MovingObject.h"
+
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Renderer.h"
+
+namespace qm {
+
+Vector3 MovingObject::RendererCentre() const {
+  return reportRenderer ? reportRenderer->bounds().center : transform().position();
+}
+
+Vector3 MovingObject::WorldPos() const { return _freeze ? _freezePos : RendererCentre(); }
+
+void MovingObject::SetFreeze(bool freeze) {
+  _freeze = freeze;
+  _freezePos = RendererCentre();
+}
+
+void MovingObject::ResetMotion() {
+  velocity = {};
+  speed = {};
+  _oldPos = transform().position();
+}
+
+void MovingObject::Start() { _oldPos = WorldPos(); }
+
+void MovingObject::FixedUpdate() {
+  Vector3 p = WorldPos();
+  velocity = p - _oldPos;
+  speed = velocity / Time::fixedDeltaTime();
+  _oldPos = p;
+}
+
+}  // namespace qm

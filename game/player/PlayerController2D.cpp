@@ -1,0 +1,338 @@
+#include "game/player/PlayerController2D.h"
+
+#include <algorithm>
+
+#include "game/ExecutionOrder.h"
+#include "game/flow/GameController.h"
+#include "game/flow/GameStateManager.h"
+#include "game/player/Dolly.h"
+#include "game/player/FixedUpdateInputFlags.h"
+#include "game/player/HookTargetIndicator.h"
+#include "game/player/MovingObject.h"
+#include "game/player/PlayerAttachments.h"
+#include "game/player/PlayerGlow.h"
+#include "game/player/Puppet.h"
+#include "game/player/Rope.h"
+#include "game/progress/SavedSettings.h"
+#include "platform/anim/AnimationController.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/EngineLog.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Body2D.h"
+#include "platform/physics/Collision2D.h"
+#include "platform/physics/DistanceJoint2D.h"
+#include "platform/physics/Layers.h"
+#include "platform/physics/PhysicsWorld2D.h"
+#include "platform/physics/RagdollLimb.h"
+#include "platform/physics/RagdollWorld.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/Renderer.h"
+
+namespace qm {
+
+int PlayerController2D::executionOrder() const { return ExecutionOrder::PlayerController2D; }
+
+Vector3 PlayerController2D::VisualCentre() const {
+  return playerRenderer ? playerRenderer->bounds().center : transform().position();
+}
+
+void PlayerController2D::SetRopeVisible(bool visible) {
+  if (rope) rope->Show(visible);
+}
+
+void PlayerController2D::Start() {
+  SetRagdollEnabled(false);
+  _groundMask = static_cast<int32_t>(1u << (static_cast<unsigned>(Layers::LayerIndex("Ground")) & 31u));
+  _stretching = 0;
+  if (joint) {
+    _jointAnchor = joint->anchor();
+    scene().DestroyImmediate(*joint);
+    joint = nullptr;
+  }
+  SetRopeVisible(false);
+  startingX = VisualCentre().x;
+  _resetPosition = transform().position();
+  _isPlayerDead = false;
+  teleportedOut = false;
+  ApplyCostumeAndBackpack();
+}
+
+void PlayerController2D::FixedUpdate() {
+  if (_isPlayerDead || (teleportedOut && !enableTeleportOutFx)) {
+    if (puppet) puppet->PullStrings(false, transform().position(), 0, true);
+  }
+  if ((game && game->IsGameOver()) || (settings && !settings->GdprAccept())) {
+    if (reticle) reticle->gameObject().SetActive(false);
+    return;
+  }
+  const bool fire = inputFlags && inputFlags->HeldMb0() && !_isPlayerDead;
+  const bool onJoint = joint != nullptr;
+
+  Vector3 hookPoint = visualHookPoint ? visualHookPoint->position() : transform().position();
+  auto hit = Physics2D::Raycast({hookPoint.x + ropeXDist, hookPoint.y}, {0, 1}, Mathf::Infinity, _groundMask);
+
+  if (reticle) {
+    bool playing = game && game->gameState && game->gameState->UiState() == GameStateManager::State::Playing;
+    if (hit && showReticle && !_isPlayerDead && (!onJoint || _stretching < 1) && playing) {
+      reticle->gameObject().SetActive(true);
+      reticle->SetWorldPos(_ropeTriggered ? _hookedTo : Vector3{hit->point.x, hit->point.y, 0});
+    } else {
+      reticle->gameObject().SetActive(false);
+    }
+  }
+
+  if (fire && !_ropeTriggered && !_zapped) {
+    if (puppet) puppet->IsPlaying = true;
+    if (body) body->SetConstraints(Body2D::Constraints::None);
+    if (game) game->OnIsPlaying();
+    if (hit) {
+      _hookedTo = {hit->point.x, hit->point.y, 0};
+      _ropeStretchAmount = 0;
+      SetRopeVisible(true);
+      _ropeTriggered = true;
+      if (game) game->PlaySoundFx(whooshSound);
+      if (createJointAfterSeconds == 0 && !onJoint) MakeJoint();
+      scene().scheduler().Run(StartHookingAnimation());
+    }
+  }
+
+  if (!_isPlayerDead) {
+    const bool crossed = game && game->HasCrossedFinishLine();
+    if (grapplingHookOnRope) grapplingHookOnRope->SetActive(_ropeTriggered && !crossed);
+    if (grapplingHookOnPack) grapplingHookOnPack->SetActive(!_ropeTriggered && !crossed);
+    if (_ropeTriggered && grapplingHookOnRope && rope)
+      grapplingHookOnRope->transform().SetPositionAndRotation(rope->GrapplePos(),
+                                                              Quaternion::Euler(0, 0, -rope->angle));
+    if (game) game->OnPlayerReachDistance(VisualCentre().x, startingX);
+    if (!onJoint && body && movementTracker)
+      body->AddForce({-windResistanceForSpeed.Evaluate(movementTracker->speed.x), 0});
+    if (puppet) puppet->PullStrings(onJoint, transform().position(), rope ? -rope->angle : 0.0f, false);
+  }
+  if (!(game && game->HasCrossedFinishLine()) && visualCentreTransform)
+    visualCentreTransform->SetPosition(VisualCentre());
+}
+
+void PlayerController2D::Update() {
+  if (rope && visualHookPoint) rope->LinkPointsVisually(visualHookPoint->position(), _hookedTo, _ropeStretchAmount);
+}
+
+void PlayerController2D::MakeJoint() {
+  Vector3 from = visualHookPoint ? visualHookPoint->position() : transform().position();
+  const float d = Vector3::Distance(from, _hookedTo);
+  const float L = std::max(d - yankPower, minRopeLength);
+  joint = &gameObject().AddComponent<DistanceJoint2D>();
+  joint->SetEnableCollision(true);
+  joint->SetAutoConfigureDistance(false);
+  joint->SetAutoConfigureConnectedAnchor(false);
+  Vector3 connected = transform().rotation() * transform().InverseTransformVector(_hookedTo);
+  joint->SetConnectedAnchor({connected.x, connected.y});
+  joint->SetAnchor(_jointAnchor);
+  joint->SetDistance(L);
+  _retractionRampEpoch = Time::time();
+  scene().scheduler().Run(ExpireRope());
+}
+
+void PlayerController2D::DestroyJoint() {
+  if (!joint) return;
+  if (body) body->AddForce({_ropeVector.x, _ropeVector.y});
+  scene().DestroyImmediate(*joint);
+  joint = nullptr;
+}
+
+Routine PlayerController2D::StartHookingAnimation() {
+  co_await NextStep{};
+  const float epoch = Time::time();
+  bool ropeWillExpire = false;
+  do {
+    const float t = Time::time();
+    if (createJointAfterSeconds > 0 && t - epoch >= createJointAfterSeconds && !joint && !_zapped) {
+      MakeJoint();
+      ropeWillExpire = true;
+    }
+    const float s = uncoilTime > 0 ? Mathf::Clamp01((t - epoch) / uncoilTime) : 1.0f;
+    _stretching = s;
+    _ropeStretchAmount = s;
+    co_await NextStep{};
+  } while (_stretching < 1 && inputFlags && inputFlags->HeldMb0());
+
+  if (ropeWillExpire) {
+    if (grappleSparks) {
+      grappleSparks->transform().SetPosition(_hookedTo);
+      grappleSparks->Play(true);
+    }
+    if (game && rope) game->PlaySoundFx(rope->hitSound);
+    if (game && game->gameState) game->gameState->SetTutorialRopeEngaged(true);
+  } else {
+    _stretching = 0;
+    SetRopeVisible(false);
+    _ropeTriggered = false;
+  }
+}
+
+Routine PlayerController2D::ExpireRope() {
+  while (inputFlags && inputFlags->HeldMb0() && joint && !teleportedOut) {
+    const float d = joint->distance();
+    const float r = retractionRamp.Evaluate(Time::time() - _retractionRampEpoch);
+    const float dt = Time::deltaTime();
+    const float L = std::max(minRopeLength, d - r * dt);
+    Vector3 from = visualHookPoint ? visualHookPoint->position() : transform().position();
+    _ropeVector = (_hookedTo - from).normalized() * ((d - L) / dt) * (1.0f / Time::fixedDeltaTime());
+    joint->SetDistance(L);
+    _ropeStretchAmount = _stretching;
+    co_await NextStep{};
+  }
+  if (game && game->gameState) game->gameState->SetTutorialRopeEngaged(false);
+  _stretching = 0;
+  SetRopeVisible(false);
+  DestroyJoint();
+  _ropeTriggered = false;
+}
+
+void PlayerController2D::ResetPlayer() {
+  if (playerRenderer) playerRenderer->SetEnabled(true);
+  teleportedOut = false;
+  SetRagdollEnabled(false);
+  if (puppet) puppet->IsPlaying = false;
+  transform().SetPosition(_resetPosition);
+  if (body) {
+    body->SetPosition({_resetPosition.x, _resetPosition.y});
+    body->SetVelocity({0, 0});
+    body->SetAngularVelocity(0);
+  }
+  if (puppet) puppet->ResetPositions();
+  _isPlayerDead = false;
+  if (body) body->SetConstraints(Body2D::Constraints::FreezePositionX | Body2D::Constraints::FreezeRotation);
+  if (movementTracker) movementTracker->ResetMotion();
+  if (game && game->gameState) game->gameState->SetTutorialRopeEngaged(false);
+  ApplyCostumeAndBackpack();
+}
+
+void PlayerController2D::OnStartPlaying() {
+  if (body) body->AddTorque(-200.0f);
+}
+
+// ---- hazards and death ----
+
+void PlayerController2D::OnCollisionEnter2D(const Collision2D& collision) {
+  if (collision.collider && collision.gameObject().CompareTag("DeadlyTouch")) KillPlayer(DeathReason::Electrocuted);
+}
+
+bool PlayerController2D::KillPlayer(DeathReason reason) {
+  if (_isPlayerDead || invincible || (game && !game->IsDeathPossible())) return false;
+  _isPlayerDead = true;
+  _lastDeathReason = reason;
+  if (puppet) puppet->IsPlaying = false;
+  DestroyJoint();
+  if (reason == DeathReason::Electrocuted) {
+    _stretching = 0;
+    SetRopeVisible(false);
+    _ropeTriggered = false;
+    StartRoutine(ZapPlayer());
+    if (game && game->dolly) game->dolly->SetMode(Dolly::Mode::Electrocuted);
+    TraceEffect("camera Electrocuted");
+    if (game) {
+      game->PlaySoundFx(glow ? glow->zapSound : nullptr);
+      TraceEffect("zap sound");
+      game->PlaySoundFx(gruntSound);
+      TraceEffect("grunt sound");
+    }
+  } else {
+    SetRagdollEnabled(true);
+    if (game) game->OnPlayerDied();
+    TraceEffect("game over");
+    if (inputFlags) inputFlags->MarkAwaitReleaseTime();
+    if (game && game->dolly) game->dolly->SetMode(Dolly::Mode::Drowned);
+    TraceEffect("camera Drowned");
+  }
+  return true;
+}
+
+Routine PlayerController2D::ZapPlayer() {
+  if (grapplingHookOnRope) grapplingHookOnRope->SetActive(false);
+  if (grapplingHookOnPack) grapplingHookOnPack->SetActive(true);
+  _zapped = true;
+  if (puppet) puppet->IsElectrocuted = true;
+  if (body) body->SetGravityScale(electrocutedGravityScale);
+  if (showZapGlow && glow) {
+    glow->SetMode(PlayerGlow::GlowType::ZapRing);
+    TraceEffect("zap ring");
+  }
+  if (puppet) puppet->KillRotation();
+  const float epoch = Time::time();
+  std::shared_ptr<Material> skin = playerRenderer ? playerRenderer->sharedMaterialPtr() : nullptr;
+  while (Time::time() - epoch < 1.0f) {
+    if (body) body->SetVelocity({0, 0});
+    ShowZappedMaterial((Time::frameCount() / 2) % 2 == 0, skin);
+    co_await EndOfFrame{};
+  }
+  if (puppet) puppet->IsElectrocuted = false;
+  if (glow) glow->SetMode(PlayerGlow::GlowType::None);
+  ShowZappedMaterial(false, skin);
+  if (body) body->SetGravityScale(1.0f);
+  SetRagdollEnabled(true);
+  if (inputFlags) inputFlags->MarkAwaitReleaseTime();
+  _zapped = false;
+  if (game) game->OnPlayerDied();
+  TraceEffect("game over");
+}
+
+void PlayerController2D::ShowZappedMaterial(bool show, const std::shared_ptr<Material>& skin) {
+  if (_backpackAttachment) _backpackAttachment->SetZappedAppearance(show);
+  if (_hookAttachment) _hookAttachment->SetZappedAppearance(show);
+  for (Attachment* a : _costumeAttachments)
+    if (a) a->SetZappedAppearance(show);
+  if (playerRenderer) playerRenderer->SetSharedMaterial(show ? zappedMaterial : skin);
+}
+
+void PlayerController2D::SetRagdollEnabled(bool enable) {
+  if (grapplingHookOnRope) grapplingHookOnRope->SetActive(false);
+  if (grapplingHookOnPack) grapplingHookOnPack->SetActive(true);
+  Vector3 v{0, 0, 0};
+  if (auto* ragdoll = scene().GetSystem<RagdollWorld>()) ragdoll->SetAutoSimulation(enable);
+  if (enable) {
+    if (body) v = {body->velocity().x, body->velocity().y, 0};
+    if (playerAnimator) playerAnimator->SetEnabled(false);
+    SetRopeVisible(false);
+    if (joint) DestroyJoint();
+  } else if (playerAnimator) {
+    playerAnimator->SetEnabled(true);
+  }
+  if (movementTracker) movementTracker->SetFreeze(enable);
+  for (RagdollLimb* limb : ragdollBodies) {
+    if (!limb) continue;
+    limb->SetKinematic(!enable);
+    limb->SetUseGravity(enable);
+    limb->SetVelocity(v);
+  }
+  if (enable) TraceEffect("ragdoll");
+}
+
+void PlayerController2D::OnCollectDiamond() {
+  if (game) game->IncreaseScore(1);
+  const float now = Time::time();
+  if (now > _nextDiamondSoundCanPlayAt) {
+    if (game && puppet) game->PlaySoundFx(puppet->gemSound);
+    TraceEffect("gem sound");
+    _nextDiamondSoundCanPlayAt = now + diamondPickupSoundRateLimit;
+  }
+}
+
+void PlayerController2D::OnFinishLineCrossed() {
+  EngineLog::Info("Disable renderer");
+  if (enableTeleportOutFx) {
+    if (playerRenderer) playerRenderer->SetEnabled(false);
+    if (glow) glow->SetMode(PlayerGlow::GlowType::TeleportOut);
+    if (attachments) attachments->DisableAll();
+    if (grapplingHookOnPack) grapplingHookOnPack->SetActive(false);
+    if (backpackParent && backpackParent->backpack) backpackParent->backpack->SetActive(false);
+    if (grapplingHookOnRope) grapplingHookOnRope->SetActive(false);
+  }
+  teleportedOut = true;
+}
+
+void PlayerController2D::ApplyCostumeAndBackpack() {
+  // Dressing from the catalogue comes with the costume work; the body wears its scene look until then.
+}
+
+}  // namespace qm

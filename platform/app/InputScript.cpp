@@ -1,0 +1,137 @@
+#include "platform/app/InputScript.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Application.h"
+#include "platform/core/EngineLog.h"
+#include "platform/core/Input.h"
+#include "platform/core/Time.h"
+
+namespace qm {
+
+std::optional<std::vector<ScriptEvent>> InputScript::Parse(const std::string& text, std::string& error) {
+  std::vector<ScriptEvent> out;
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  double last = 0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    std::string line = raw.substr(0, raw.find('#'));
+    std::istringstream words(line);
+    std::string t, verb, name, extra;
+    if (!(words >> t)) continue;
+    auto fail = [&](const std::string& why) {
+      error = "line " + std::to_string(lineNo) + ": " + why;
+      return std::nullopt;
+    };
+    char* end = nullptr;
+    errno = 0;
+    double time = std::strtod(t.c_str(), &end);
+    if (errno || *end || !std::isfinite(time) || time < 0)
+      return fail("'" + t + "' is not a time in seconds (a number >= 0)");
+    if (time < last) return fail("times must not go backwards (" + t + " after " + std::to_string(last) + ")");
+    if (!(words >> verb)) return fail("missing an action after the time: hold, release or tap NAME");
+    ScriptEvent e;
+    e.time = time;
+    e.line = lineNo;
+    if (verb == "hold") {
+      e.kind = ScriptEvent::Kind::Hold;
+    } else if (verb == "release") {
+      e.kind = ScriptEvent::Kind::Release;
+    } else if (verb == "tap") {
+      e.kind = ScriptEvent::Kind::Tap;
+      if (!(words >> e.name)) return fail("tap needs the name of a button");
+    } else {
+      return fail("unknown action '" + verb + "' (hold, release or tap NAME)");
+    }
+    if (words >> extra) return fail("unexpected '" + extra + "' at the end of the line");
+    last = time;
+    out.push_back(e);
+  }
+  return out;
+}
+
+std::optional<std::vector<ScriptEvent>> InputScript::Load(const std::string& path, std::string& error) {
+  std::ifstream f(path);
+  if (!f) {
+    error = "cannot open input script '" + path + "'";
+    return std::nullopt;
+  }
+  std::stringstream ss;
+  ss << f.rdbuf();
+  auto events = Parse(ss.str(), error);
+  if (!events) error = path + ": " + error;
+  return events;
+}
+
+std::string InputScript::Format(const ScriptEvent& e) {
+  char t[32];
+  std::snprintf(t, sizeof t, "%.3f", e.time);
+  switch (e.kind) {
+    case ScriptEvent::Kind::Hold: return std::string(t) + " hold";
+    case ScriptEvent::Kind::Release: return std::string(t) + " release";
+    case ScriptEvent::Kind::Tap: return std::string(t) + " tap " + e.name;
+  }
+  return t;
+}
+
+void InputScriptPlayer::OnPumpEvents() {
+  const double now = Time::timeAsDouble();
+  while (_next < _events.size() && _events[_next].time <= now + 1e-9) {
+    const ScriptEvent& e = _events[_next++];
+    // Holds arrive like the space bar: a press the UI hands to the play area.
+    Vector2 centre{Screen::width() * 0.5f, Screen::height() * 0.5f};
+    switch (e.kind) {
+      case ScriptEvent::Kind::Hold:
+        Input::SetScriptHeld(true);
+        Input::Push({PointerEvent::Type::Down, PointerEvent::Source::Key, centre, -1});
+        break;
+      case ScriptEvent::Kind::Release:
+        Input::SetScriptHeld(false);
+        Input::Push({PointerEvent::Type::Up, PointerEvent::Source::Key, centre, -1});
+        break;
+      case ScriptEvent::Kind::Tap: {
+        std::string error = "no UI to tap '" + e.name + "'";
+        if (!tap || !tap(e.name, error)) {
+          EngineLog::Error(Str("input script line ", e.line, ": ", error));
+          Application::Quit();
+        }
+        break;
+      }
+    }
+  }
+}
+
+InputRecorder::InputRecorder(std::string path) {
+  _file = std::fopen(path.c_str(), "w");
+  if (_file) std::fputs("# recorded input: game time, action\n", _file);
+}
+
+InputRecorder::~InputRecorder() {
+  if (_file) std::fclose(_file);
+}
+
+void InputRecorder::RecordTap(const std::string& name) {
+  if (!_file) return;
+  ScriptEvent e{Time::timeAsDouble(), ScriptEvent::Kind::Tap, name, 0};
+  std::fprintf(_file, "%s\n", InputScript::Format(e).c_str());
+  std::fflush(_file);
+}
+
+void InputRecorder::OnPumpEvents() {
+  if (!_file) return;
+  bool held = Input::primaryHeld();
+  if (held == _held) return;
+  _held = held;
+  ScriptEvent e{Time::timeAsDouble(), held ? ScriptEvent::Kind::Hold : ScriptEvent::Kind::Release, "", 0};
+  std::fprintf(_file, "%s\n", InputScript::Format(e).c_str());
+  std::fflush(_file);
+}
+
+}  // namespace qm

@@ -1,0 +1,64 @@
+#pragma once
+// Input scripts: a game played from a text file, one event a line:
+//
+//   0.5 hold          # press the primary button (as the space bar does)
+//   1.25 release
+//   3 tap PlayButton  # press and release the button whose object is named so
+//
+// T is game time in seconds; '#' starts a comment; blank lines are skipped.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Scene.h"
+
+namespace qm {
+
+struct ScriptEvent {
+  enum class Kind { Hold, Release, Tap };
+  double time = 0;
+  Kind kind = Kind::Hold;
+  std::string name;  // for taps
+  int line = 0;
+};
+
+class InputScript {
+ public:
+  // Parses a whole script. On failure returns nullopt with "line N: reason".
+  static std::optional<std::vector<ScriptEvent>> Parse(const std::string& text, std::string& error);
+  static std::optional<std::vector<ScriptEvent>> Load(const std::string& path, std::string& error);
+  static std::string Format(const ScriptEvent& e);
+};
+
+// Plays a script into the engine's input at the start of each frame.
+class InputScriptPlayer : public SceneSystem {
+ public:
+  explicit InputScriptPlayer(std::vector<ScriptEvent> events) : _events(std::move(events)) {}
+  // Taps are handed to this (the UI finds the button by name); false with a reason stops the run.
+  std::function<bool(const std::string& name, std::string& error)> tap;
+  void OnPumpEvents() override;
+  bool finished() const { return _next >= _events.size(); }
+  double lastEventTime() const { return _events.empty() ? 0.0 : _events.back().time; }
+
+ private:
+  std::vector<ScriptEvent> _events;
+  size_t _next = 0;
+};
+
+// Writes the primary button's holds and releases (and taps reported to it) as a script.
+class InputRecorder : public SceneSystem {
+ public:
+  explicit InputRecorder(std::string path);
+  ~InputRecorder() override;
+  void RecordTap(const std::string& name);
+  void OnPumpEvents() override;
+  bool ok() const { return _file != nullptr; }
+
+ private:
+  FILE* _file = nullptr;
+  bool _held = false;
+};
+
+}  // namespace qm

@@ -1,0 +1,170 @@
+// The game controller's run cycle against a real settings store, screen
+// state machine and player controller.
+
+#include <gtest/gtest.h>
+
+#include "game/flow/GameController.h"
+#include "game/flow/GameStateManager.h"
+#include "game/flow/UiController.h"
+#include "game/level/Level.h"
+#include "game/player/PlayerController2D.h"
+#include "progress/SettingsFixture.h"
+
+namespace qm {
+namespace {
+
+class GameControllerTest : public SettingsTest {
+ protected:
+  GameController* game = nullptr;
+  GameStateManager* gsm = nullptr;
+  UiController* ui = nullptr;
+  PlayerController2D* player = nullptr;
+  Level* levels[4] = {};
+
+  void Build(bool consent = true) {
+    SavedSettings& s = Launch();
+    s.SetGdprAccept(consent);
+    Scene& sc = *scene;
+    gsm = &sc.CreateObject("GameStateManager").AddComponent<GameStateManager>();
+    gsm->settings = &s;
+    ui = &sc.CreateObject("Ui").AddComponent<UiController>();
+    gsm->uiController = ui;
+    SceneObject& p = sc.CreateObject("Player");
+    player = &p.AddComponent<PlayerController2D>();
+    const LevelMode modes[] = {LevelMode::MainMode, LevelMode::EasyMission, LevelMode::MediumMission,
+                               LevelMode::HardMission};
+    for (int i = 0; i < 4; ++i) {
+      levels[i] = &sc.CreateObject("Level").AddComponent<Level>();
+      levels[i]->levelMode = modes[i];
+      levels[i]->levelLength = i == 0 ? 0 : 300 * i;
+    }
+    game = &sc.CreateObject("Game").AddComponent<GameController>();
+    game->defsMainGame = levels[0];
+    game->defsMissionEasy = levels[1];
+    game->defsMissionMedium = levels[2];
+    game->defsMissionHard = levels[3];
+    game->settings = &s;
+    game->gameState = gsm;
+    game->ui = ui;
+    game->player = player;
+    game->unlockDistances = {100, 250};
+    gsm->game = game;
+    player->game = game;
+    player->settings = &s;
+    sc.RunStarts();
+  }
+
+  // Moves the player's visible centre to a distance in metres from the start.
+  void PlaceAt(float metres) {
+    player->transform().SetPosition({player->startingX + metres / game->distanceScale, 0, 0});
+  }
+  void StartRun() {
+    gsm->EnableUIInteraction();
+    game->OnIsPlaying();
+  }
+};
+
+TEST_F(GameControllerTest, OnlyTheFirstAcceptedFireStartsARun) {
+  Build();
+  EXPECT_FALSE(game->IsPlaying());
+  const int attempts = settings->AttemptCount();
+  StartRun();
+  EXPECT_TRUE(game->IsPlaying());
+  EXPECT_EQ(gsm->UiState(), GameStateManager::State::Playing);
+  gsm->EnableUIInteraction();
+  game->OnIsPlaying();  // every later fire of the run
+  game->OnIsPlaying();
+  EXPECT_EQ(settings->AttemptCount(), attempts + 1);
+}
+
+struct UnlockCase {
+  const char* name;
+  int storedIdx, storedProgress;
+  float metres;
+  bool lockedCostumeLeft;
+  int expectIdx, expectProgress;
+  bool expectReward;
+};
+
+class UnlockRuleTest : public GameControllerTest, public ::testing::WithParamInterface<UnlockCase> {};
+
+TEST_P(UnlockRuleTest, Death) {
+  const UnlockCase c = GetParam();
+  Build();
+  if (!c.lockedCostumeLeft)
+    for (const Costume& cos : inv.costumes) settings->UnlockAsset(cos.Uid);
+  settings->SetCurrentUnlockTargetDistanceIdx(c.storedIdx);
+  settings->SetCurrentUnlockTargetDistanceProgress(c.storedProgress);
+  StartRun();
+  PlaceAt(c.metres);
+  game->OnPlayerDied();
+  EXPECT_EQ(settings->CurrentUnlockTargetDistanceIdx(), c.expectIdx);
+  EXPECT_EQ(settings->CurrentUnlockTargetDistanceProgress(), c.expectProgress);
+  EXPECT_EQ(!game->rewardCostumeId().empty(), c.expectReward);
+  if (c.expectReward) {
+    EXPECT_FALSE(settings->IsUnlockedAsset(game->rewardCostumeId())) << "the reward is a locked costume";
+  }
+  EXPECT_FALSE(game->IsPlaying());
+  EXPECT_NEAR(game->DistanceTraveled() * game->distanceScale, c.metres, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnlockRuleTest,
+    ::testing::Values(
+        // [100, 250], index 0, progress 70, 45.9 m: sum 115, a = 100 = target.
+        UnlockCase{"TargetReachedWithALockedCostume", 0, 70, 45.9f, true, 1, 0, true},
+        UnlockCase{"TargetReachedWithEverythingOwned", 0, 70, 45.9f, false, 0, 100, false},
+        UnlockCase{"TargetNotReached", 0, 10, 45.9f, true, 0, 55, false},
+        UnlockCase{"IndexStaysAtTheLastEntry", 1, 240, 30.0f, true, 1, 0, true}),
+    [](const ::testing::TestParamInfo<UnlockCase>& i) { return std::string(i.param.name); });
+
+TEST_F(GameControllerTest, ADeathWhereTheRunStartedFallsBackToTheLiveDistance) {
+  Build();
+  StartRun();
+  game->OnPlayerDied();
+  EXPECT_FLOAT_EQ(game->finalDistance(), 0.0f);
+  PlaceAt(12.0f);
+  EXPECT_NEAR(game->DistanceTraveled() * game->distanceScale, 12.0f, 1e-3) << "with nothing stored, the player's own";
+}
+
+TEST_F(GameControllerTest, ResetClearsEveryLevelAndKeepsTheLastDistance) {
+  Build();
+  StartRun();
+  PlaceAt(20.0f);
+  game->OnPlayerDied();
+  const float last = game->finalDistance();
+  EXPECT_GT(last, 0.0f);
+  game->ResetGame(levels[2]);
+  EXPECT_EQ(game->currentLevel(), levels[2]);
+  EXPECT_EQ(game->LevelMode(), LevelMode::MediumMission);
+  EXPECT_FALSE(game->IsMainGameMode());
+  EXPECT_FLOAT_EQ(game->finalDistance(), last) << "a reset does not clear the last run's distance";
+  for (Level* l : levels) EXPECT_EQ(l->EnabledBlockCount(), 0);
+  EXPECT_EQ(game->diamondsThisGame, 0);
+}
+
+TEST_F(GameControllerTest, AMissionDeathTakesALife) {
+  Build();
+  game->ResetGame(levels[1]);
+  const int lives = settings->MissionLives();
+  StartRun();
+  PlaceAt(5.0f);
+  game->OnPlayerDied();
+  EXPECT_EQ(settings->MissionLives(), lives - 1);
+}
+
+TEST_F(GameControllerTest, DiamondsCountForTheRunUntilTaken) {
+  Build();
+  StartRun();
+  for (int i = 0; i < 3; ++i) game->IncreaseScore(1);
+  EXPECT_EQ(game->diamondsThisGame, 3);
+  game->OnPlayerDied();
+  const int before = settings->CoinBalance();
+  gsm->EnableUIInteraction();
+  game->Claim1xDiamonds();
+  EXPECT_EQ(settings->CoinBalance(), before + 3);
+  EXPECT_EQ(game->diamondsThisGame, 0);
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,252 @@
+// Deaths, the ragdoll, diamonds and the finish line, with a real physics
+// world, ragdoll world, screen state machine and follow camera.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/flow/GameController.h"
+#include "game/flow/GameStateManager.h"
+#include "game/player/Dolly.h"
+#include "game/player/FixedUpdateInputFlags.h"
+#include "game/player/KillByHeight.h"
+#include "game/player/MovingObject.h"
+#include "game/player/PlayerController2D.h"
+#include "game/player/PlayerGlow.h"
+#include "game/player/Puppet.h"
+#include "game/player/Rope.h"
+#include "platform/core/Input.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Body2D.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/DistanceJoint2D.h"
+#include "platform/physics/Layers.h"
+#include "platform/physics/PhysicsWorld2D.h"
+#include "platform/physics/RagdollLimb.h"
+#include "platform/physics/RagdollWorld.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/MeshRenderer.h"
+
+namespace qm {
+namespace {
+
+struct HazardFixture : ::testing::Test {
+  Scene scene;
+  PlayerController2D* player = nullptr;
+  GameController* game = nullptr;
+  GameStateManager* gsm = nullptr;
+  Dolly* dolly = nullptr;
+  KillByHeight* water = nullptr;
+  RagdollLimb* limb = nullptr;
+  Body2D* body = nullptr;
+  MeshRenderer* torso = nullptr;
+  std::shared_ptr<Material> skin = Material::Create("Skin");
+  std::shared_ptr<Material> zapped = Material::Create("Zapped");
+  std::vector<std::string> trace;
+  Vector3 startPos;
+  float limbSpeedAtRagdoll = -1;
+
+  void SetUp() override {
+    Time::Reset();
+    Input::Reset();
+    PlayerController2D::effectTrace = [this](std::string_view e) {
+      trace.emplace_back(e);
+      if (e == "ragdoll") limbSpeedAtRagdoll = limb->velocity().magnitude();
+    };
+    scene.AddSystem<PhysicsWorld2D>().SetGravity({0, -20});
+    scene.AddSystem<RagdollWorld>().SetGravity({0, -20, 0});
+
+    SceneObject& ceiling = scene.CreateObject("Ceiling");
+    ceiling.layer = Layers::LayerIndex("Ground");
+    ceiling.transform().SetPosition({0, 8.5f, 0});
+    ceiling.AddComponent<BoxCollider2D>(Vector2{200, 1});
+
+    gsm = &scene.CreateObject("GameStateManager").AddComponent<GameStateManager>();
+    game = &scene.CreateObject("Game").AddComponent<GameController>();
+    game->gameState = gsm;
+    gsm->game = game;
+    dolly = &scene.CreateObject("Rig").AddComponent<Dolly>();
+    game->dolly = dolly;
+
+    auto& flags = scene.CreateObject("Input").AddComponent<FixedUpdateInputFlags>();
+    auto& tracker = scene.CreateObject("Tracker").AddComponent<MovingObject>();
+    SceneObject& p = scene.CreateObject("Player");
+    SceneObject& hook = scene.CreateObject("Hook", &p.transform());
+    hook.transform().SetLocalPosition({0, 0.5f, 0});
+    SceneObject& model = scene.CreateObject("Model", &p.transform());
+    torso = &model.AddComponent<MeshRenderer>(MeshBuilder::Box({0.6f, 1.0f, 0.4f}), skin);
+    tracker.reportRenderer = torso;
+    limb = &model.AddComponent<RagdollLimb>();
+    body = &p.AddComponent<Body2D>();
+    p.AddComponent<CircleCollider2D>().SetRadius(0.4f);
+    auto& sceneJoint = p.AddComponent<DistanceJoint2D>();
+    auto& puppet = p.AddComponent<Puppet>();
+    auto& glow = scene.CreateObject("Glow").AddComponent<PlayerGlow>();
+    player = &p.AddComponent<PlayerController2D>();
+    player->body = body;
+    player->inputFlags = &flags;
+    player->rope = &scene.CreateObject("Rope").AddComponent<Rope>();
+    player->joint = &sceneJoint;
+    player->visualHookPoint = &hook.transform();
+    player->movementTracker = &tracker;
+    player->playerRenderer = torso;
+    player->zappedMaterial = zapped;
+    player->ragdollBodies = {limb};
+    player->puppet = &puppet;
+    player->glow = &glow;
+    player->game = game;
+    player->createJointAfterSeconds = 0;
+    player->retractionRamp = Curve::Constant(2.0f);
+    player->windResistanceForSpeed = Curve::Constant(0.0f);
+    player->diamondPickupSoundRateLimit = 0.1f;
+    game->player = player;
+
+    SceneObject& line = scene.CreateObject("WaterLine");
+    line.transform().SetPosition({0, -6, 0});
+    water = &scene.CreateObject("KillByHeight").AddComponent<KillByHeight>();
+    water->lowerLimit = &line.transform();
+    water->player = player;
+    water->game = game;
+    game->heightLimit = water;
+    startPos = player->transform().position();
+    Step();
+  }
+  void TearDown() override {
+    PlayerController2D::effectTrace = nullptr;
+    Input::Reset();
+  }
+  void Step(int n = 1) {
+    for (int i = 0; i < n; ++i) scene.Frame(Time::fixedDeltaTime());
+  }
+  void StartAndAttach() {
+    Input::SetMouseHeld(true);
+    for (int i = 0; i < 3 && !player->joint; ++i) Step();
+    ASSERT_NE(player->joint, nullptr);
+    ASSERT_TRUE(game->IsPlaying());
+  }
+};
+
+TEST_F(HazardFixture, ElectrocutedWhileAttached) {
+  StartAndAttach();
+  Step(5);
+  trace.clear();
+  EXPECT_TRUE(player->KillPlayer(PlayerController2D::DeathReason::Electrocuted));
+  EXPECT_EQ(player->joint, nullptr) << "the joint goes with its pull";
+  EXPECT_FALSE(player->ropeTriggered());
+  EXPECT_TRUE(player->IsZapped());
+  EXPECT_EQ(dolly->mode(), Dolly::Mode::Electrocuted);
+  EXPECT_FALSE(player->KillPlayer(PlayerController2D::DeathReason::Electrocuted)) << "a second death is refused";
+  EXPECT_FALSE(player->KillPlayer(PlayerController2D::DeathReason::Drowned));
+
+  // One second of game time held still, flickering every two frames.
+  bool sawZapped = false, sawSkin = false;
+  const Vector3 held = player->transform().position();
+  for (int i = 0; i < 45; ++i) {
+    Step();
+    sawZapped |= torso->sharedMaterial() == zapped.get();
+    sawSkin |= torso->sharedMaterial() == skin.get();
+    EXPECT_TRUE(game->IsPlaying()) << "the game hears of it only after the zap, frame " << i;
+  }
+  EXPECT_TRUE(sawZapped && sawSkin);
+  EXPECT_LT(Vector3::Distance(player->transform().position(), held), 0.05f);
+  Step(10);
+  EXPECT_FALSE(player->IsZapped());
+  EXPECT_FALSE(game->IsPlaying());
+  EXPECT_EQ(torso->sharedMaterial(), skin.get());
+  EXPECT_FALSE(limb->isKinematic()) << "the ragdoll has taken over";
+  EXPECT_GE(limbSpeedAtRagdoll, 0.0f);
+  EXPECT_LT(limbSpeedAtRagdoll, 0.1f) << "with the near-zero velocity of the held body";
+  const std::vector<std::string> expected = {"zap ring", "camera Electrocuted", "zap sound", "grunt sound", "ragdoll",
+                                             "game over"};
+  EXPECT_EQ(trace, expected);
+}
+
+TEST_F(HazardFixture, DrowningOrder) {
+  StartAndAttach();
+  Input::SetMouseHeld(false);
+  trace.clear();
+  player->transform().SetPosition({0, -8, 0});
+  body->SetPosition({0, -8});
+  Step(2);
+  const std::vector<std::string> expected = {"ragdoll", "game over", "camera Drowned", "splash"};
+  EXPECT_EQ(trace, expected);
+  EXPECT_EQ(dolly->mode(), Dolly::Mode::Drowned);
+  EXPECT_TRUE(water->splashPlayed);
+  Step(30);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "splash"), 1) << "one splash per run";
+}
+
+TEST_F(HazardFixture, OnTheRopeBelowTheWaterDoesNotDrownUntilLetGo) {
+  StartAndAttach();
+  // Hang the player straight below the hook, under the line, on a long rope.
+  const Vector3 hook = player->hookedTo();
+  player->transform().SetPosition({hook.x, -7, 0});
+  body->SetPosition({hook.x, -7});
+  body->SetVelocity({0, 0});
+  player->joint->SetDistance(hook.y - (-7 + 0.5f));
+  Step(3);
+  EXPECT_TRUE(player->IsOnRope());
+  EXPECT_FALSE(player->IsDead());
+  Input::SetMouseHeld(false);
+  Step(3);
+  EXPECT_TRUE(player->IsDead());
+  EXPECT_EQ(player->lastDeathReason(), PlayerController2D::DeathReason::Drowned);
+}
+
+TEST_F(HazardFixture, InvincibleOnlySplashes) {
+  player->invincible = true;
+  StartAndAttach();
+  EXPECT_FALSE(player->KillPlayer(PlayerController2D::DeathReason::Electrocuted));
+  Input::SetMouseHeld(false);
+  player->transform().SetPosition({0, -8, 0});
+  body->SetPosition({0, -8});
+  Step(3);
+  EXPECT_FALSE(player->IsDead());
+  EXPECT_TRUE(water->splashPlayed);
+  EXPECT_TRUE(game->IsPlaying());
+}
+
+TEST_F(HazardFixture, TenQuickDiamondsCountTenButChimeOncePerWindow) {
+  StartAndAttach();
+  trace.clear();
+  for (int i = 0; i < 10; ++i) {
+    player->OnCollectDiamond();
+    Step();  // 0.02 s apart: 0.2 s in all, two rate-limit windows of 0.1 s
+  }
+  EXPECT_EQ(game->diamondsThisGame, 10);
+  const auto chimes = std::count(trace.begin(), trace.end(), "gem sound");
+  EXPECT_GE(chimes, 2);
+  EXPECT_LE(chimes, 3);
+}
+
+TEST_F(HazardFixture, AfterTheFinishLineTheWaterSplashesButNobodyDies) {
+  StartAndAttach();
+  game->OnFinishLineCrossed();
+  EXPECT_TRUE(player->teleportedOut);
+  EXPECT_FALSE(torso->enabled()) << "the body teleports out";
+  Input::SetMouseHeld(false);
+  player->transform().SetPosition({0, -8, 0});
+  body->SetPosition({0, -8});
+  Step(3);
+  EXPECT_FALSE(player->IsDead());
+  EXPECT_TRUE(water->splashPlayed);
+  EXPECT_FALSE(player->KillPlayer(PlayerController2D::DeathReason::Electrocuted));
+}
+
+TEST_F(HazardFixture, ResetPutsTheBodyBack) {
+  StartAndAttach();
+  player->KillPlayer(PlayerController2D::DeathReason::Drowned);
+  Step(20);
+  player->ResetPlayer();
+  EXPECT_FALSE(player->IsDead());
+  EXPECT_TRUE(limb->isKinematic());
+  EXPECT_LT(Vector3::Distance(player->transform().position(), startPos), 1e-4f);
+  EXPECT_EQ(body->constraints(), Body2D::Constraints::FreezePositionX | Body2D::Constraints::FreezeRotation);
+}
+
+}  // namespace
+}  // namespace qm

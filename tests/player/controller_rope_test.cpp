@@ -1,0 +1,211 @@
+// The rope state machine against a real physics world: a player body under a
+// ceiling on "Ground", input driven through the fixed-step flags.
+
+#include <gtest/gtest.h>
+
+#include "game/player/FixedUpdateInputFlags.h"
+#include "game/player/PlayerController2D.h"
+#include "game/player/Rope.h"
+#include "platform/core/EngineLog.h"
+#include "platform/core/Input.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Body2D.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/DistanceJoint2D.h"
+#include "platform/physics/Layers.h"
+#include "platform/physics/PhysicsWorld2D.h"
+
+namespace qm {
+namespace {
+
+struct RopeFixture : ::testing::Test {
+  Scene scene;
+  PhysicsWorld2D* world = nullptr;
+  PlayerController2D* player = nullptr;
+  FixedUpdateInputFlags* flags = nullptr;
+  Rope* rope = nullptr;
+  Body2D* body = nullptr;
+  SceneObject* ceiling = nullptr;
+
+  void SetUp() override {
+    Time::Reset();
+    Input::Reset();
+    world = &scene.AddSystem<PhysicsWorld2D>();
+    world->SetGravity({0, -20});
+  }
+  void TearDown() override { Input::Reset(); }
+
+  // Builds the player at the origin; `ceilingY` < 0 means no ceiling.
+  void Build(float ceilingY, float createJointAfter, float uncoil = 0.2f) {
+    if (ceilingY > 0) {
+      ceiling = &scene.CreateObject("Ceiling");
+      ceiling->layer = Layers::LayerIndex("Ground");
+      ceiling->transform().SetPosition({0, ceilingY + 0.5f, 0});
+      ceiling->AddComponent<BoxCollider2D>(Vector2{200, 1});
+    }
+    SceneObject& floor = scene.CreateObject("Floor");  // the player stands still until it fires
+    floor.transform().SetPosition({0, -0.9f, 0});
+    floor.AddComponent<BoxCollider2D>(Vector2{4, 1});
+    flags = &scene.CreateObject("Input").AddComponent<FixedUpdateInputFlags>();
+    rope = &scene.CreateObject("Rope").AddComponent<Rope>();
+    SceneObject& p = scene.CreateObject("Player");
+    p.layer = Layers::LayerIndex("Player");
+    SceneObject& hook = scene.CreateObject("HookPoint", &p.transform());
+    hook.transform().SetLocalPosition({0, 0.5f, 0});
+    body = &p.AddComponent<Body2D>();
+    p.AddComponent<CircleCollider2D>().SetRadius(0.4f);
+    auto& sceneJoint = p.AddComponent<DistanceJoint2D>();
+    sceneJoint.SetAnchor({0, 0.3f});
+    player = &p.AddComponent<PlayerController2D>();
+    player->body = body;
+    player->inputFlags = flags;
+    player->rope = rope;
+    player->joint = &sceneJoint;
+    player->visualHookPoint = &hook.transform();
+    player->createJointAfterSeconds = createJointAfter;
+    player->uncoilTime = uncoil;
+    player->ropeXDist = 2.0f;
+    player->minRopeLength = 2.0f;
+    player->retractionRamp = Curve::Constant(5.0f);
+    player->windResistanceForSpeed = Curve::Constant(0.0f);
+  }
+  void Step(int n = 1) {
+    for (int i = 0; i < n; ++i) scene.Frame(Time::fixedDeltaTime());
+  }
+  // Holds and steps until the controller has seen the hold: the flags may
+  // sample before or after it within one step.
+  void HoldUntilFired() {
+    Input::SetMouseHeld(true);
+    for (int i = 0; i < 2 && !player->ropeTriggered(); ++i) Step();
+  }
+};
+
+TEST_F(RopeFixture, StartTakesTheSceneJointsAnchorAndDestroysIt) {
+  Build(8, 0.06f);
+  Step();
+  EXPECT_EQ(player->joint, nullptr);
+  EXPECT_EQ(player->gameObject().GetComponent<DistanceJoint2D>(), nullptr);
+  EXPECT_FLOAT_EQ(player->DistanceTraveled(), 0.0f);
+}
+
+TEST_F(RopeFixture, NoGroundAboveMeansNoRope) {
+  Build(-1, 0.06f);
+  Step();
+  Input::SetMouseHeld(true);
+  Step(20);
+  EXPECT_FALSE(player->ropeTriggered());
+  EXPECT_EQ(player->joint, nullptr);
+}
+
+TEST_F(RopeFixture, JointIsMadeByTheHookingRoutineAfterTheDelay) {
+  Build(8, 0.06f);
+  Step();
+  HoldUntilFired();  // rope out, no joint yet
+  EXPECT_TRUE(player->ropeTriggered());
+  EXPECT_EQ(player->joint, nullptr);
+  EXPECT_NEAR(player->hookedTo().x, 2.0f, 1e-4);
+  EXPECT_NEAR(player->hookedTo().y, 8.0f, 1e-3);
+  int stepsToJoint = 0;
+  while (!player->joint && stepsToJoint < 50) {
+    Step();
+    ++stepsToJoint;
+  }
+  ASSERT_NE(player->joint, nullptr);
+  // The routine's epoch is the step after firing; 0.06 s is three steps later.
+  EXPECT_GE(stepsToJoint, 4);
+  EXPECT_LE(stepsToJoint, 5);
+}
+
+TEST_F(RopeFixture, ZeroDelayMakesTheJointAtFiring) {
+  Build(8, 0.0f);
+  Step();
+  HoldUntilFired();
+  ASSERT_NE(player->joint, nullptr);
+  DistanceJoint2D* made = player->joint;
+  // The hooking routine did not make the joint, so it ends through its missed
+  // branch when the uncoil completes; the joint stays.
+  bool missedBranchSeen = false;
+  for (int i = 0; i < 20; ++i) {
+    Step();
+    missedBranchSeen |= !player->ropeTriggered();
+    EXPECT_EQ(player->joint, made);
+  }
+  EXPECT_TRUE(missedBranchSeen);
+}
+
+TEST_F(RopeFixture, DelayAboveUncoilTimeAlwaysMisses) {
+  Build(8, 0.5f, 0.2f);
+  Step();
+  Input::SetMouseHeld(true);
+  Step(15);
+  EXPECT_EQ(player->joint, nullptr);
+  Input::SetMouseHeld(false);
+  Step(2);
+  EXPECT_FALSE(player->ropeTriggered());
+}
+
+TEST_F(RopeFixture, ReleaseBeforeTheBiteHidesTheRope) {
+  Build(8, 0.1f);
+  Step();
+  HoldUntilFired();
+  Step();
+  Input::SetMouseHeld(false);
+  Step(3);
+  EXPECT_EQ(player->joint, nullptr);
+  EXPECT_FALSE(player->ropeTriggered());
+  EXPECT_FLOAT_EQ(player->stretching(), 0.0f);
+  HoldUntilFired();
+  EXPECT_TRUE(player->ropeTriggered()) << "the next hold fires a new rope";
+}
+
+TEST_F(RopeFixture, RetractionFollowsTheRampAndStopsAtTheMinimum) {
+  Build(8, 0.0f);
+  player->yankPower = 0;
+  Step();
+  HoldUntilFired();
+  ASSERT_NE(player->joint, nullptr);
+  float start = player->joint->distance();
+  Step();  // the expiry routine's first pass shortens at once
+  EXPECT_NEAR(player->joint->distance(), start - 5.0f * 0.02f, 1e-4);
+  float prev = player->joint->distance();
+  Step();
+  EXPECT_NEAR(player->joint->distance(), prev - 0.1f, 1e-4);
+  Vector3 pull = player->ropeVector();
+  EXPECT_NEAR(pull.magnitude(), 5.0f / 0.02f, 1e-2) << "speed over the fixed step, as a force";
+  Step(200);
+  EXPECT_NEAR(player->joint->distance(), 2.0f, 1e-5);
+  EXPECT_NEAR(player->ropeVector().magnitude(), 0.0f, 1e-3) << "at the minimum the stored pull is zero";
+}
+
+class YankTest : public RopeFixture, public ::testing::WithParamInterface<float> {};
+
+TEST_P(YankTest, NewJointIsShorterByTheYankButNotBelowTheMinimum) {
+  Build(8, 0.0f);
+  player->yankPower = GetParam();
+  Step();
+  const Vector3 from = player->visualHookPoint->position();
+  const float straight = Vector3::Distance(from, {from.x + 2.0f, 8.0f, 0});
+  HoldUntilFired();
+  ASSERT_NE(player->joint, nullptr);
+  // The expiry routine's first step runs in the pass of the step that made it.
+  const float made = std::max(straight - GetParam(), 2.0f);
+  EXPECT_NEAR(player->joint->distance(), std::max(made - 5.0f * 0.02f, 2.0f), 5e-3);
+}
+INSTANTIATE_TEST_SUITE_P(Yank, YankTest, ::testing::Values(0.0f, 1.5f, 100.0f));
+
+TEST_F(RopeFixture, ReleasingDestroysTheJointWithAPull) {
+  Build(8, 0.0f);
+  Step();
+  Input::SetMouseHeld(true);
+  Step(10);
+  ASSERT_NE(player->joint, nullptr);
+  Input::SetMouseHeld(false);
+  Step(2);
+  EXPECT_EQ(player->joint, nullptr);
+  EXPECT_FALSE(player->ropeTriggered());
+}
+
+}  // namespace
+}  // namespace qm

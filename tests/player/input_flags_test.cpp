@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "game/player/FixedUpdateInputFlags.h"
+#include "game/player/TouchCatcher.h"
+#include "game/player/Util.h"
+#include "platform/core/Input.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+
+namespace qm {
+namespace {
+
+struct InputFixture : ::testing::Test {
+  void SetUp() override {
+    Time::Reset();
+    Input::Reset();
+  }
+  void TearDown() override { Input::Reset(); }
+  Scene scene;
+  FixedUpdateInputFlags& flags = scene.CreateObject("Input").AddComponent<FixedUpdateInputFlags>();
+  // One frame of exactly one fixed step, so game time outside the step matches.
+  void Step() { scene.Frame(Time::fixedDeltaTime()); }
+};
+
+TEST_F(InputFixture, ThreeStepHoldThenRelease) {
+  Input::SetMouseHeld(true);
+  struct Expect {
+    bool start, end, held;
+    float heldTime;
+  };
+  const Expect hold[] = {{true, false, true, 0.0f}, {false, false, true, 0.02f}, {false, false, true, 0.04f}};
+  for (const Expect& e : hold) {
+    Step();
+    EXPECT_EQ(flags.StartPressMb0(), e.start);
+    EXPECT_EQ(flags.EndPressMb0(), e.end);
+    EXPECT_EQ(flags.HeldMb0(), e.held);
+    EXPECT_NEAR(flags.HeldMb0Time(), e.heldTime, 1e-5);
+  }
+  Input::SetMouseHeld(false);
+  Step();
+  EXPECT_FALSE(flags.StartPressMb0());
+  EXPECT_TRUE(flags.EndPressMb0());
+  EXPECT_FALSE(flags.HeldMb0());
+  EXPECT_NEAR(flags.HeldMb0Time(), 0.04f, 1e-5) << "a release keeps the last hold's length";
+  Step();
+  EXPECT_FALSE(flags.EndPressMb0()) << "the release flag lasts one step";
+  EXPECT_NEAR(flags.HeldMb0Time(), 0.04f, 1e-5);
+  Input::SetMouseHeld(true);
+  Step();
+  EXPECT_TRUE(flags.StartPressMb0());
+  EXPECT_FLOAT_EQ(flags.HeldMb0Time(), 0.0f) << "the next press starts the count again";
+}
+
+TEST_F(InputFixture, ClearWhileHeldReportsAFreshPress) {
+  Input::SetMouseHeld(true);
+  Step();
+  Step();
+  flags.Clear();
+  EXPECT_TRUE(flags.HeldMb0()) << "Clear leaves the held state";
+  EXPECT_FLOAT_EQ(flags.HeldMb0Time(), 0.0f);
+  Step();
+  EXPECT_TRUE(flags.StartPressMb0());
+}
+
+TEST_F(InputFixture, TouchCatcherIsTheSourceWhenAssigned) {
+  auto& catcher = scene.CreateObject("Catcher").AddComponent<TouchCatcher>();
+  flags.touchCatcher = &catcher;  // set before the flags start
+  Input::SetMouseHeld(true);       // a press on a button above the catcher
+  Step();
+  EXPECT_FALSE(flags.HeldMb0());
+  catcher.OnPointerDown();
+  Step();
+  EXPECT_TRUE(flags.HeldMb0());
+  EXPECT_TRUE(flags.StartPressMb0());
+  catcher.OnPointerUp();
+  Step();
+  EXPECT_TRUE(flags.EndPressMb0());
+}
+
+TEST_F(InputFixture, MarkedReleaseTime) {
+  Input::SetMouseHeld(true);
+  for (int i = 0; i < 5; ++i) Step();  // a hold of 0.08 s
+  Input::SetMouseHeld(false);
+  Step();
+  flags.MarkAwaitReleaseTime();
+  EXPECT_FALSE(flags.HasPassedMarkedReleaseTime());
+  for (int i = 0; i < 4; ++i) Step();  // 0.08 s since the mark: not more than the hold
+  EXPECT_FALSE(flags.HasPassedMarkedReleaseTime());
+  Step();
+  EXPECT_TRUE(flags.HasPassedMarkedReleaseTime());
+  flags.MarkAwaitReleaseTime();
+  Input::SetMouseHeld(true);
+  Step();
+  EXPECT_TRUE(flags.HasPassedMarkedReleaseTime()) << "a hold begun after the mark passes it at once";
+}
+
+struct RotateCase {
+  float from, to, expected;
+};
+class ShortestRotateTest : public ::testing::TestWithParam<RotateCase> {};
+TEST_P(ShortestRotateTest, Matches) {
+  auto c = GetParam();
+  EXPECT_FLOAT_EQ(Util::ShortestRotate(c.from, c.to), c.expected);
+}
+INSTANTIATE_TEST_SUITE_P(Angles, ShortestRotateTest,
+                         ::testing::Values(RotateCase{350, 10, 20}, RotateCase{10, 350, -20}, RotateCase{0, 180, 180},
+                                           RotateCase{180, 0, 180}, RotateCase{30, 30, 0}, RotateCase{-90, 90, 180}));
+
+TEST(RemapClamped, MidBelowAbove) {
+  EXPECT_NEAR(Util::RemapClamped(0.175f, 0.15f, 0.2f, 60, 70), 65.0f, 1e-4);
+  EXPECT_FLOAT_EQ(Util::RemapClamped(0.1f, 0.15f, 0.2f, 60, 70), 60.0f);
+  EXPECT_FLOAT_EQ(Util::RemapClamped(0.3f, 0.15f, 0.2f, 60, 70), 70.0f);
+  EXPECT_FLOAT_EQ(Util::Remap(2, 0, 4, 10, 20), 15.0f);
+}
+
+}  // namespace
+}  // namespace qm

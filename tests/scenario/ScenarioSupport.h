@@ -1,0 +1,81 @@
+#pragma once
+// Runs the game binary headless in a temporary data folder and reads its
+// summary line.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace qm::scenario {
+
+struct RunResult {
+  int status = -1;
+  std::string output;     // stdout and stderr
+  nlohmann::json summary; // the object after "summary "
+};
+
+class GameRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/qm-scenario-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    const char* bin = std::getenv("QM_QUILLMERE");
+    ASSERT_NE(bin, nullptr) << "QM_QUILLMERE is set by CTest";
+    binary = bin;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  std::string WriteScript(const std::string& name, const std::string& text) {
+    std::string path = dir + "/" + name;
+    std::ofstream(path) << text;
+    return path;
+  }
+
+  RunResult Run(const std::string& args) {
+    RunResult r;
+    std::string cmd = "'" + binary + "' --headless --data-dir '" + dir + "' " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    while (fgets(buf.data(), buf.size(), p)) r.output += buf.data();
+    r.status = pclose(p);
+    auto at = r.output.rfind("summary {");
+    if (at != std::string::npos) {
+      auto end = r.output.find('\n', at);
+      r.summary = nlohmann::json::parse(r.output.substr(at + 8, end - at - 8), nullptr, false);
+    }
+    return r;
+  }
+
+  // Stores an integer preference as the game would.
+  void SetPref(const std::string& key, int value) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/prefs.sqlite3").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES (?1, 'int', ?2)", -1, &st,
+                                 nullptr),
+              SQLITE_OK);
+    sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 2, value);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+
+  std::string dir;
+  std::string binary;
+};
+
+}  // namespace qm::scenario

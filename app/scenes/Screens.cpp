@@ -1,0 +1,462 @@
+#include "app/scenes/Screens.h"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+#include "app/scenes/UiLayout.h"
+#include "game/flow/DirectorBooth.h"
+#include "game/flow/GameController.h"
+#include "game/flow/GameStateManager.h"
+#include "game/flow/ScreenFlow.h"
+#include "game/flow/Tutorial.h"
+#include "game/flow/UiController.h"
+#include "game/meta/DailyMissionsUI.h"
+#include "game/meta/DailyRewardUi.h"
+#include "game/meta/ShopUi.h"
+#include "game/player/TouchCatcher.h"
+#include "game/progress/SavedSettings.h"
+#include "game/services/GdprUi.h"
+#include "game/services/SettingsUi.h"
+#include "game/services/ToggleController.h"
+#include "game/services/UiSounds.h"
+#include "platform/anim/AnimationController.h"
+#include "platform/anim/AnimationSystem.h"
+#include "platform/app/Engine.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/DataFile.h"
+#include "platform/core/Input.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/render/WorldText.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/PointerEventData.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
+
+namespace qm {
+
+namespace {
+
+constexpr const char* kLayoutFile = "ui/screens.json";
+constexpr int32_t kEscapeKey = 27;  // the desktop's back button
+
+// Hands the catcher's pointer events to the touch catcher, so that a press
+// anywhere but on a widget is the game's one input.
+class PointerRelay : public Component, public IPointerDownHandler, public IPointerUpHandler {
+ public:
+  TouchCatcher* catcher = nullptr;
+  void OnPointerDown(PointerEventData&) override {
+    if (catcher) catcher->OnPointerDown();
+  }
+  void OnPointerUp(PointerEventData&) override {
+    if (catcher) catcher->OnPointerUp();
+  }
+};
+
+// Escape does what a phone's back button does.
+class BackKey : public Component {
+ public:
+  GameStateManager* gameState = nullptr;
+  void Update() override {
+    if (gameState && Input::KeyPressedThisFrame(kEscapeKey)) gameState->OnBackButtonPressed();
+  }
+};
+
+ScreenPanel PanelOf(SceneObject& o) {
+  ScreenPanel p;
+  p.root = &o;
+  CanvasGroup* g = o.GetComponent<CanvasGroup>();
+  if (!g) g = &o.AddComponent<CanvasGroup>();
+  p.getAlpha = [g] { return g->alpha; };
+  p.setAlpha = [g](float a) { g->alpha = a; };
+  if (auto* rt = o.GetComponent<RectTransform>()) {
+    const Vector2 rest = rt->anchoredPosition;
+    p.setOffset = [rt, rest](float dy) { rt->anchoredPosition = {rest.x, rest.y + dy}; };
+  }
+  p.setInteractable = [g](bool on) {
+    g->interactable = on;
+    g->blocksRaycasts = on;
+  };
+  return p;
+}
+
+// A panel starts hidden; the screen flow fades in what the first screen shows.
+ScreenPanel HiddenPanel(SceneObject& o) {
+  ScreenPanel p = PanelOf(o);
+  p.setAlpha(0);
+  o.SetActive(false);
+  return p;
+}
+
+// A "Shake" trigger on a widget: a short, dying sideways wobble.
+AnimationController& AddShake(SceneObject& o, float amplitude, float length) {
+  auto& a = o.AddComponent<AnimationController>();
+  const int shake = a.AddTrigger("Shake");
+  AnimLayer& l = a.AddLayer("Base");
+  RectTransform* rt = o.GetComponent<RectTransform>();
+  const Vector2 rest = rt->anchoredPosition;
+  a.AddState(l, "Idle").OnEnter([rt, rest] { rt->anchoredPosition = rest; });
+  const float s = length / 6;
+  Curve wobble({{0, 0, 0, 0},
+                {s, 1, 0, 0},
+                {2 * s, -0.8f, 0, 0},
+                {3 * s, 0.55f, 0, 0},
+                {4 * s, -0.35f, 0, 0},
+                {5 * s, 0.15f, 0, 0},
+                {length, 0, 0, 0}});
+  a.AddState(l, "Shake", length).Track(wobble, [rt, rest, amplitude](float v) {
+    rt->anchoredPosition = {rest.x + amplitude * v, rest.y};
+  });
+  a.AddAnyStateTransition(l, "Shake").When(shake).ToSelf();
+  a.AddTransition(l, "Shake", "Idle").AtExitTime(1.0f);
+  return a;
+}
+
+class ScreensBuilder {
+ public:
+  ScreensBuilder(Scene& scene, const ScreenLinks& links)
+      : _scene(scene),
+        _links(links),
+        _doc(DataDocument::Load(kLayoutFile)),
+        _root(_doc.root()),
+        _layout(scene, _root["palette"], _sprites) {}
+
+  ScreenParts Build() {
+    AnimationSystem::Ensure(_scene);
+    UiSystem& uiSystem = UiSystem::Ensure(_scene);
+    BuildCanvas();
+    BuildCatcher(uiSystem);
+    _layout.BuildAll(_root["panels"], _canvas->transform());
+    BuildComponents();
+    BuildFlow();
+    BindHud();
+    BuildTutorial();
+    BuildConsent();
+    BuildSettings();
+    BindButtons();
+    WireGame();
+    if (Engine* e = Engine::Current()) {
+      GameStateManager* gsm = _parts.gameState;
+      e->AddSummary([gsm](nlohmann::json& j) { j["screen"] = std::string(GameStateManager::StateName(gsm->UiState())); });
+    }
+    return _parts;
+  }
+
+ private:
+  SceneObject& Panel(std::string_view name) { return _layout.Require(*_canvas, name); }
+  template <class T>
+  T& In(std::string_view panel, std::string_view name) {
+    return _layout.Require<T>(Panel(panel), name);
+  }
+  SceneObject& ObjIn(std::string_view panel, std::string_view name) { return _layout.Require(Panel(panel), name); }
+
+  // A button press: the click sound, then the operation.
+  void Bind(Button& b, std::function<void()> op, bool clickSound = true) {
+    UiController* ui = _parts.ui;
+    b.onClick.AddListener([ui, op = std::move(op), clickSound] {
+      if (clickSound && ui) ui->PlayButtonClickSfx();
+      if (op) op();
+    });
+  }
+  void Bind(std::string_view panel, std::string_view button, std::function<void()> op, bool clickSound = true) {
+    Bind(In<Button>(panel, button), std::move(op), clickSound);
+  }
+
+  void BuildCanvas() {
+    _canvas = &_scene.CreateObject("Screens");
+    _canvas->AddComponent<RectTransform>();
+    auto& scaler = _canvas->AddComponent<CanvasScaler>();
+    scaler.referenceResolution = _root["referenceResolution"].asVector2();
+    scaler.matchWidthOrHeight = _root.FloatIn("matchWidthOrHeight", 0, 1);
+    _canvas->AddComponent<Canvas>();
+  }
+
+  // Beneath every panel: a press here (or the space bar) holds the rope.
+  void BuildCatcher(UiSystem& uiSystem) {
+    SceneObject& o = _scene.CreateObject("TouchCatcher", &_canvas->transform());
+    o.AddComponent<RectTransform>().Stretch();
+    auto& img = o.AddComponent<Image>();
+    img.color = Color::clear();
+    img.raycastTarget = true;
+    _parts.touchCatcher = &o.AddComponent<TouchCatcher>();
+    o.AddComponent<PointerRelay>().catcher = _parts.touchCatcher;
+    uiSystem.keyPressTarget = &o;
+  }
+
+  void BuildComponents() {
+    _parts.gameState = &_canvas->AddComponent<GameStateManager>();
+    _parts.flow = &_canvas->AddComponent<AnimationController>();
+    _parts.ui = &_canvas->AddComponent<UiController>();
+    _canvas->AddComponent<BackKey>().gameState = _parts.gameState;
+    _parts.missions = &Panel("MissionsPanel").AddComponent<DailyMissionsUI>();
+    _parts.dailyReward = &Panel("ChestPanel").AddComponent<DailyRewardUi>();
+    _parts.shop = &Panel("ShopPanel").AddComponent<ShopUi>();
+    _parts.directorBooth = &_scene.CreateObject("DirectorBooth").AddComponent<DirectorBooth>();
+
+    SceneObject& soundObj = _scene.CreateObject("UiSounds");
+    auto& source = soundObj.AddComponent<AudioSource>();
+    _parts.sounds = &soundObj.AddComponent<UiSounds>();
+    _parts.sounds->game = _links.game;
+    _parts.sounds->audioSource = &source;
+    _parts.sounds->buttonSfx = _links.buttonClip ? _links.buttonClip : AudioClip::Get("button");
+    _parts.sounds->purchaseOkSfx = _links.purchaseOkClip ? _links.purchaseOkClip : AudioClip::Get("purchase_ok");
+    _parts.sounds->purchaseErrorSfx =
+        _links.purchaseErrorClip ? _links.purchaseErrorClip : AudioClip::Get("purchase_error");
+
+    GameStateManager& g = *_parts.gameState;
+    g.anim = _parts.flow;
+    g.directorBooth = _parts.directorBooth;
+    g.shopUi = _parts.shop;
+    g.dailyRewardUi = _parts.dailyReward;
+    g.game = _links.game;
+    g.settings = _links.settings;
+    g.uiController = _parts.ui;
+    g.missionsUI = _parts.missions;
+  }
+
+  void BuildFlow() {
+    const DataNode t = _root["timings"];
+    ScreenFlowTimings& tm = _setup.timings;
+    tm.fade = t.FloatAtLeast("fade", 0.01f);
+    tm.shopFade = t.FloatAtLeast("shopFade", 0.01f);
+    tm.slide = t.Float("slide");
+    tm.noThanksDelay = t.FloatAtLeast("noThanksDelay", 0.01f);
+    tm.noThanksFade = t.FloatAtLeast("noThanksFade", 0.01f);
+    tm.pulse = t.FloatAtLeast("pulse", 0.01f);
+    tm.pulseScale = t.FloatAtLeast("pulseScale", 0.1f);
+    tm.tutorialFade = t.FloatAtLeast("tutorialFade", 0.01f);
+
+    _setup.title = HiddenPanel(Panel("Title"));
+    _setup.hud = HiddenPanel(Panel("Hud"));
+    _setup.missionHud = HiddenPanel(Panel("MissionHud"));
+    _setup.settings = HiddenPanel(Panel("SettingsPanel"));
+    _setup.shop = HiddenPanel(Panel("ShopPanel"));
+    _setup.gameOver = HiddenPanel(Panel("GameOverPanel"));
+    _setup.gameOverRewarded = HiddenPanel(Panel("RewardPanel"));
+    _setup.missionFailed = HiddenPanel(Panel("MissionFailedPanel"));
+    _setup.missionCompleted = HiddenPanel(Panel("MissionCompletedPanel"));
+    _setup.missionBundle = HiddenPanel(Panel("MissionBundlePanel"));
+    _setup.dailyReward = HiddenPanel(Panel("ChestPanel"));
+    _setup.dailyMissions = HiddenPanel(Panel("MissionsPanel"));
+    _setup.startMission = HiddenPanel(Panel("StartMissionPanel"));
+    _setup.notificationsPrompt = HiddenPanel(Panel("NotificationsPanel"));
+    _setup.gdpr = HiddenPanel(Panel("ConsentPanel"));
+    for (auto [panel, button] : {std::pair{"GameOverPanel", "ContinueButton"}, {"MissionFailedPanel", "ContinueButton"},
+                                 {"MissionCompletedPanel", "ContinueButton"}, {"RewardPanel", "LoseItButton"},
+                                 {"MissionBundlePanel", "LoseItButton"}, {"ChestPanel", "NoThanksButton"}})
+      _setup.secondaryButtons.push_back(PanelOf(ObjIn(panel, button)));
+    _setup.balance = &Panel("BalanceDisplay").transform();
+    // The tutorial hint joins in BuildTutorial; the graph is made after it.
+  }
+
+  void BindHud() {
+    UiController& ui = *_parts.ui;
+    ui.balanceText = &In<Text>("BalanceDisplay", "BalanceText");
+    ui.distanceText = &In<Text>("Hud", "DistanceText");
+    ui.bestDistanceText = &In<Text>("GameOverPanel", "BestDistanceText");
+    ui.finalDistance = &In<Text>("GameOverPanel", "FinalDistance");
+    ui.diamondsThisGame = &In<Text>("GameOverPanel", "DiamondsThisGame");
+    ui.noDiamondsThisGame = &ObjIn("GameOverPanel", "NoDiamondsThisGame");
+    ui.diamondsThisFailedMission = &In<Text>("MissionFailedPanel", "DiamondsThisFailedMission");
+    ui.noDiamondsThisFailedMission = &ObjIn("MissionFailedPanel", "NoDiamondsThisFailedMission");
+    ui.diamondsThisSuccessfulMission = &In<Text>("MissionCompletedPanel", "DiamondsThisSuccessfulMission");
+    ui.noDiamondsThisSuccessfulMission = &ObjIn("MissionCompletedPanel", "NoDiamondsThisSuccessfulMission");
+    ui.noThanksClaim2Xbutton = &In<Text>("GameOverPanel", "ContinueButtonLabel");
+    ui.noThanksClaim2XbuttonFailedMission = &In<Text>("MissionFailedPanel", "ContinueButtonLabel");
+    ui.noThanksClaim2XbuttonSuccessfulMission = &In<Text>("MissionCompletedPanel", "ContinueButtonLabel");
+    ui.attemptCount = &In<Text>("Title", "AttemptCount");
+    ui.dailyCountdownTimer = &In<Text>("Title", "DailyCountdownTimer");
+    ui.sounds = _parts.sounds;
+    ui.best = _links.best;
+    ui.game = _links.game;
+    ui.settings = _links.settings;
+    ui.fillProgress = &In<Image>("GameOverPanel", "FillProgressBarFill");
+    ui.fillProgressText = &In<Text>("GameOverPanel", "FillProgressText");
+    ui.progressDisplay = &ObjIn("GameOverPanel", "ProgressDisplay");
+    ui.gameState = _parts.gameState;
+  }
+
+  // The hint stands in the world near the player's start, above the course.
+  void BuildTutorial() {
+    const DataNode t = _root["tutorial"];
+    SceneObject& holder = _scene.CreateObject("Tutorial");
+    holder.transform().SetPosition(_links.tutorialAnchor + t["offset"].asVector3());
+    SceneObject& hint = _scene.CreateObject("TutorialHint", &holder.transform());
+    auto& text = hint.AddComponent<WorldText>();
+    text.fontSize = t.FloatAtLeast("fontSize", 0.01f);
+    text.color = t["colour"].asColor();
+    text.SetText(Tutorial::HoldText);
+    _parts.tutorial = &hint.AddComponent<Tutorial>();
+    _parts.tutorial->tutText = &text;
+    _parts.tutorial->game = _links.game;
+
+    ScreenPanel h;
+    h.root = &holder;
+    _setup.tutorial = h;
+    ScreenPanel p;
+    p.root = &hint;
+    WorldText* w = &text;
+    p.getAlpha = [w] { return w->color.a; };
+    p.setAlpha = [w](float a) { w->color.a = a; };
+    p.setAlpha(0);
+    hint.SetActive(false);
+    _setup.tutorialHint = p;
+    Tutorial* tut = _parts.tutorial;
+    GameController* game = _links.game;
+    _setup.resetTutorial = [tut, game] { tut->ResetTutorial(game); };
+
+    BuildScreenFlow(*_parts.flow, *_parts.gameState, _setup);
+  }
+
+  ToggleController& MakeToggle(std::string_view panel, std::string_view name) {
+    SceneObject& o = ObjIn(panel, name);
+    const DataNode cfg = _root["toggle"];
+    auto& t = o.AddComponent<ToggleController>();
+    t.toggle = o.GetComponent<RectTransform>();
+    t.handleTransform = &_layout.Require<RectTransform>(o, std::string(name) + "Handle");
+    t.toggleBgImageOff = &_layout.Require<Image>(o, std::string(name) + "Off");
+    t.handleOffset = cfg.Float("handleOffset");
+    t.speed = cfg.FloatAtLeast("speed", 0.01f);
+    ToggleController* tp = &t;
+    Bind(*o.GetComponent<Button>(), [tp] { tp->Switching(); });
+    return t;
+  }
+
+  void BuildConsent() {
+    SceneObject& panel = Panel("ConsentPanel");
+    auto& gdpr = panel.AddComponent<GdprUi>();
+    _parts.gdpr = &gdpr;
+    gdpr.settings = _links.settings;
+    gdpr.gameState = _parts.gameState;
+    ToggleController& accept = MakeToggle("ConsentPanel", "AcceptToggle");
+    gdpr.acceptToggle = &accept;
+    GdprUi* g = &gdpr;
+    accept.toggleCallback.push_back([g] { g->OnToggleAccept(); });
+
+    // "PlayEnabled": the play button takes taps and shows at full strength.
+    SceneObject& play = ObjIn("ConsentPanel", "PlayButton");
+    Button* button = play.GetComponent<Button>();
+    CanvasGroup* group = play.GetComponent<CanvasGroup>();
+    if (!group) group = &play.AddComponent<CanvasGroup>();
+    auto& anim = play.AddComponent<AnimationController>();
+    const int enabled = anim.AddBool("PlayEnabled");
+    AnimLayer& l = anim.AddLayer("Base");
+    const float f = _setup.timings.fade;
+    anim.AddState(l, "Disabled", f)
+        .OnEnter([button] { button->interactable = false; })
+        .TweenFromCurrent([group] { return group->alpha; }, 0.35f, Curve::Linear(0, 0, f, 1),
+                          [group](float a) { group->alpha = a; });
+    anim.AddState(l, "Enabled", f)
+        .OnEnter([button] { button->interactable = true; })
+        .TweenFromCurrent([group] { return group->alpha; }, 1.0f, Curve::Linear(0, 0, f, 1),
+                          [group](float a) { group->alpha = a; });
+    anim.AddTransition(l, "Disabled", "Enabled").When(enabled);
+    anim.AddTransition(l, "Enabled", "Disabled").WhenNot(enabled);
+    button->interactable = false;
+    group->alpha = 0.35f;
+    gdpr.anim = &anim;
+    Bind(*button, [g] { g->OnPlayClicked(); });
+  }
+
+  void BuildSettings() {
+    SceneObject& panel = Panel("SettingsPanel");
+    auto& s = panel.AddComponent<SettingsUi>();
+    _parts.settingsUi = &s;
+    s.settings = _links.settings;
+    s.soundToggle = &MakeToggle("SettingsPanel", "SoundToggle");
+    s.musicToggle = &MakeToggle("SettingsPanel", "MusicToggle");
+    SettingsUi* sp = &s;
+    s.soundToggle->toggleCallback.push_back([sp] { sp->OnToggleSound(); });
+    s.musicToggle->toggleCallback.push_back([sp] { sp->OnToggleMusic(); });
+    Bind("SettingsPanel", "WithdrawConsentButton", [sp] { sp->OnWithdrawConsent(); });
+    _root["links"].ForEach([&](const DataNode& link, size_t) {
+      std::string url = link.String("url");
+      Bind(_layout.Require<Button>(panel, link.String("button")), [sp, url] { sp->OnSocialLinkPressed(url); });
+    });
+  }
+
+  void BindButtons() {
+    GameStateManager* g = _parts.gameState;
+    GameController* game = _links.game;
+    const DataNode shake = _root["shake"];
+    const float amp = shake.Float("amplitude"), len = shake.FloatAtLeast("length", 0.05f);
+
+    Bind("Title", "SettingsButton", [g] { g->OnSettingsButtonPressed(); });
+    Bind("Title", "ShopButton", [g] { g->OnShopButtonPressed(); });
+    Bind("Title", "MissionsButton", [g] { g->GoToDailyMissions(); });
+    Bind("Title", "LeaderboardButton", nullptr);
+
+    for (const char* panel : {"StartMissionPanel", "ChestPanel", "MissionsPanel", "SettingsPanel", "ShopPanel"})
+      Bind(panel, "BackButton", [g] { g->OnBackButtonPressed(); });
+
+    // Taking the run's diamonds leaves every game-over panel the same way.
+    for (const char* panel : {"GameOverPanel", "MissionFailedPanel", "MissionCompletedPanel"})
+      Bind(panel, "ContinueButton", [game] {
+        if (game) game->Claim1xDiamonds();
+      });
+    _parts.claim2XMain = &AddShake(ObjIn("GameOverPanel", "DoubleDiamondsButton"), amp, len);
+    _parts.claim2XMissions = &AddShake(ObjIn("MissionFailedPanel", "DoubleDiamondsButton"), amp, len);
+    _parts.claim2XPosition = &In<RectTransform>("GameOverPanel", "DoubleDiamondsButton");
+    _parts.claim2XMissionPosition = &In<RectTransform>("MissionFailedPanel", "DoubleDiamondsButton");
+    _parts.claimBundlePosition = &In<RectTransform>("MissionBundlePanel", "ClaimBundleButton");
+
+    // Widgets whose refusals shake them.
+    for (auto [panel, widget] :
+         {std::pair{"MissionsPanel", "EasyMissionButton"}, {"MissionsPanel", "MediumMissionButton"},
+          {"MissionsPanel", "HardMissionButton"}, {"MissionsPanel", "ReplenishLivesButton"},
+          {"MissionsPanel", "LivesCounter"}, {"MissionCompletedPanel", "DoubleDiamondsButton"},
+          {"ShopPanel", "UnlockRandomOutfitButton"}, {"ShopPanel", "UnlockRandomBackpackButton"},
+          {"ShopPanel", "EarnOutfitDiamondsButton"}, {"ShopPanel", "EarnBackpackDiamondsButton"}})
+      AddShake(ObjIn(panel, widget), amp, len);
+  }
+
+  void WireGame() {
+    if (!_links.game) return;
+    GameController& game = *_links.game;
+    game.ui = _parts.ui;
+    game.gameState = _parts.gameState;
+    game.dailyMissionsUi = _parts.missions;
+    game.claim2XButtonPosition = _parts.claim2XPosition;
+    game.claim2XButtonMissionPosition = _parts.claim2XMissionPosition;
+    game.claimMissionBundleButtonPosition = _parts.claimBundlePosition;
+    game.claim2XButtonAnimatorMain = _parts.claim2XMain;
+    game.claim2XButtonAnimatorMissions = _parts.claim2XMissions;
+  }
+
+  Scene& _scene;
+  ScreenLinks _links;
+  DataDocument _doc;
+  DataNode _root;
+  SpriteLibrary _sprites;
+  UiLayout _layout;
+  SceneObject* _canvas = nullptr;
+  ScreenFlowSetup _setup;
+  ScreenParts _parts;
+};
+
+}  // namespace
+
+ScreenParts BuildScreens(Scene& scene, const ScreenLinks& links) { return ScreensBuilder(scene, links).Build(); }
+
+std::vector<std::string> AllButtonNames(Scene& scene) {
+  std::vector<std::string> names;
+  std::set<std::string> seen;
+  std::function<void(Transform&)> walk = [&](Transform& t) {
+    if (t.gameObject().GetComponent<Button>() && seen.insert(t.gameObject().name).second)
+      names.push_back(t.gameObject().name);
+    for (Transform* c : t.children()) walk(*c);
+  };
+  scene.ForEachObject([&](SceneObject& o) {
+    if (!o.transform().parent()) walk(o.transform());
+  });
+  return names;
+}
+
+}  // namespace qm

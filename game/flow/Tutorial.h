@@ -1,0 +1,39 @@
+#pragma once
+// The hint of the hold-and-release tutorial: "HOLD TO SWING" until the player
+// holds the screen during a run, and half a second later "RELEASE TO DROP".
+// When the hint shows is the screen flow's business.
+
+#include <array>
+
+#include "platform/core/Component.h"
+
+namespace qm {
+
+class Text;
+class GameController;
+
+class Tutorial : public Component {
+ public:
+  static constexpr const char* HoldText = "HOLD TO SWING";
+  static constexpr const char* ReleaseText = "RELEASE TO DROP";
+  static constexpr float ReleaseDelay = 0.5f;
+
+  // Editor-set.
+  Text* tutText = nullptr;
+  GameController* game = nullptr;
+
+  void ResetTutorial(GameController* gameCon);
+
+  void Update() override;
+
+ private:
+  // Every held frame of a run starts its own half-second wait, as the hint
+  // was designed; the waits are kept here as deadlines so that holding the
+  // screen costs no allocation per frame. A full ring drops the oldest wait,
+  // whose effect the newer ones repeat.
+  void FireDue(float now);
+  std::array<float, 128> _deadlines{};
+  size_t _head = 0, _count = 0;
+};
+
+}  // namespace qm

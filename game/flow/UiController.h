@@ -1,0 +1,82 @@
+#pragma once
+// Writes the HUD and game-over texts every frame from the run, the stored
+// progress and the best-distance marker; refreshes the free-chest countdown
+// once a second; owns the unlock-progress bar and the two button sounds.
+// Which panels show is the screen flow's business; this only fills them.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/Routine.h"
+
+namespace qm {
+
+class Text;
+class Image;
+class SceneObject;
+class UiSounds;
+class BestScoreMarker;
+class GameController;
+class SavedSettings;
+class GameStateManager;
+
+class UiController : public Component {
+ public:
+  enum class UiScreen : int32_t { Playing = 0, Title = 1, GameOver = 2 };
+
+  // Editor-set.
+  Text* balanceText = nullptr;
+  Text* distanceText = nullptr;
+  Text* bestDistanceText = nullptr;
+  Text* finalDistance = nullptr;
+  Text* diamondsThisGame = nullptr;
+  SceneObject* noDiamondsThisGame = nullptr;
+  Text* diamondsThisFailedMission = nullptr;
+  SceneObject* noDiamondsThisFailedMission = nullptr;
+  Text* diamondsThisSuccessfulMission = nullptr;
+  SceneObject* noDiamondsThisSuccessfulMission = nullptr;
+  Text* noThanksClaim2Xbutton = nullptr;
+  Text* noThanksClaim2XbuttonFailedMission = nullptr;
+  Text* noThanksClaim2XbuttonSuccessfulMission = nullptr;
+  Text* attemptCount = nullptr;
+  Text* dailyCountdownTimer = nullptr;
+  UiSounds* sounds = nullptr;
+  BestScoreMarker* best = nullptr;
+  GameController* game = nullptr;
+  SavedSettings* settings = nullptr;
+  Image* fillProgress = nullptr;
+  Text* fillProgressText = nullptr;
+  SceneObject* progressDisplay = nullptr;
+  GameStateManager* gameState = nullptr;
+
+  void ShowScreen(UiScreen screen) { _screen = screen; }
+  UiScreen screen() const { return _screen; }
+  bool IsGameOverShown() const { return _screen == UiScreen::GameOver; }
+  void SetUnlockProgress(float pcUnlocked, bool showProgress);
+  void PlayButtonClickSfx();
+  void PlayButtonErrorSfx();
+
+  // Writes a label, if there is one; every text of the screens goes through here.
+  static void WriteText(Text* label, const std::string& text);
+
+  // Text helpers shared with the tests: "123m", "BEST: 152", "+5" / "0",
+  // "42%", "FREE CHEST IN 01:03:04".
+  static std::string MetresText(float scaledDistance);
+  static std::string BestText(float bestDistance);
+  static std::string DiamondsText(int diamonds);
+  static std::string PercentText(float pc);
+  static std::string ChestCountdownText(int64_t ticksLeft);
+
+  int executionOrder() const override;
+  void Start() override;
+  void Update() override;
+
+ private:
+  Routine OncePerSecond();
+  void WriteCountdown();
+
+  UiScreen _screen = UiScreen::Playing;
+};
+
+}  // namespace qm

@@ -1,0 +1,65 @@
+#include "game/services/ToggleController.h"
+
+#include <algorithm>
+
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+
+namespace qm {
+
+void ToggleController::Awake() {
+  _handleSize = handleTransform ? handleTransform->sizeDelta.x : 0.0f;
+  const float track = toggle ? toggle->sizeDelta.x : 0.0f;
+  _onPosX = track * 0.5f - _handleSize * 0.5f - handleOffset;
+  _offPosX = -_onPosX;
+}
+
+void ToggleController::Start() {
+  PlaceHandle(isOn ? _onPosX : _offPosX);
+  ShowOffBackground(!isOn);
+}
+
+void ToggleController::ShowOffBackground(bool show) {
+  if (toggleBgImageOff) toggleBgImageOff->gameObject().SetActive(show);
+}
+
+void ToggleController::PlaceHandle(float x) {
+  if (handleTransform) handleTransform->anchoredPosition = {x, 0};
+}
+
+void ToggleController::Switching() { _switching = true; }
+
+void ToggleController::SetStatus(bool status) {
+  ShowOffBackground(!status);
+  PlaceHandle(status ? _onPosX : _offPosX);
+  isOn = status;
+}
+
+void ToggleController::Update() {
+  if (!_switching) return;
+  float from, to;
+  if (isOn) {
+    ShowOffBackground(true);
+    from = _onPosX;
+    to = _offPosX;
+  } else {
+    ShowOffBackground(false);
+    from = _offPosX;
+    to = _onPosX;
+  }
+  _t += speed * Time::deltaTime();
+  PlaceHandle(from + (to - from) * std::min(_t, 1.0f));
+  if (_t > 1.0f) {
+    _switching = false;
+    _t = 0;
+    isOn = !isOn;
+    // A listener may add or remove listeners; run the ones present now.
+    auto listeners = toggleCallback;
+    for (auto& l : listeners)
+      if (l) l();
+  }
+}
+
+}  // namespace qm

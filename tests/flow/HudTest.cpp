@@ -1,0 +1,166 @@
+// The HUD and game-over texts, the chest countdown, the unlock bar and the
+// tutorial hint, on real labels.
+
+#include "FlowFixture.h"
+#include "game/flow/Tutorial.h"
+#include "game/flow/UiController.h"
+#include "platform/core/Input.h"
+#include "platform/render/WorldText.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace qm {
+namespace {
+
+TEST(HudTexts, NumbersAreWrittenAsThePlayerReadsThem) {
+  EXPECT_EQ(UiController::MetresText(123.99f), "123m");
+  EXPECT_EQ(UiController::MetresText(0.0f), "0m");
+  EXPECT_EQ(UiController::DiamondsText(0), "0");
+  EXPECT_EQ(UiController::DiamondsText(5), "+5");
+  EXPECT_EQ(UiController::BestText(152.0f), "BEST: 152");
+  EXPECT_EQ(UiController::BestText(0.0f), "BEST: 0");
+  struct Pc {
+    float value;
+    const char* text;
+  };
+  for (Pc c : {Pc{0.999f, "99%"}, Pc{1.0f, "100%"}, Pc{0.429f, "42%"}, Pc{0.29f, "29%"}, Pc{0.0f, "0%"}})
+    EXPECT_EQ(UiController::PercentText(c.value), c.text) << c.value;
+  const int64_t s = DateTime::TicksPerSecond;
+  EXPECT_EQ(UiController::ChestCountdownText((25 * 3600 + 3 * 60 + 4) * s), "FREE CHEST IN 01:03:04");
+  EXPECT_EQ(UiController::ChestCountdownText(4 * s + s / 2), "FREE CHEST IN 00:00:04");
+  EXPECT_EQ(UiController::ChestCountdownText(0), "FREE CHEST IN 00:00:00");
+}
+
+class HudTest : public FlowFixture {
+ protected:
+  Text& Label(const char* name) {
+    SceneObject& o = scene->CreateObject(name);
+    o.AddComponent<RectTransform>();
+    return o.AddComponent<Text>();
+  }
+  void LaunchHud() {
+    Launch();
+    ui = &scene->CreateObject("Hud").AddComponent<UiController>();
+    ui->game = game;
+    ui->settings = settings;
+    ui->gameState = gsm;
+    gsm->uiController = ui;
+    ui->balanceText = &Label("Balance");
+    ui->distanceText = &Label("Distance");
+    ui->bestDistanceText = &Label("Best");
+    ui->finalDistance = &Label("Final");
+    ui->diamondsThisGame = &Label("D1");
+    ui->diamondsThisFailedMission = &Label("D2");
+    ui->diamondsThisSuccessfulMission = &Label("D3");
+    ui->noDiamondsThisGame = &scene->CreateObject("N1");
+    ui->noDiamondsThisFailedMission = &scene->CreateObject("N2");
+    ui->noDiamondsThisSuccessfulMission = &scene->CreateObject("N3");
+    ui->noThanksClaim2Xbutton = &Label("C1");
+    ui->noThanksClaim2XbuttonFailedMission = &Label("C2");
+    ui->noThanksClaim2XbuttonSuccessfulMission = &Label("C3");
+    ui->attemptCount = &Label("Attempt");
+    ui->dailyCountdownTimer = &Label("Countdown");
+    SceneObject& bar = scene->CreateObject("Bar");
+    bar.AddComponent<RectTransform>();
+    ui->fillProgress = &bar.AddComponent<Image>();
+    ui->fillProgressText = &Label("BarText");
+    ui->progressDisplay = &scene->CreateObject("ProgressDisplay");
+    scene->RunStarts();
+  }
+  UiController* ui = nullptr;
+};
+
+TEST_F(HudTest, GameOverTextsFollowTheRunsDiamonds) {
+  LaunchHud();
+  settings->AdjustCoinBalance(40);
+  ui->ShowScreen(UiController::UiScreen::GameOver);
+  struct Case {
+    int diamonds;
+    const char* label;
+    bool shown;
+    const char* caption;
+  };
+  for (Case c : {Case{0, "0", false, "CONTINUE"}, Case{5, "+5", true, "NO THANKS"}}) {
+    game->diamondsThisGame = c.diamonds;
+    Frames(1);
+    for (Text* t : {ui->diamondsThisGame, ui->diamondsThisFailedMission, ui->diamondsThisSuccessfulMission}) {
+      EXPECT_EQ(t->text, c.label);
+      EXPECT_EQ(t->gameObject().activeSelf(), c.shown);
+    }
+    for (SceneObject* o : {ui->noDiamondsThisGame, ui->noDiamondsThisFailedMission, ui->noDiamondsThisSuccessfulMission})
+      EXPECT_EQ(o->activeSelf(), !c.shown);
+    for (Text* t : {ui->noThanksClaim2Xbutton, ui->noThanksClaim2XbuttonFailedMission,
+                    ui->noThanksClaim2XbuttonSuccessfulMission})
+      EXPECT_EQ(t->text, c.caption);
+    EXPECT_EQ(ui->balanceText->text, std::to_string(40 + c.diamonds)) << "the run's diamonds count on screen";
+  }
+  ui->ShowScreen(UiController::UiScreen::Title);
+  Frames(1);
+  EXPECT_EQ(ui->balanceText->text, "40") << "the title shows the stored balance only";
+}
+
+TEST_F(HudTest, TheUnlockBarShowsWholePercentsAndCanBeHidden) {
+  LaunchHud();
+  ui->SetUnlockProgress(0.999f, true);
+  EXPECT_EQ(ui->fillProgressText->text, "99%");
+  EXPECT_FLOAT_EQ(ui->fillProgress->fillAmount, 0.999f);
+  EXPECT_TRUE(ui->progressDisplay->activeSelf());
+  ui->SetUnlockProgress(1.0f, false);
+  EXPECT_EQ(ui->fillProgressText->text, "100%");
+  EXPECT_FALSE(ui->progressDisplay->activeSelf());
+}
+
+TEST_F(HudTest, TheChestCountdownTicksOnTheMainScreenOnly) {
+  Stored(SavedSettings::Keys::GDPRAccept, 1);
+  LaunchHud();
+  settings->SetNextDailyUnlockDateTime(now.AddSeconds(25 * 3600 + 3 * 60 + 4));
+  Frames(70);  // past the next once-a-second refresh
+  EXPECT_EQ(ui->dailyCountdownTimer->text, "FREE CHEST IN 01:03:03");
+  gsm->SetUiState(State::Settings);
+  Clock::Advance(10);
+  Frames(70);
+  EXPECT_EQ(ui->dailyCountdownTimer->text, "FREE CHEST IN 01:03:03") << "kept while another screen shows";
+  gsm->SetUiState(State::Main);
+  Clock::Advance(2 * 3600);
+  Frames(70);
+  EXPECT_EQ(ui->dailyCountdownTimer->text, "FREE CHEST IN 00:00:00") << "overdue";
+}
+
+TEST_F(HudTest, TheAttemptLabelCountsTheNextRun) {
+  Stored(SavedSettings::Keys::AttemptCount, 12);
+  LaunchHud();
+  gsm->SetUiState(State::GameOver);
+  gsm->OnRestart();
+  EXPECT_EQ(ui->attemptCount->text, "ATTEMPT #13");
+}
+
+TEST_F(HudTest, TheHintChangesHalfASecondAfterTheFirstHoldOfARun) {
+  LaunchHud();
+  SceneObject& o = scene->CreateObject("Hint");
+  auto& text = o.AddComponent<WorldText>();
+  auto& tut = o.AddComponent<Tutorial>();
+  tut.tutText = &text;
+  tut.ResetTutorial(game);
+  scene->RunStarts();
+  EXPECT_EQ(text.text, "HOLD TO SWING");
+
+  Input::SetScriptHeld(true);  // held on the title screen: no run yet
+  Seconds(1.0);
+  EXPECT_EQ(text.text, "HOLD TO SWING");
+  Input::SetScriptHeld(false);
+
+  game->OnIsPlaying();
+  ASSERT_TRUE(game->IsPlaying());
+  Input::SetScriptHeld(true);
+  Seconds(0.4);
+  EXPECT_EQ(text.text, "HOLD TO SWING");
+  Seconds(0.2);
+  EXPECT_EQ(text.text, "RELEASE TO DROP");
+  Input::SetScriptHeld(false);
+  tut.ResetTutorial(game);
+  EXPECT_EQ(text.text, "HOLD TO SWING");
+}
+
+}  // namespace
+}  // namespace qm

@@ -3,7 +3,7 @@
 #include "game/flow/GameController.h"
 #include "platform/core/Input.h"
 #include "platform/core/Time.h"
-#include "platform/ui/Text.h"
+#include "platform/render/WorldText.h"
 
 namespace qm {
 

@@ -9,7 +9,7 @@
 
 namespace qm {
 
-class Text;
+class WorldText;
 class GameController;
 
 class Tutorial : public Component {
@@ -19,7 +19,7 @@ class Tutorial : public Component {
   static constexpr float ReleaseDelay = 0.5f;
 
   // Editor-set.
-  Text* tutText = nullptr;
+  WorldText* tutText = nullptr;  // stands in the world, near the start
   GameController* game = nullptr;
 
   void ResetTutorial(GameController* gameCon);

@@ -64,7 +64,7 @@ std::string UiController::ChestCountdownText(int64_t ticksLeft) {
 }
 
 void UiController::SetUnlockProgress(float pcUnlocked, bool showProgress) {
-  if (fillProgress) fillProgress->SetFillAmount(pcUnlocked);
+  if (fillProgress) fillProgress->fillAmount = pcUnlocked;
   Write(fillProgressText, PercentText(pcUnlocked));
   ShowObject(progressDisplay, showProgress);
 }

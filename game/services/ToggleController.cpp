@@ -10,8 +10,8 @@
 namespace qm {
 
 void ToggleController::Awake() {
-  _handleSize = handleTransform ? handleTransform->sizeDelta.x : 0.0f;
-  const float track = toggle ? toggle->sizeDelta.x : 0.0f;
+  _handleSize = handleTransform ? handleTransform->rect().width : 0.0f;
+  const float track = toggle ? toggle->rect().width : 0.0f;
   _onPosX = track * 0.5f - _handleSize * 0.5f - handleOffset;
   _offPosX = -_onPosX;
 }

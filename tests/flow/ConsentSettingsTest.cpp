@@ -16,6 +16,8 @@ class SwitchTest : public FlowFixture {
  protected:
   // A 200-wide track with an 80-wide handle inset by 10: on at +50, off at -50.
   ToggleController& MakeSwitch(const char* name, bool on) {
+    // Built as the scene builder does: creation-time work after the wiring.
+    scene->BeginLoad();
     SceneObject& track = scene->CreateObject(name);
     auto& rt = track.AddComponent<RectTransform>();
     rt.sizeDelta = {200, 100};
@@ -33,6 +35,7 @@ class SwitchTest : public FlowFixture {
     t.speed = 4;
     t.isOn = on;
     t.toggleCallback.push_back([this, &t] { raised.push_back(t.isOn); });
+    scene->EndLoad();
     scene->RunStarts();
     return t;
   }

@@ -116,13 +116,15 @@ TEST_F(HudTest, TheChestCountdownTicksOnTheMainScreenOnly) {
   LaunchHud();
   settings->SetNextDailyUnlockDateTime(now.AddSeconds(25 * 3600 + 3 * 60 + 4));
   Frames(70);  // past the next once-a-second refresh
-  EXPECT_EQ(ui->dailyCountdownTimer->text, "FREE CHEST IN 01:03:03");
+  EXPECT_EQ(ui->dailyCountdownTimer->text, "FREE CHEST IN 01:03:04") << "whole days are not shown";
   gsm->SetUiState(State::Settings);
   Clock::Advance(10);
   Frames(70);
-  EXPECT_EQ(ui->dailyCountdownTimer->text, "FREE CHEST IN 01:03:03") << "kept while another screen shows";
+  EXPECT_EQ(ui->dailyCountdownTimer->text, "FREE CHEST IN 01:03:04") << "kept while another screen shows";
   gsm->SetUiState(State::Main);
-  Clock::Advance(2 * 3600);
+  Frames(70);
+  EXPECT_EQ(ui->dailyCountdownTimer->text, "FREE CHEST IN 01:02:54");
+  Clock::Advance(26 * 3600);
   Frames(70);
   EXPECT_EQ(ui->dailyCountdownTimer->text, "FREE CHEST IN 00:00:00") << "overdue";
 }

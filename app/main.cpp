@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     }
     qm::Scene& scene = engine.scene();
     if (script) {
-      auto& player = scene.AddSystem<qm::InputScriptPlayer>(std::move(*script));
+      auto& player = scene.AddSystemFirst<qm::InputScriptPlayer>(std::move(*script));
       player.tap = [&scene](const std::string& name, std::string& why) {
         qm::UiSystem* ui = qm::UiSystem::Find(scene);
         return ui && ui->TapButton(name, why);

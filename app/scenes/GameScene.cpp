@@ -5,6 +5,7 @@
 
 #include "app/Scenes.h"
 #include "app/scenes/SceneParts.h"
+#include "app/scenes/Screens.h"
 #include "game/flow/GameController.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/UiController.h"
@@ -48,6 +49,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/WorldText.h"
+#include "platform/ui/Canvas.h"
 #include "platform/services/AnalyticsClient.h"
 
 namespace qm {
@@ -295,16 +297,14 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   rope.hitSound = sounds.hit;
 
   // ---- screens ----
-  auto& gameState = scene.CreateObject("GameStateManager").AddComponent<GameStateManager>();
-  gameState.settings = &settings;
-  gameState.game = &game;
-  game.gameState = &gameState;
-  auto& ui = scene.CreateObject("UiController").AddComponent<UiController>();
-  game.ui = &ui;
-  gameState.uiController = &ui;
-  auto& missions = scene.CreateObject("DailyMissionsUI").AddComponent<DailyMissionsUI>();
-  game.dailyMissionsUi = &missions;
-  gameState.missionsUI = &missions;
+  ScreenLinks screenLinks;
+  screenLinks.game = &game;
+  screenLinks.settings = &settings;
+  screenLinks.best = markers.best;
+  screenLinks.tutorialAnchor = player.transform().position();
+  ScreenParts screens = BuildScreens(scene, screenLinks);
+  inputFlags.touchCatcher = screens.touchCatcher;
+  if (Canvas* canvas = scene.FindComponent<Canvas>(true)) player.reticle = &BuildHookReticle(scene, canvas->transform());
 
   auto& recorder = gameObj.AddComponent<RunRecorder>();
   recorder.game = &game;

@@ -19,13 +19,14 @@
 #include "game/progress/SavedSettings.h"
 #include "game/services/Notifications.h"
 #include "platform/anim/AnimationController.h"
-#include "platform/app/Engine.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Application.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EngineLog.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Input.h"
 #include "platform/core/Time.h"
+#include "platform/render/RenderSystem.h"
 
 namespace qm {
 
@@ -62,6 +63,11 @@ void GameController::Start() {
 }
 
 void GameController::Update() {
+  // F12 takes a clean screenshot: the HUD is hidden for it and brought back after.
+  if (Input::KeyPressedThisFrame(Keys::F12)) {
+    if (ui) ui->gameObject().SetActive(false);
+    StartCaptureScreenshot();
+  }
   if (_currentLevel) _currentLevel->UpdateLevel();
 
   if (gameState && settings && gameState->UiState() == GameStateManager::State::Main) {
@@ -233,7 +239,10 @@ void GameController::StartCaptureScreenshot() { StartRoutine(CaptureScreenshot()
 
 Routine GameController::CaptureScreenshot() {
   co_await EndOfFrame{};
-  if (Engine* e = Engine::Current()) e->TakeScreenshot(Application::dataPath() + "/" + kScreenshotFile);
+  if (RenderSystem* r = RenderSystem::Find(scene())) {
+    const std::string path = Application::dataPath() + "/" + kScreenshotFile;
+    if (r->Screenshot(path, 4.0f)) EngineLog::Info("Screenshot saved: " + path);
+  }
   StartRoutine(ReinstateUi());
   co_await EndOfFrame{};
 }

@@ -9,6 +9,14 @@
 
 namespace qm {
 
+// Key codes as the window reports them (SDL keycodes).
+namespace Keys {
+inline constexpr int32_t Escape = 27;
+inline constexpr int32_t Space = 32;
+inline constexpr int32_t F11 = 0x40000044;
+inline constexpr int32_t F12 = 0x40000045;
+}  // namespace Keys
+
 struct PointerEvent {
   enum class Type { Down, Up, Move };
   enum class Source { Mouse, Touch, Key, Script };

@@ -99,6 +99,14 @@ class Scene {
     _systems.push_back(std::move(s));
     return ref;
   }
+  // A system whose hooks run before every other's (input sources feed the UI).
+  template <class T, class... Args>
+  T& AddSystemFirst(Args&&... args) {
+    auto s = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *s;
+    _systems.insert(_systems.begin(), std::move(s));
+    return ref;
+  }
   template <class T>
   T* GetSystem() const {
     for (auto& s : _systems)

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "game/flow/GameController.h"
+#include "game/flow/GameStateManager.h"
 #include "game/player/FixedUpdateInputFlags.h"
+#include "game/player/HookTargetIndicator.h"
 #include "game/player/PlayerController2D.h"
 #include "game/player/Rope.h"
 #include "platform/core/EngineLog.h"
@@ -205,6 +208,43 @@ TEST_F(RopeFixture, ReleasingDestroysTheJointWithAPull) {
   Step(2);
   EXPECT_EQ(player->joint, nullptr);
   EXPECT_FALSE(player->ropeTriggered());
+}
+
+// The reticle shows the hit point while aiming, the hooked point while a rope
+// uncoils, and hides on a fully uncoiled rope and outside play.
+TEST_F(RopeFixture, ReticleRules) {
+  Build(8, 0.1f);
+  auto& gsm = scene.CreateObject("GameStateManager").AddComponent<GameStateManager>();
+  auto& game = scene.CreateObject("Game").AddComponent<GameController>();
+  game.gameState = &gsm;
+  player->game = &game;
+  SceneObject& reticleObj = scene.CreateObject("Reticle");
+  player->reticle = &reticleObj.AddComponent<HookTargetIndicator>();
+  Step();
+  EXPECT_FALSE(reticleObj.activeSelf()) << "not on the title screen";
+  gsm.SetUiState(GameStateManager::State::Playing);
+  Step();
+  EXPECT_TRUE(reticleObj.activeSelf()) << "aiming at the ceiling during play";
+  HoldUntilFired();
+  Step(3);
+  EXPECT_TRUE(reticleObj.activeSelf()) << "the rope is uncoiling";
+  Step(15);
+  ASSERT_NE(player->joint, nullptr);
+  EXPECT_FALSE(reticleObj.activeSelf()) << "hidden on a fully uncoiled rope";
+}
+
+TEST_F(RopeFixture, NothingHappensInGameOverOrWithoutConsent) {
+  Build(8, 0.0f);
+  auto& gsm = scene.CreateObject("GameStateManager").AddComponent<GameStateManager>();
+  auto& game = scene.CreateObject("Game").AddComponent<GameController>();
+  game.gameState = &gsm;
+  player->game = &game;
+  Step();
+  gsm.SetUiState(GameStateManager::State::GameOver);
+  Input::SetMouseHeld(true);
+  Step(5);
+  EXPECT_FALSE(player->ropeTriggered());
+  EXPECT_EQ(player->joint, nullptr);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "game/player/FixedUpdateInputFlags.h"
+#include "game/player/MovingObject.h"
 #include "game/player/TouchCatcher.h"
 #include "game/player/Util.h"
 #include "platform/core/Input.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace qm {
 namespace {
@@ -111,6 +114,38 @@ TEST(RemapClamped, MidBelowAbove) {
   EXPECT_FLOAT_EQ(Util::RemapClamped(0.1f, 0.15f, 0.2f, 60, 70), 60.0f);
   EXPECT_FLOAT_EQ(Util::RemapClamped(0.3f, 0.15f, 0.2f, 60, 70), 70.0f);
   EXPECT_FLOAT_EQ(Util::Remap(2, 0, 4, 10, 20), 15.0f);
+}
+
+TEST_F(InputFixture, TrackerFreezesAndResets) {
+  SceneObject& body = scene.CreateObject("Body");
+  SceneObject& mesh = scene.CreateObject("Mesh", &body.transform());
+  mesh.transform().SetLocalPosition({0, 1, 0});
+  auto& renderer = mesh.AddComponent<MeshRenderer>(MeshBuilder::Box({1, 1, 1}));
+  auto& tracker = scene.CreateObject("Tracker").AddComponent<MovingObject>();
+  tracker.reportRenderer = &renderer;
+  Step();
+  body.transform().SetPosition({0.5f, 0, 0});
+  Step();
+  EXPECT_NEAR(tracker.velocity.x, 0.5f, 1e-5);
+  EXPECT_NEAR(tracker.speed.x, 25.0f, 1e-3) << "per second over a 0.02 s step";
+
+  tracker.SetFreeze(true);
+  body.transform().SetPosition({3, 0, 0});
+  const Vector3 held = tracker.WorldPos();
+  EXPECT_NEAR(held.x, 0.5f, 1e-5) << "frozen where the body was";
+  Step();
+  Step();
+  EXPECT_EQ(tracker.WorldPos(), held);
+  EXPECT_EQ(tracker.speed, Vector3{}) << "no motion one step after the freeze";
+  tracker.SetFreeze(false);
+  EXPECT_NEAR(tracker.WorldPos().x, 3.0f, 1e-5);
+
+  tracker.ResetMotion();
+  EXPECT_EQ(tracker.velocity, Vector3{});
+  Step();
+  // The first step after a reset measures from the tracker's own position.
+  EXPECT_NEAR(tracker.velocity.x, 3.0f, 1e-5);
+  EXPECT_NEAR(tracker.velocity.y, 1.0f, 1e-5);
 }
 
 }  // namespace

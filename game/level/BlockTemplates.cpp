@@ -1,5 +1,6 @@
 #include "game/level/BlockTemplates.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/level/BgBlock.h"
@@ -42,7 +43,7 @@ std::shared_ptr<Material> SolidMaterial() {
 std::shared_ptr<Material> LiveWireMaterial() {
   static std::shared_ptr<Material> m = [] {
     auto w = Material::Create("Course live wire");
-    w->emission = Color{0.55f, 0.45f, 0.1f, 1};
+    w->emission = Color{0.45f, 0.4f, 0.15f, 1};
     return w;
   }();
   return m;
@@ -58,11 +59,66 @@ std::vector<Vector2> Outline(const BlockPart& p) {
   return out;
 }
 
+bool IsLive(const BlockPart& p) { return p.tag == "DeadlyTouch"; }
+
+// An electrified part: a dark casing the size of its collider, a glowing
+// core set into it, and a bolt crackling down its long side.
+constexpr Color kCasing{0.16f, 0.17f, 0.22f, 1};
+constexpr Color kBolt{1.0f, 1.0f, 0.9f, 1};
+constexpr float kCoreInset = 0.22f;
+
+std::vector<Vector2> Inset(const std::vector<Vector2>& outline, float by) {
+  Vector2 c;
+  for (Vector2 p : outline) c += p;
+  c = c / static_cast<float>(outline.size());
+  std::vector<Vector2> out;
+  for (Vector2 p : outline) {
+    Vector2 d = p - c;
+    float len = d.magnitude();
+    out.push_back(len > by * 2 ? c + d * ((len - by) / len) : c + d * 0.5f);
+  }
+  return out;
+}
+
+std::vector<Vector3> Bolt(const std::vector<Vector2>& outline, float z) {
+  Vector2 lo = outline[0], hi = outline[0];
+  for (Vector2 p : outline) {
+    lo = Vector2{std::min(lo.x, p.x), std::min(lo.y, p.y)};
+    hi = Vector2{std::max(hi.x, p.x), std::max(hi.y, p.y)};
+  }
+  const bool tall = hi.y - lo.y >= hi.x - lo.x;
+  const float length = tall ? hi.y - lo.y : hi.x - lo.x, across = tall ? hi.x - lo.x : hi.y - lo.y;
+  const int kinks = std::max(2, static_cast<int>(length / 0.7f));
+  std::vector<Vector3> pts;
+  for (int i = 0; i <= kinks; ++i) {
+    float along = static_cast<float>(i) / static_cast<float>(kinks) * length;
+    float side = (i % 2 ? 0.22f : -0.22f) * across;
+    if (i == 0 || i == kinks) side = 0;
+    Vector2 mid = (lo + hi) * 0.5f;
+    pts.push_back(tall ? Vector3{mid.x + side, lo.y + along, z} : Vector3{lo.x + along, mid.y + side, z});
+  }
+  return pts;
+}
+
 // Meshes are made once per block definition and shared by its instances.
 struct BlockLook {
-  std::vector<std::shared_ptr<Mesh>> meshes;  // one per part
+  struct Part {
+    std::shared_ptr<Mesh> body, core, bolt;
+  };
+  std::vector<Part> parts;
   explicit BlockLook(const BlockSpec& spec) {
-    for (const BlockPart& p : spec.parts) meshes.push_back(MeshBuilder::Prism(Outline(p), p.depth, p.colour));
+    for (const BlockPart& p : spec.parts) {
+      std::vector<Vector2> outline = Outline(p);
+      if (!IsLive(p)) {
+        parts.push_back({MeshBuilder::Prism(outline, p.depth, p.colour), nullptr, nullptr});
+        continue;
+      }
+      Part look;
+      look.body = MeshBuilder::Prism(outline, p.depth, kCasing);
+      look.core = MeshBuilder::Prism(Inset(outline, kCoreInset), p.depth + 0.3f, p.colour);
+      look.bolt = MeshBuilder::Strip(Bolt(Inset(outline, kCoreInset), -(p.depth + 0.3f) * 0.5f - 0.02f), 0.09f, kBolt);
+      parts.push_back(look);
+    }
   }
 };
 
@@ -74,7 +130,14 @@ void BuildParts(SceneObject& root, const BlockSpec& spec, const BlockLook& look,
     o.tag = p.tag;
     o.transform().SetLocalPosition({0, 0, p.z});
     if (p.collider) AddCollider(o, p);
-    o.AddComponent<MeshRenderer>(look.meshes[i], p.tag == "DeadlyTouch" ? LiveWireMaterial() : SolidMaterial());
+    const BlockLook::Part& l = look.parts[i];
+    o.AddComponent<MeshRenderer>(l.body, SolidMaterial());
+    if (l.core) {
+      SceneObject& core = root.scene().CreateObject("Core", &o.transform());
+      core.AddComponent<MeshRenderer>(l.core, LiveWireMaterial());
+      SceneObject& bolt = root.scene().CreateObject("Bolt", &o.transform());
+      bolt.AddComponent<MeshRenderer>(l.bolt, LiveWireMaterial());
+    }
     if (p.perch && perch) *perch = &o;
   }
 }

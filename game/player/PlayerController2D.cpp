@@ -53,6 +53,7 @@ void PlayerController2D::Start() {
   SetRopeVisible(false);
   startingX = VisualCentre().x;
   _resetPosition = transform().position();
+  _resetRotation = transform().rotation();
   _isPlayerDead = false;
   teleportedOut = false;
   ApplyCostumeAndBackpack();
@@ -194,9 +195,12 @@ void PlayerController2D::ResetPlayer() {
   teleportedOut = false;
   SetRagdollEnabled(false);
   if (puppet) puppet->IsPlaying = false;
-  transform().SetPosition(_resetPosition);
+  // The turn a death left on the body is undone too, so that every run starts
+  // from the same pose: the hook point and the rope's anchor turn with it.
+  transform().SetPositionAndRotation(_resetPosition, _resetRotation);
   if (body) {
     body->SetPosition({_resetPosition.x, _resetPosition.y});
+    body->SetRotation(_resetRotation.eulerAngles().z);
     body->SetVelocity({0, 0});
     body->SetAngularVelocity(0);
   }

@@ -139,6 +139,7 @@ class PlayerController2D : public Component {
   Vector3 _ropeVector;
   float _ropeStretchAmount = 0;
   Vector3 _resetPosition;
+  Quaternion _resetRotation;
   bool _isPlayerDead = false;
   float _retractionRampEpoch = 0;
   std::map<std::string, SceneObject*> _backpackCache, _hookCache, _hookOnRopeCache;

@@ -245,6 +245,7 @@ TEST_F(HazardFixture, ResetPutsTheBodyBack) {
   EXPECT_FALSE(player->IsDead());
   EXPECT_TRUE(limb->isKinematic());
   EXPECT_LT(Vector3::Distance(player->transform().position(), startPos), 1e-4f);
+  EXPECT_LT(Quaternion::Angle(player->transform().rotation(), Quaternion::identity()), 0.01f) << "upright again";
   EXPECT_EQ(body->constraints(), Body2D::Constraints::FreezePositionX | Body2D::Constraints::FreezeRotation);
 }
 

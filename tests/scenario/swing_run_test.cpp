@@ -6,21 +6,32 @@
 namespace qm::scenario {
 namespace {
 
-TEST_F(GameRun, AHoldAndReleaseCoversDistanceAndEndsInTheWater) {
-  ASSERT_EQ(Run("--frames 2").status, 0) << "first launch creates the store";
+TEST_F(GameRun, ASwingEndsInTheWaterAndTheNextRunStartsFromTheSamePlace) {
+  // A fixed clock keeps the daily chest from being offered between the runs.
+  const std::string clock = "--clock 2030-06-01T12:00:00 ";
+  ASSERT_EQ(Run(clock + "--frames 2").status, 0) << "first launch creates the store";
   SetPref("GDPRAccept", 1);
   std::string script = WriteScript("swing.txt",
                                    "# one swing, then let go for good\n"
-                                   "0.5 hold\n"
-                                   "1.6 release\n");
-  RunResult r = Run("--seed 7 --seconds 9 --input '" + script + "'");
+                                   "1.5 hold\n"
+                                   "2.4 release\n"
+                                   "9 tap ContinueButton\n"
+                                   "# the same swing again, 500 fixed steps later\n"
+                                   "11.5 hold\n"
+                                   "12.4 release\n");
+  RunResult r = Run(clock + "--seed 7 --seconds 20 --input '" + script + "'");
   ASSERT_EQ(r.status, 0) << r.output;
   ASSERT_TRUE(r.summary.is_object()) << r.output;
-  ASSERT_EQ(r.summary["runs"].size(), 1u) << r.summary.dump();
-  const auto& run = r.summary["runs"][0];
-  EXPECT_GT(run["distance_m"].get<double>(), 0.0);
-  EXPECT_EQ(run["ended"], "Drowned");
-  EXPECT_EQ(r.summary["frames"], 540);
+  ASSERT_EQ(r.summary["runs"].size(), 2u) << r.summary.dump();
+  const auto& first = r.summary["runs"][0];
+  const auto& second = r.summary["runs"][1];
+  EXPECT_GT(first["distance_m"].get<double>(), 0.0);
+  EXPECT_EQ(first["ended"], "Drowned");
+  EXPECT_EQ(second["ended"], "Drowned");
+  // Same start, same origin of distance, same swing: the same distance.
+  EXPECT_EQ(second["distance_m"], first["distance_m"]);
+  EXPECT_EQ(r.summary["frames"], 1200);
+  EXPECT_EQ(r.summary["screen"], "GameOver");
 }
 
 TEST_F(GameRun, AMalformedScriptStopsWithItsLine) {

@@ -11,9 +11,12 @@
 namespace qm {
 
 namespace {
+// The scale of the topmost canvas: the one the label is drawn on.
 float CanvasScaleOf(const Component& c) {
-  const Canvas* canvas = c.gameObject().GetComponentInParent<Canvas>();
-  return canvas ? canvas->scaleFactor() : 1.0f;
+  const Canvas* top = nullptr;
+  for (const Transform* t = &c.transform(); t; t = t->parent())
+    if (const Canvas* k = t->gameObject().GetComponent<Canvas>()) top = k;
+  return top ? top->scaleFactor() : 1.0f;
 }
 }  // namespace
 

@@ -35,7 +35,7 @@ void UiSystem::Unregister(Canvas* c) { std::erase(_canvases, c); }
 
 // ---- layout and the list of what is drawn, in drawing order ----
 
-void UiSystem::CollectNode(Transform& t, float alpha, bool blocks, int clip) {
+void UiSystem::CollectNode(Transform& t, float alpha, bool blocks, int clip, float scale) {
   SceneObject& o = t.gameObject();
   if (!o.activeSelf()) return;
   RectTransform* rt = o.GetComponent<RectTransform>();
@@ -68,9 +68,9 @@ void UiSystem::CollectNode(Transform& t, float alpha, bool blocks, int clip) {
   }
   for (const auto& comp : o.components()) {
     auto* g = dynamic_cast<Graphic*>(comp.get());
-    if (g && g->enabled()) _items.push_back({g, alpha, blocks && g->raycastTarget, clip});
+    if (g && g->enabled()) _items.push_back({g, alpha, blocks && g->raycastTarget, clip, scale});
   }
-  for (Transform* child : t.children()) CollectNode(*child, alpha, blocks, clip);
+  for (Transform* child : t.children()) CollectNode(*child, alpha, blocks, clip, scale);
 }
 
 void UiSystem::Collect() {
@@ -86,7 +86,7 @@ void UiSystem::Collect() {
     // A canvas inside another is drawn with it, in hierarchy order.
     Transform* p = c->transform().parent();
     if (p && p->gameObject().GetComponentInParent<Canvas>()) continue;
-    CollectNode(c->transform(), 1.0f, true, -1);
+    CollectNode(c->transform(), 1.0f, true, -1, c->scaleFactor());
   }
   _collectedFrame = Time::frameCount();
 }
@@ -338,7 +338,6 @@ void UiSystem::DrawOverlay(RenderDevice& device) {
   UiDrawContext& ctx = *_ctx;
   ctx.Begin(device);
   int clip = -1;
-  Canvas* canvas = nullptr;
   for (const Item& it : _items) {
     if (!it.graphic->isActiveAndEnabled()) continue;
     if (it.clipIndex != clip) {
@@ -349,11 +348,7 @@ void UiSystem::DrawOverlay(RenderDevice& device) {
         ctx.PushClip(c.x, c.y, c.w, c.h);
       }
     }
-    Canvas* owner = it.graphic->gameObject().GetComponentInParent<Canvas>();
-    if (owner != canvas) {
-      canvas = owner;
-      ctx.canvasScale = canvas ? canvas->scaleFactor() : 1.0f;
-    }
+    ctx.canvasScale = it.scale;
     it.graphic->DrawUi(ctx, it.alpha);
   }
   if (clip >= 0) ctx.PopClip();

@@ -76,6 +76,7 @@ class UiSystem : public SceneSystem, public RenderOverlay {
     float alpha;
     bool blocks;       // hit by the pointer
     int clipIndex;     // into _clipRects, -1 none
+    float scale;       // canvas units to pixels of the canvas it is drawn on
   };
   struct PointerState {
     int id = 0;
@@ -85,7 +86,7 @@ class UiSystem : public SceneSystem, public RenderOverlay {
     PointerEventData data;
   };
   void Collect();
-  void CollectNode(Transform& t, float alpha, bool blocks, int clip);
+  void CollectNode(Transform& t, float alpha, bool blocks, int clip, float scale);
   PointerState& StateFor(int id);
   template <class H>
   static SceneObject* HandlerUp(SceneObject* from);

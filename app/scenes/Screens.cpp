@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
 
 #include "app/scenes/UiLayout.h"
 #include "game/flow/DirectorBooth.h"
@@ -13,6 +12,7 @@
 #include "game/flow/UiController.h"
 #include "game/meta/DailyMissionsUI.h"
 #include "game/meta/DailyRewardUi.h"
+#include "game/meta/ShopInventory.h"
 #include "game/meta/ShopUi.h"
 #include "game/player/TouchCatcher.h"
 #include "game/progress/SavedSettings.h"
@@ -26,6 +26,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/DataFile.h"
+#include "platform/core/EngineLog.h"
 #include "platform/core/Input.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
@@ -35,7 +36,9 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/PagedScroll.h"
 #include "platform/ui/PointerEventData.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
@@ -140,6 +143,7 @@ class ScreensBuilder {
     BuildTutorial();
     BuildConsent();
     BuildSettings();
+    BuildShopTiles();
     BindButtons();
     WireGame();
     if (Engine* e = Engine::Current()) {
@@ -382,6 +386,90 @@ class ScreensBuilder {
     });
   }
 
+  // One tile per catalogue item, in catalogue order, on swipeable pages;
+  // what a tile shows of ownership, and what a tap does, is the shop's.
+  struct TileLook {
+    std::string name;
+    Color colour;
+    bool adUnlock;
+  };
+  void BuildTiles(std::string_view tab, std::string_view contentName, const char* prefix, const char* icon,
+                  const std::vector<TileLook>& items) {
+    const DataNode t = _root["tiles"];
+    const int columns = t.IntAtLeast("columns", 1), rows = t.IntAtLeast("rows", 1);
+    const Vector2 size = t["size"].asVector2(), gap = t["spacing"].asVector2();
+    const Color bg = _layout.ColourOf(t["colour"]);
+    SceneObject& tabObj = ObjIn("ShopPanel", tab);
+    tabObj.AddComponent<RectMask>();
+    auto& scroll = tabObj.AddComponent<PagedScroll>();
+    SceneObject& content = _layout.Require(tabObj, contentName);
+    scroll.content = content.GetComponent<RectTransform>();
+    const size_t perPage = static_cast<size_t>(columns * rows);
+    SceneObject* page = nullptr;
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (i % perPage == 0) {
+        page = &_scene.CreateObject(Str(prefix, "Page", i / perPage + 1), &content.transform());
+        page->AddComponent<RectTransform>().Stretch();
+      }
+      const int slot = static_cast<int>(i % perPage);
+      const float x = (slot % columns - (columns - 1) * 0.5f) * gap.x;
+      const float y = ((rows - 1) * 0.5f - slot / columns) * gap.y;
+      SceneObject& tile = _scene.CreateObject(Str(prefix, "Tile", i + 1), &page->transform());
+      tile.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {x, y}, size);
+      auto& img = tile.AddComponent<Image>();
+      img.sprite = _sprites.Get("rounded");
+      img.type = Image::Type::Sliced;
+      img.color = bg;
+      tile.AddComponent<Button>().targetGraphic = &img;
+      Bind(*tile.GetComponent<Button>(), nullptr);
+
+      SceneObject& pic = _scene.CreateObject(tile.name + "Icon", &tile.transform());
+      pic.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {0, size.y * 0.08f}, {size.x * 0.6f, size.y * 0.6f});
+      auto& picImg = pic.AddComponent<Image>();
+      picImg.sprite = _sprites.Get(icon);
+      picImg.preserveAspect = true;
+      picImg.color = items[i].colour;
+      picImg.raycastTarget = false;
+
+      SceneObject& label = _scene.CreateObject(tile.name + "Label", &tile.transform());
+      label.AddComponent<RectTransform>().Place({0.5f, 0}, {0, size.y * 0.13f}, {size.x - 12, size.y * 0.22f});
+      auto& text = label.AddComponent<Text>();
+      text.text = items[i].name;
+      text.fontSize = t.Float("fontSize");
+      text.color = _layout.ColourOf(t["textColour"]);
+      text.raycastTarget = false;
+
+      // The ad-unlock badge: "0/3" while the item waits for its views.
+      SceneObject& badge = _scene.CreateObject(tile.name + "AdBadge", &tile.transform());
+      badge.AddComponent<RectTransform>().Place({1, 1}, {-size.x * 0.2f, -size.y * 0.12f}, {size.x * 0.34f, size.y * 0.2f});
+      auto& badgeImg = badge.AddComponent<Image>();
+      badgeImg.sprite = _sprites.Get("pill");
+      badgeImg.type = Image::Type::Sliced;
+      badgeImg.color = _layout.ColourOf(t["badgeColour"]);
+      badgeImg.raycastTarget = false;
+      SceneObject& count = _scene.CreateObject(tile.name + "AdCount", &badge.transform());
+      count.AddComponent<RectTransform>().Stretch();
+      auto& countText = count.AddComponent<Text>();
+      countText.text = "0/3";
+      countText.fontSize = t.Float("fontSize");
+      countText.raycastTarget = false;
+      badge.SetActive(items[i].adUnlock);
+    }
+  }
+
+  void BuildShopTiles() {
+    const ShopInventory* inv = _links.settings ? _links.settings->shopInventory : nullptr;
+    if (!inv) return;
+    std::vector<TileLook> outfits, packs;
+    for (const Costume& c : inv->costumes)
+      outfits.push_back({c.ItemName, c.material.baseColor, c.UnlockMode == Costume::UnlockOptions::UnlockWithAdViews});
+    for (const Backpack& b : inv->backpacks)
+      packs.push_back({b.ItemName, b.ropeColor.a > 0 ? b.ropeColor : Color::white(),
+                       b.UnlockMode == Backpack::UnlockOptions::UnlockWithAdViews});
+    BuildTiles("Tab1", "CostumeTileContent", "Outfit", "person", outfits);
+    BuildTiles("Tab2", "BackpackTileContent", "Backpack", "pack", packs);
+  }
+
   void BindButtons() {
     GameStateManager* g = _parts.gameState;
     GameController* game = _links.game;
@@ -392,6 +480,25 @@ class ScreensBuilder {
     Bind("Title", "ShopButton", [g] { g->OnShopButtonPressed(); });
     Bind("Title", "MissionsButton", [g] { g->GoToDailyMissions(); });
     Bind("Title", "LeaderboardButton", nullptr);
+
+    // The tabs switch at once; the shop adds its tile refresh to them.
+    SceneObject* tab1 = &ObjIn("ShopPanel", "Tab1");
+    SceneObject* tab2 = &ObjIn("ShopPanel", "Tab2");
+    SceneObject* area1 = &ObjIn("ShopPanel", "Tab1InstructionArea");
+    SceneObject* area2 = &ObjIn("ShopPanel", "Tab2InstructionArea");
+    Image* tabImg1 = &In<Image>("ShopPanel", "OutfitsTabButton");
+    Image* tabImg2 = &In<Image>("ShopPanel", "BackpacksTabButton");
+    const Color on = tabImg1->color, off = tabImg2->color;
+    auto showTab = [=](bool first) {
+      tab1->SetActive(first);
+      area1->SetActive(first);
+      tab2->SetActive(!first);
+      area2->SetActive(!first);
+      tabImg1->color = first ? on : off;
+      tabImg2->color = first ? off : on;
+    };
+    Bind("ShopPanel", "OutfitsTabButton", [showTab] { showTab(true); });
+    Bind("ShopPanel", "BackpacksTabButton", [showTab] { showTab(false); });
 
     for (const char* panel : {"StartMissionPanel", "ChestPanel", "MissionsPanel", "SettingsPanel", "ShopPanel"})
       Bind(panel, "BackButton", [g] { g->OnBackButtonPressed(); });
@@ -444,19 +551,5 @@ class ScreensBuilder {
 }  // namespace
 
 ScreenParts BuildScreens(Scene& scene, const ScreenLinks& links) { return ScreensBuilder(scene, links).Build(); }
-
-std::vector<std::string> AllButtonNames(Scene& scene) {
-  std::vector<std::string> names;
-  std::set<std::string> seen;
-  std::function<void(Transform&)> walk = [&](Transform& t) {
-    if (t.gameObject().GetComponent<Button>() && seen.insert(t.gameObject().name).second)
-      names.push_back(t.gameObject().name);
-    for (Transform* c : t.children()) walk(*c);
-  };
-  scene.ForEachObject([&](SceneObject& o) {
-    if (!o.transform().parent()) walk(o.transform());
-  });
-  return names;
-}
 
 }  // namespace qm

@@ -70,8 +70,4 @@ struct ScreenParts {
 // headless summary when an engine runs. Throws DataError on bad layout data.
 ScreenParts BuildScreens(Scene& scene, const ScreenLinks& links);
 
-// Names of every button's scene object, shown or not, in hierarchy order,
-// each once.
-std::vector<std::string> AllButtonNames(Scene& scene);
-
 }  // namespace qm

@@ -25,6 +25,8 @@ class Tutorial : public Component {
   void ResetTutorial(GameController* gameCon);
 
   void Update() override;
+  // The waits end with the hint's object, as routines of a component do.
+  void OnDisable() override { _count = 0; }
 
  private:
   // Every held frame of a run starts its own half-second wait, as the hint

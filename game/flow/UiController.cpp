@@ -33,25 +33,34 @@ void ShowLabel(Text* t, bool on) {
 
 int UiController::executionOrder() const { return ExecutionOrder::UiController; }
 
+// The HUD's texts are short: formatted in place, they fit a string's own
+// buffer and cost no allocation per frame.
 std::string UiController::MetresText(float scaledDistance) {
-  return std::to_string(static_cast<int64_t>(scaledDistance)) + "m";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%lldm", static_cast<long long>(scaledDistance));
+  return buf;
 }
 
 std::string UiController::BestText(float bestDistance) {
   // The shortest form that reads back as the same float: 152 -> "152".
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, bestDistance);
-  return "BEST: " + std::string(buf, r.ptr);
+  char buf[48] = "BEST: ";
+  auto r = std::to_chars(buf + 6, buf + sizeof buf - 1, bestDistance);
+  *r.ptr = '\0';
+  return buf;
 }
 
 std::string UiController::DiamondsText(int diamonds) {
-  return diamonds > 0 ? "+" + std::to_string(diamonds) : std::to_string(diamonds);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, diamonds > 0 ? "+%d" : "%d", diamonds);
+  return buf;
 }
 
 std::string UiController::PercentText(float pc) {
   // Multiplied in float, as the bar's value is: 0.29 reads 29%, not 28%.
   float scaled = pc * 100.0f;
-  return std::to_string(static_cast<int64_t>(scaled)) + "%";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%lld%%", static_cast<long long>(scaled));
+  return buf;
 }
 
 std::string UiController::ChestCountdownText(int64_t ticksLeft) {
@@ -109,7 +118,7 @@ void UiController::Update() {
       const float shown =
           best && best->IsBested() ? bestDistance : game->distanceScale * game->DistanceTraveled();
       const std::string n = std::to_string(static_cast<int64_t>(shown));
-      Write(distanceText, n + "m");
+      Write(distanceText, MetresText(shown));
       const std::string diamonds = DiamondsText(d);
       Write(diamondsThisGame, diamonds);
       Write(diamondsThisFailedMission, diamonds);

@@ -162,6 +162,18 @@ TEST_F(HudTest, TheHintChangesHalfASecondAfterTheFirstHoldOfARun) {
   Input::SetScriptHeld(false);
   tut.ResetTutorial(game);
   EXPECT_EQ(text.text, "HOLD TO SWING");
+
+  // Waits still running when the hint is hidden end with it.
+  Seconds(1.0);
+  tut.ResetTutorial(game);
+  Input::SetScriptHeld(true);
+  Frames(3);
+  Input::SetScriptHeld(false);
+  o.SetActive(false);
+  Seconds(1.0);
+  o.SetActive(true);
+  Frames(2);
+  EXPECT_EQ(text.text, "HOLD TO SWING");
 }
 
 }  // namespace

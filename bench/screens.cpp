@@ -1,0 +1,143 @@
+// The screens in steady play: the cost of a frame of the whole UI (screen
+// flow controller, HUD texts, layout and hit lists; drawn only in the last
+// case) against a frame of an empty scene, and the heap allocations per frame
+// once a run is under way (the aim is none).
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+
+#include "app/scenes/Screens.h"
+#include "game/flow/GameController.h"
+#include "game/flow/GameStateManager.h"
+#include "game/flow/UiController.h"
+#include "game/meta/ShopInventory.h"
+#include "game/progress/SavedSettings.h"
+#include "platform/core/Application.h"
+#include "platform/core/Clock.h"
+#include "platform/core/EngineLog.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/render/RenderSystem.h"
+
+namespace {
+std::atomic<int64_t> g_allocs{0};
+void* CountedAlloc(std::size_t n) {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return CountedAlloc(n); }
+void* operator new[](std::size_t n) { return CountedAlloc(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(n ? n : 1);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace qm {
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// Every screen of the game over a settings store and a game controller with
+// no world: what the UI costs by itself.
+struct Screens {
+  std::string dir;
+  ShopInventory inventory = ShopInventory::Load();
+  std::unique_ptr<Scene> scene = std::make_unique<Scene>();
+  SavedSettings* settings = nullptr;
+  GameController* game = nullptr;
+  ScreenParts parts;
+
+  explicit Screens(bool drawn = false) {
+    char tmpl[] = "/tmp/qm-bench-screens-XXXXXX";
+    dir = mkdtemp(tmpl);
+    Application::SetDataPath(dir);
+    PreferenceStore::CloseShared();
+    EngineLog::SetConsoleEnabled(false);
+    Time::Reset();
+    PreferenceStore::Shared().SetInt(SavedSettings::Keys::GDPRAccept, 1);
+    PreferenceStore::Shared().Save();
+    scene->BeginLoad();
+    settings = &scene->CreateObject("SavedSettings").AddComponent<SavedSettings>();
+    settings->shopInventory = &inventory;
+    game = &scene->CreateObject("GameController").AddComponent<GameController>();
+    game->settings = settings;
+    ScreenLinks links;
+    links.game = game;
+    links.settings = settings;
+    parts = BuildScreens(*scene, links);
+    // The picture is the renderer's benchmark; this one measures the rest.
+    RenderSystem::Ensure(*scene).drawEveryFrame = drawn;
+    scene->EndLoad();
+    Frames(120);
+  }
+  ~Screens() {
+    scene.reset();
+    PreferenceStore::CloseShared();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) scene->Frame(kFrame);
+  }
+};
+
+void BM_EmptySceneFrame(benchmark::State& state) {
+  Time::Reset();
+  Scene scene;
+  for (auto _ : state) scene.Frame(kFrame);
+}
+BENCHMARK(BM_EmptySceneFrame);
+
+// The main screen, settled: the countdown ticks, nothing moves.
+void BM_ScreensFrameOnMain(benchmark::State& state) {
+  Screens s;
+  for (auto _ : state) s.scene->Frame(kFrame);
+}
+BENCHMARK(BM_ScreensFrameOnMain);
+
+// A run under way: distance and balance rewritten every frame, the balance
+// pulsing now and then; allocations counted per frame after the warm-up.
+void BM_ScreensFrameWhilePlaying(benchmark::State& state) {
+  Screens s;
+  s.game->OnIsPlaying();
+  s.Frames(120);
+  int64_t frames = 0;
+  const int64_t before = g_allocs.load();
+  for (auto _ : state) {
+    if (++frames % 30 == 0) s.game->IncreaseScore(1);
+    s.scene->Frame(kFrame);
+  }
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(g_allocs.load() - before) / static_cast<double>(frames ? frames : 1);
+  state.counters["screen_is_playing"] = s.parts.gameState->UiState() == GameStateManager::State::Playing;
+}
+BENCHMARK(BM_ScreensFrameWhilePlaying);
+
+// For scale: the same main-screen frame with the UI drawn (software, headless).
+void BM_ScreensFrameOnMainDrawn(benchmark::State& state) {
+  Screens s(true);
+  for (auto _ : state) s.scene->Frame(kFrame);
+}
+BENCHMARK(BM_ScreensFrameOnMainDrawn);
+
+}  // namespace
+}  // namespace qm
+
+BENCHMARK_MAIN();

@@ -1,0 +1,87 @@
+// The screens as a new player meets them, headless: the consent screen on
+// first launch, a run, its game-over panel and the way back; the buttons an
+// input script can name.
+
+#include <set>
+#include <sstream>
+
+#include "ScenarioSupport.h"
+
+namespace qm::scenario {
+namespace {
+
+int StoredInt(const std::string& dir, const std::string& key) {
+  sqlite3* db = nullptr;
+  int value = -1;
+  if (sqlite3_open_v2((dir + "/prefs.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_int(st, 0);
+      sqlite3_finalize(st);
+    }
+  }
+  sqlite3_close(db);
+  return value;
+}
+
+TEST_F(GameRun, FirstLaunchConsentRunGameOverAndBackToTheMainScreen) {
+  std::string script = WriteScript("first.txt",
+                                   "1.0 tap AcceptToggle\n"
+                                   "1.8 tap PlayButton\n"
+                                   "2.8 hold\n"
+                                   "3.2 release\n"
+                                   "# the run ends in the water; its panel waits for the player\n"
+                                   "20 tap ContinueButton\n");
+  const std::string shots = " --screenshot '" + dir + "/consent.png@0.9' --screenshot '" + dir +
+                            "/over.png@19.5' --screenshot '" + dir + "/main.png@21.5'";
+  RunResult r = Run("--seed 7 --seconds 22 --input '" + script + "'" + shots);
+  ASSERT_EQ(r.status, 0) << r.output;
+  ASSERT_TRUE(r.summary.is_object()) << r.output;
+  EXPECT_EQ(r.summary["screen"], "Main") << r.summary.dump();
+  ASSERT_EQ(r.summary["runs"].size(), 1u) << r.summary.dump();
+  EXPECT_EQ(r.summary["runs"][0]["ended"], "Drowned");
+  EXPECT_EQ(StoredInt(dir, "GDPRAccept"), 1);
+  EXPECT_EQ(StoredInt(dir, "AttemptCount"), 1);
+  // Consent closed, the run started, the panel came up, the panel went.
+  size_t transitions = 0;
+  for (size_t at = r.output.find("interaction is enabled"); at != std::string::npos;
+       at = r.output.find("interaction is enabled", at + 1))
+    ++transitions;
+  EXPECT_EQ(transitions, 4u) << r.output;
+  for (const char* png : {"consent.png", "over.png", "main.png"})
+    EXPECT_TRUE(std::filesystem::exists(dir + "/" + png)) << png;
+}
+
+TEST_F(GameRun, WithoutConsentThePlayButtonRefusesTheTap) {
+  std::string script = WriteScript("play.txt", "1.0 tap PlayButton\n");
+  RunResult r = Run("--seconds 2 --input '" + script + "'");
+  EXPECT_NE(r.output.find("'PlayButton' is not interactable"), std::string::npos) << r.output;
+  EXPECT_EQ(r.summary["screen"], "GDPR") << r.summary.dump();
+}
+
+TEST_F(GameRun, ListButtonsNamesEveryButtonOnceAndRunsNothing) {
+  RunResult r = Run("--list-buttons");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(r.summary.is_null()) << "nothing ran";
+  std::set<std::string> names;
+  std::istringstream lines(r.output);
+  std::string line;
+  int count = 0;
+  // One name a line, hidden ones marked after a tab; log lines have spaces.
+  while (std::getline(lines, line)) {
+    std::string name = line.substr(0, line.find('\t'));
+    if (!name.empty() && name.find(' ') == std::string::npos) {
+      names.insert(name);
+      ++count;
+    }
+  }
+  EXPECT_GE(static_cast<size_t>(count), names.size());
+  for (const char* b : {"AcceptToggle", "PlayButton", "ContinueButton", "DoubleDiamondsButton", "ShopButton",
+                        "SettingsButton", "MissionsButton", "LeaderboardButton", "BackButton", "SoundToggle",
+                        "MusicToggle", "LoseItButton", "ClaimOutfitButton", "ChestButton", "NotifyMeButton"})
+    EXPECT_TRUE(names.count(b)) << b << " missing from:\n" << r.output;
+}
+
+}  // namespace
+}  // namespace qm::scenario

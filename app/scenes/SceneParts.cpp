@@ -188,12 +188,14 @@ WaterParts BuildWater(Scene& scene, const DataNode& data, Transform& follow, Col
   box.ResetSwallowBox(colour);
   w.swallowBox = &box;
   surface.AddComponent<FollowX>().target = &follow;
-  ParticleSystem& splash = BuildBurst(scene, "Splash", data["splashColour"].asColor(), 70);
-  splash.transform().SetPosition({0, y, 0});
+  ParticleSystem& splash = BuildBurst(scene, "Splash", data["splashColour"].asColor(), data.IntAtLeast("splashCount", 1));
+  splash.transform().SetPosition({0, y + 0.2f, -1.0f});
   splash.direction = {0, 1, 0};
-  splash.spreadAngle = 35.0f;
-  splash.startSpeed = {5.0f, 11.0f};
-  splash.gravityModifier = 1.5f;
+  splash.spreadAngle = 30.0f;
+  splash.startSpeed = {6.0f, 14.0f};
+  splash.startSize = {0.25f, 0.55f};
+  splash.startLifetime = {0.7f, 1.3f};
+  splash.gravityModifier = 1.6f;
   w.splash = &splash;
   return w;
 }
@@ -244,7 +246,10 @@ MarkerParts BuildMarkers(Scene& scene, const DataNode& data, GameController& gam
 void RunRecorder::Update() {
   if (!game || !player) return;
   const bool playing = game->IsPlaying();
-  if (playing && !_wasPlaying) _runs.push_back({});
+  if (playing && !_wasPlaying) {
+    _runs.push_back({});
+    _runs.back().startedAt = Time::timeAsDouble();
+  }
   _wasPlaying = playing;
   if (_runs.empty() || _runs.back().ended != "running") return;
   Run& r = _runs.back();
@@ -254,12 +259,17 @@ void RunRecorder::Update() {
     r.ended = "Finished";
   else if (!playing && player->IsDead())
     r.ended = player->lastDeathReason() == PlayerController2D::DeathReason::Drowned ? "Drowned" : "Electrocuted";
+  if (r.ended != "running") r.endedAt = Time::timeAsDouble();
 }
 
 void RunRecorder::WriteSummary(nlohmann::json& j) const {
   nlohmann::json runs = nlohmann::json::array();
   for (const Run& r : _runs)
-    runs.push_back({{"distance_m", r.distanceMetres}, {"ended", r.ended}, {"diamonds", r.diamonds}});
+    runs.push_back({{"distance_m", r.distanceMetres},
+                    {"ended", r.ended},
+                    {"diamonds", r.diamonds},
+                    {"started_at", std::round(r.startedAt * 100.0) / 100.0},
+                    {"ended_at", std::round(r.endedAt * 100.0) / 100.0}});
   j["runs"] = runs;
 }
 

@@ -93,6 +93,7 @@ class RunRecorder : public Component {
     double distanceMetres = 0;
     std::string ended = "running";
     int diamonds = 0;
+    double startedAt = 0, endedAt = -1;  // game time
   };
   const std::vector<Run>& runs() const { return _runs; }
   void Update() override;

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -141,6 +142,7 @@ class FlowFixture : public ::testing::Test {
       // A bare controller: no layers take the triggers, so they stay set.
       AddScreenFlowParameters(*anim);
     }
+    if (beforeStart) beforeStart();
     scene->RunStarts();
   }
 
@@ -238,6 +240,8 @@ class FlowFixture : public ::testing::Test {
   ScreenFlowSetup setup;
   std::map<std::string, float> alpha;
   int tutorialResets = 0;
+  // Runs after the wiring and before the start-up, to add more pieces.
+  std::function<void()> beforeStart;
 };
 
 }  // namespace qm

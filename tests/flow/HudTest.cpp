@@ -4,6 +4,10 @@
 #include "FlowFixture.h"
 #include "game/flow/Tutorial.h"
 #include "game/flow/UiController.h"
+#include "game/level/BestScoreMarker.h"
+#include "game/services/UiSounds.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Input.h"
 #include "platform/render/WorldText.h"
 #include "platform/ui/Image.h"
@@ -39,8 +43,11 @@ class HudTest : public FlowFixture {
     o.AddComponent<RectTransform>();
     return o.AddComponent<Text>();
   }
-  void LaunchHud() {
-    Launch();
+  void LaunchHud(bool consent = true) {
+    beforeStart = [this] { BuildHud(); };
+    Launch(consent);
+  }
+  void BuildHud() {
     ui = &scene->CreateObject("Hud").AddComponent<UiController>();
     ui->game = game;
     ui->settings = settings;
@@ -66,7 +73,6 @@ class HudTest : public FlowFixture {
     ui->fillProgress = &bar.AddComponent<Image>();
     ui->fillProgressText = &Label("BarText");
     ui->progressDisplay = &scene->CreateObject("ProgressDisplay");
-    scene->RunStarts();
   }
   UiController* ui = nullptr;
 };
@@ -100,6 +106,45 @@ TEST_F(HudTest, GameOverTextsFollowTheRunsDiamonds) {
   EXPECT_EQ(ui->balanceText->text, "40") << "the title shows the stored balance only";
 }
 
+TEST_F(HudTest, AfterBeatingTheRecordTheGameOverPanelShowsTheNewRecord) {
+  LaunchHud();
+  auto& marker = scene->CreateObject("Best").AddComponent<BestScoreMarker>();
+  scene->RunStarts();
+  marker.bestDistance = 100;
+  marker.transform().SetLocalPosition({500, 0, 0});  // 100 m at 0.2 m a unit
+  marker.OnPlayerReachDistance(560, 0, 0.2f);        // passed: 112 m
+  ASSERT_TRUE(marker.IsBested());
+  ui->best = &marker;
+  ui->ShowScreen(UiController::UiScreen::GameOver);
+  Frames(1);
+  EXPECT_EQ(ui->distanceText->text, "112m");
+  EXPECT_EQ(ui->finalDistance->text, "112");
+  EXPECT_EQ(ui->bestDistanceText->text, "BEST: 112");
+}
+
+TEST_F(HudTest, InterfaceSoundsShareOneSourceAndRespectTheSoundSwitch) {
+  LaunchHud();
+  SceneObject& o = scene->CreateObject("UiSounds");
+  auto& source = o.AddComponent<AudioSource>();
+  auto& sounds = o.AddComponent<UiSounds>();
+  sounds.game = game;
+  sounds.audioSource = &source;
+  sounds.buttonSfx = AudioClip::Get("button");
+  sounds.purchaseOkSfx = AudioClip::Get("purchase_ok");
+  sounds.purchaseErrorSfx = AudioClip::Get("purchase_error");
+  ui->sounds = &sounds;
+  scene->RunStarts();
+
+  settings->SetAudioMuteSfx(true);
+  ui->PlayButtonErrorSfx();
+  EXPECT_EQ(source.clip, sounds.purchaseErrorSfx) << "the clip changes";
+  EXPECT_FALSE(source.isPlaying()) << "but nothing plays while muted";
+  settings->SetAudioMuteSfx(false);
+  ui->PlayButtonClickSfx();
+  EXPECT_EQ(source.clip, sounds.buttonSfx);
+  EXPECT_TRUE(source.isPlaying());
+}
+
 TEST_F(HudTest, TheUnlockBarShowsWholePercentsAndCanBeHidden) {
   LaunchHud();
   ui->SetUnlockProgress(0.999f, true);
@@ -131,10 +176,13 @@ TEST_F(HudTest, TheChestCountdownTicksOnTheMainScreenOnly) {
 
 TEST_F(HudTest, TheAttemptLabelCountsTheNextRun) {
   Stored(SavedSettings::Keys::AttemptCount, 12);
-  LaunchHud();
+  LaunchHud(/*consent=*/false);
+  EXPECT_EQ(gsm->UiState(), State::GDPR);
+  EXPECT_EQ(ui->attemptCount->text, "ATTEMPT #13") << "set at start-up, also without consent";
+  settings->IncAttempts();
   gsm->SetUiState(State::GameOver);
   gsm->OnRestart();
-  EXPECT_EQ(ui->attemptCount->text, "ATTEMPT #13");
+  EXPECT_EQ(ui->attemptCount->text, "ATTEMPT #14") << "and again on the way back from a run";
 }
 
 TEST_F(HudTest, TheHintChangesHalfASecondAfterTheFirstHoldOfARun) {

@@ -7,6 +7,8 @@
 #include "app/Scenes.h"
 #include "platform/app/Engine.h"
 #include "platform/app/InputScript.h"
+#include "game/player/TouchCatcher.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/core/DataFile.h"
 #include "platform/core/EngineLog.h"
@@ -62,9 +64,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillmere: cannot write '%s'\n", options.recordFile.c_str());
         return 2;
       }
+      qm::Button::clickObserver = [&recorder](qm::Button& b) { recorder.RecordTap(b.gameObject().name); };
+      if (auto* catcher = scene.FindComponent<qm::TouchCatcher>(true))
+        recorder.heldSource = [catcher] { return catcher->MouseDown(); };
     }
     engine.scene().EndLoad();
-    return engine.Run();
+    const int status = engine.Run();
+    qm::Button::clickObserver = nullptr;
+    return status;
   } catch (const qm::DataError& e) {
     std::fprintf(stderr, "quillmere: bad data: %s\n", e.what());
     return 1;

@@ -126,7 +126,7 @@ void InputRecorder::RecordTap(const std::string& name) {
 
 void InputRecorder::OnPumpEvents() {
   if (!_file) return;
-  bool held = Input::primaryHeld();
+  bool held = heldSource ? heldSource() : Input::primaryHeld();
   if (held == _held) return;
   _held = held;
   ScriptEvent e{Time::timeAsDouble(), held ? ScriptEvent::Kind::Hold : ScriptEvent::Kind::Release, "", 0};

@@ -53,6 +53,9 @@ class InputRecorder : public SceneSystem {
   explicit InputRecorder(std::string path);
   ~InputRecorder() override;
   void RecordTap(const std::string& name);
+  // Where a hold is seen: by default the primary button; the game gives the
+  // play area, so that presses on buttons are recorded as taps only.
+  std::function<bool()> heldSource;
   void OnPumpEvents() override;
   bool ok() const { return _file != nullptr; }
 

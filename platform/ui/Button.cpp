@@ -16,6 +16,7 @@ bool Button::IsInteractable() const {
 
 bool Button::Click() {
   if (!IsInteractable()) return false;
+  if (clickObserver) clickObserver(*this);
   onClick.Invoke();
   return true;
 }

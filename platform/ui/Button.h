@@ -1,4 +1,6 @@
 #pragma once
+
+#include <functional>
 // A pressable widget: a click (down and up on it, without dragging away)
 // raises onClick while it is interactable. Its target graphic is tinted
 // while pressed or disabled.
@@ -14,6 +16,8 @@ class Graphic;
 class Button : public Component, public IPointerDownHandler, public IPointerUpHandler, public IPointerClickHandler {
  public:
   UiEvent<> onClick;
+  // Hears every click of every button, before its handlers (input recording).
+  static inline std::function<void(Button&)> clickObserver;
   bool interactable = true;
   Graphic* targetGraphic = nullptr;  // the image it tints; defaults to the Graphic on its object
   Color normalColor = Color::white();

@@ -37,7 +37,10 @@ CameraRig BuildCameraRig(Scene& scene, MovingObject* follow, Vector3 followStart
   CameraRig rig;
   AnimationSystem::Ensure(scene);
   rig.root = &scene.CreateObject("CameraRig");
-  rig.root->transform().SetPosition(followStart + camData["framing"].asVector3());
+  Vector3 at = followStart + camData["framing"].asVector3();
+  // A camera that does not follow the body's height is placed at a fixed one.
+  if (camData.has("height")) at.y = camData.Float("height");
+  rig.root->transform().SetPosition(at);
 
   SceneObject& camObject = scene.CreateObject("Main Camera", &rig.root->transform());
   camObject.tag = "MainCamera";

@@ -29,7 +29,8 @@ struct CameraRig {
 };
 
 // `followStart` is where the tracked body stands when the scene starts; the
-// rig is placed at it plus the file's framing.
+// rig is placed at it plus the file's framing, at the file's "height" when
+// it gives one.
 CameraRig BuildCameraRig(Scene& scene, MovingObject* follow, Vector3 followStart,
                          const std::string& dataFile = "camera.json");
 

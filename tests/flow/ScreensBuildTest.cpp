@@ -1,0 +1,145 @@
+// The screens built from the shipped layout data, in process: every panel and
+// binding is found, taps and the back key move the flow; broken layout data
+// stops with the file, the place and what is wrong.
+
+#include <fstream>
+#include <sstream>
+
+#include "FlowFixture.h"
+#include "app/scenes/Screens.h"
+#include "game/flow/UiController.h"
+#include "platform/core/DataFile.h"
+#include "platform/core/Input.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
+
+namespace qm {
+namespace {
+
+class ScreensBuildTest : public FlowFixture {
+ protected:
+  void TearDown() override {
+    Application::SetAssetsPath(QM_ASSETS_DIR);
+    FlowFixture::TearDown();
+  }
+  ScreenParts BuildAll(bool consent = true) {
+    if (consent) Stored(SavedSettings::Keys::GDPRAccept, 1);
+    scene = std::make_unique<Scene>();
+    scene->BeginLoad();
+    settings = &scene->CreateObject("SavedSettings").AddComponent<SavedSettings>();
+    settings->shopInventory = &inv;
+    game = &scene->CreateObject("GameController").AddComponent<GameController>();
+    game->settings = settings;
+    ScreenLinks links;
+    links.game = game;
+    links.settings = settings;
+    ScreenParts parts = BuildScreens(*scene, links);
+    RenderSystem::Ensure(*scene).drawEveryFrame = false;  // nothing here looks at the picture
+    scene->EndLoad();
+    gsm = parts.gameState;
+    return parts;
+  }
+  bool Tap(const char* name) {
+    std::string why;
+    bool ok = UiSystem::Find(*scene)->TapButton(name, why);
+    EXPECT_TRUE(ok) << why;
+    return ok;
+  }
+  // A copy of the layout with one edit, read from a scratch assets folder.
+  void UseLayout(const std::function<void(std::string&)>& edit) {
+    std::ifstream in(std::string(QM_ASSETS_DIR) + "/ui/screens.json");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    edit(text);
+    std::filesystem::create_directories(dir + "/assets/ui");
+    std::ofstream(dir + "/assets/ui/screens.json") << text;
+    Application::SetAssetsPath(dir + "/assets");
+  }
+};
+
+TEST_F(ScreensBuildTest, TheShippedLayoutWiresTheGameAndTheFlowAnswersTapsAndEscape) {
+  ScreenParts parts = BuildAll();
+  EXPECT_EQ(game->gameState, parts.gameState);
+  EXPECT_EQ(game->ui, parts.ui);
+  EXPECT_NE(game->claim2XButtonAnimatorMain, nullptr);
+  EXPECT_NE(parts.touchCatcher, nullptr);
+  Seconds(0.5);
+  EXPECT_EQ(gsm->UiState(), State::Main);
+  EXPECT_EQ(parts.ui->attemptCount->text, "ATTEMPT #1");
+
+  ASSERT_TRUE(Tap("SettingsButton"));
+  Seconds(0.5);
+  EXPECT_EQ(gsm->UiState(), State::Settings);
+  Input::PressKey(27);  // Escape
+  scene->Frame(kFrame);
+  Input::BeginFrame();
+  Seconds(0.5);
+  EXPECT_EQ(gsm->UiState(), State::Main);
+
+  ASSERT_TRUE(Tap("ShopButton"));
+  Seconds(0.7);
+  ASSERT_TRUE(Tap("BackButton"));
+  Seconds(0.7);
+  EXPECT_EQ(gsm->UiState(), State::Main);
+}
+
+TEST_F(ScreensBuildTest, FirstLaunchTheConsentSwitchEnablesPlay) {
+  BuildAll(/*consent=*/false);
+  Seconds(0.5);
+  EXPECT_EQ(gsm->UiState(), State::GDPR);
+  Button* play = UiSystem::Find(*scene)->FindButton("PlayButton");
+  ASSERT_NE(play, nullptr);
+  EXPECT_FALSE(play->IsInteractable());
+  ASSERT_TRUE(Tap("AcceptToggle"));
+  Seconds(0.5);
+  EXPECT_TRUE(settings->GdprAccept());
+  EXPECT_TRUE(play->IsInteractable());
+  ASSERT_TRUE(Tap("PlayButton"));
+  Seconds(0.5);
+  EXPECT_EQ(gsm->UiState(), State::Main);
+  EXPECT_EQ(UiSystem::Find(*scene)->FindButton("PlayButton"), nullptr) << "the consent screen is gone";
+}
+
+TEST_F(ScreensBuildTest, BrokenLayoutDataStopsWithTheFileThePlaceAndTheRule) {
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> edit;
+    const char* expected;
+  };
+  auto replaceOnce = [](std::string from, std::string to) {
+    return [from, to](std::string& t) {
+      auto at = t.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      t.replace(at, from.size(), to);
+    };
+  };
+  const Case cases[] = {
+      {"a button the screens need is missing", replaceOnce("\"name\": \"ShopButton\"", "\"name\": \"StoreButton\""),
+       "must hold an element named 'ShopButton'"},
+      {"a colour names no palette entry", replaceOnce("\"colour\": \"@accent\"", "\"colour\": \"@golden\""),
+       "names no colour of the palette: 'golden'"},
+      {"a sprite that is not painted", replaceOnce("\"icon\": \"gear\"", "\"icon\": \"cog\""),
+       "names no painted sprite: 'cog'"},
+      {"an unknown kind of element", replaceOnce("\"type\": \"toggle\"", "\"type\": \"slider\""),
+       "must be one of group, image, text, button, toggle, bar"},
+      {"not JSON at all", replaceOnce("{", "{{"), "not valid JSON"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UseLayout(c.edit);
+    try {
+      BuildAll();
+      ADD_FAILURE() << "built anyway";
+    } catch (const DataError& e) {
+      EXPECT_EQ(e.file, "assets/ui/screens.json");
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+    }
+    scene.reset();
+  }
+}
+
+}  // namespace
+}  // namespace qm

@@ -15,7 +15,10 @@ game="$repo/build/release/quillmere"
 demo() {
   echo "$1: running a short headless demo instead (writes quillmere-demo.png here)."
   shift
-  exec "$game" --headless --seconds 12 --autoplay --screenshot "$here/quillmere-demo.png@8" "$@"
+  # The demo's bot accepts the consent screen as a player would, so it keeps
+  # its saves in a folder of its own, never in the player's.
+  demo_data=$(mktemp -d "${TMPDIR:-/tmp}/quillmere-demo.XXXXXX")
+  exec "$game" --headless --seconds 12 --autoplay --data-dir "$demo_data" --screenshot "$here/quillmere-demo.png@8" "$@"
 }
 
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

@@ -8,10 +8,12 @@
 #include <cstdlib>
 
 #include "game/flow/GameController.h"
+#include "game/flow/GameStateManager.h"
 #include "game/level/DiamondPool.h"
 #include "game/level/Level.h"
 #include "game/level/LevelBlock.h"
 #include "game/player/PlayerController2D.h"
+#include "game/progress/SavedSettings.h"
 #include "platform/app/Engine.h"
 #include "platform/core/Application.h"
 #include "platform/core/EngineLog.h"
@@ -24,6 +26,7 @@
 #include "platform/physics/Layers.h"
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/UiSystem.h"
 
 namespace qm {
 
@@ -31,12 +34,15 @@ namespace {
 // What fits on screen around the body, with the look-ahead a player has.
 constexpr float kViewBehind = 15.0f;
 constexpr float kViewAhead = 45.0f;
-// A game-over panel is read before it is left.
-constexpr float kGameOverPause = 1.5f;
+// A screen is read before it is left.
+constexpr float kMenuPause = 1.0f;
+constexpr float kMenuGiveUp = 8.0f;
+constexpr int32_t kEscape = 27;  // SDLK_ESCAPE
 }  // namespace
 
 AutoplayBot& AutoplayBot::Install(Engine& engine, GameController& game, PlayerController2D& player, float waterY) {
-  AutoplayBot& bot = engine.scene().AddSystem<AutoplayBot>();
+  // First among the systems, so the screens see this frame's press.
+  AutoplayBot& bot = engine.scene().AddSystemFirst<AutoplayBot>();
   bot.game = &game;
   bot.player = &player;
   bot.waterY = waterY;
@@ -61,33 +67,77 @@ AutoplayBot& AutoplayBot::Install(Engine& engine, GameController& game, PlayerCo
 
 void AutoplayBot::OnPumpEvents() {
   if (!game || !player) return;
-  if (consent) consent();
   const bool playing = game->IsPlaying();
   if (playing && !_wasPlaying) OnRunStarted();
   if (!playing && _wasPlaying) OnRunEnded();
   _wasPlaying = playing;
 
-  if (game->IsGameOver()) {
-    _held = false;
-    Input::SetScriptHeld(false);
-    if (_gameOverSince < 0) _gameOverSince = Time::unscaledTime();
-    if (Time::unscaledTime() - _gameOverSince >= kGameOverPause && playAgain && playAgain()) _gameOverSince = -1;
+  using State = GameStateManager::State;
+  const State state = game->gameState ? game->gameState->UiState() : State::Main;
+  if (state != State::Main && state != State::Playing) {
+    SetHeld(false);
+    const float now = Time::unscaledTime();
+    if (_menuSince < 0 || static_cast<int>(state) != _menuState) {
+      _menuSince = now;
+      _menuState = static_cast<int>(state);
+      _nextTapAt = now + kMenuPause;
+    }
+    if (now - _menuSince >= kMenuGiveUp) {
+      // No button led anywhere: the back key, as on a phone.
+      Input::PressKey(kEscape);
+      if (_trace) std::fprintf(stderr, "bot presses back\n");
+      _menuSince = now;
+    } else if (now >= _nextTapAt) {
+      TapMenu();
+      _nextTapAt = now + kMenuPause;
+    }
     return;
   }
-  _gameOverSince = -1;
+  _menuSince = -1;
   if (!playing) {
     // On the title screen a hold starts the run; let go first if the last
     // run ended with the finger down.
-    _held = !_held;
-    Input::SetScriptHeld(_held);
+    SetHeld(!_held);
     return;
   }
   if (player->IsDead()) {
-    _held = false;
-    Input::SetScriptHeld(false);
+    SetHeld(false);
     return;
   }
   Fly();
+}
+
+// The finger goes down or up like the space bar: the held state, and a
+// press the screens hand to the play area.
+void AutoplayBot::SetHeld(bool on) {
+  if (on == _held) return;
+  _held = on;
+  Input::SetScriptHeld(on);
+  Vector2 centre{Screen::width() * 0.5f, Screen::height() * 0.5f};
+  Input::Push({on ? PointerEvent::Type::Down : PointerEvent::Type::Up, PointerEvent::Source::Key, centre, -1});
+}
+
+bool AutoplayBot::TapMenu() {
+  UiSystem* ui = UiSystem::Find(game->scene());
+  if (!ui) return false;
+  const bool consented = game->settings && game->settings->GdprAccept();
+  std::string why;
+  // Start after the button tapped last, so that a screen a tap did not
+  // leave gets its other buttons tried.
+  const size_t n = menuTaps.size();
+  for (size_t k = 0; k < n; ++k) {
+    const size_t i = (_menuCursor + k) % n;
+    const std::string& name = menuTaps[i];
+    if (name == "AcceptToggle" && consented) continue;
+    if (ui->TapButton(name, why)) {
+      _menuCursor = i + 1;
+      if (_trace)
+        std::fprintf(stderr, "bot taps %s on %s\n", name.c_str(),
+                     std::string(GameStateManager::StateName(game->gameState->UiState())).c_str());
+      return true;
+    }
+  }
+  return false;
 }
 
 void AutoplayBot::Fly() {
@@ -115,8 +165,7 @@ void AutoplayBot::Fly() {
   BuildView(view);
   view.secondsOnRope = onRope ? Time::time() - _ropeSince : 0;
   LearnFrom(view);
-  _held = _pilot.Decide(view);
-  Input::SetScriptHeld(_held);
+  SetHeld(_pilot.Decide(view));
   Remember(view);
   if (_trace)
     std::fprintf(stderr, "bot t=%.2f p=(%.2f,%.2f) v=(%.2f,%.2f) rope=%d out=%d L=%.2f held=%d plan=%d score=%.1f g=%zu h=%zu\n",

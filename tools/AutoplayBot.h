@@ -12,7 +12,6 @@
 // With QM_AUTOPLAY_RUNS=N in the environment it quits after N runs.
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,11 +47,11 @@ class AutoplayBot : public SceneSystem {
   GameController* game = nullptr;
   PlayerController2D* player = nullptr;
   float waterY = -7.5f;
-  // How a game-over screen is left: called once the panel has shown for a
-  // moment; returns false while it cannot act yet. The scene builder gives
-  // it the tap a player would make.
-  std::function<bool()> playAgain;
-  std::function<void()> consent;
+  // Off the play screen the bot taps the first of these buttons that a
+  // finger can press (the consent's accept toggle only until consent is
+  // given), a moment after the screen has settled.
+  std::vector<std::string> menuTaps{"AcceptToggle", "PlayButton",   "ContinueButton", "LoseItButton",
+                                    "NoThanksButton", "NotNowButton", "ChestButton",    "BackButton"};
   int stopAfterRuns = 0;  // 0: never
 
   // Adds the bot to the engine's scene and its figures to the summary.
@@ -91,7 +90,12 @@ class AutoplayBot : public SceneSystem {
   bool _wasPlaying = false;
   bool _wasOnRope = false;
   float _ropeSince = 0;
-  float _gameOverSince = -1;
+  float _menuSince = -1;
+  size_t _menuCursor = 0;
+  float _nextTapAt = 0;
+  int _menuState = -1;
+  bool TapMenu();
+  void SetHeld(bool on);
   std::vector<RunRecord> _runs;
   std::map<std::string, int> _blocksMet;
   std::vector<const LevelBlock*> _seenThisRun;

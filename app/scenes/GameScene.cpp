@@ -42,6 +42,7 @@
 #include "platform/physics/DistanceJoint2D.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/PhysicsWorld2D.h"
+#include "tools/AutoplayBot.h"
 #include "platform/physics/RagdollLimb.h"
 #include "platform/physics/RagdollWorld.h"
 #include "platform/render/Material.h"
@@ -305,6 +306,8 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   ScreenParts screens = BuildScreens(scene, screenLinks);
   inputFlags.touchCatcher = screens.touchCatcher;
   if (Canvas* canvas = scene.FindComponent<Canvas>(true)) player.reticle = &BuildHookReticle(scene, canvas->transform());
+
+  if (engine.options().autoplay) AutoplayBot::Install(engine, game, player, water.line->position().y);
 
   auto& recorder = gameObj.AddComponent<RunRecorder>();
   recorder.game = &game;

@@ -1,5 +1,10 @@
 #include "game/level/Diamond.h"
 
+#include "game/flow/GameController.h"
+#include "game/player/PlayerController2D.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 
 namespace qm {
@@ -8,6 +13,18 @@ void Diamond::OnSpawn() {
   if (meshRender) meshRender->SetEnabled(true);
 }
 
-void Diamond::OnTriggerEnter2D(Collider2D&) {}
+void Diamond::OnTriggerEnter2D(Collider2D& other) {
+  SceneObject& o = other.gameObject();
+  if (!o.CompareTag("Player")) return;
+  auto* player = o.GetComponent<PlayerController2D>();
+  if (!player) return;
+  if (player->game && player->game->IsGameOver()) return;
+  // Already picked up on this loan: the diamond stays in place, hidden, with
+  // its trigger live, and swinging back through it must not pay again.
+  if (meshRender && !meshRender->enabled()) return;
+  player->OnCollectDiamond();
+  if (meshRender) meshRender->SetEnabled(false);
+  if (sparkles) sparkles->Play(true);
+}
 
 }  // namespace qm

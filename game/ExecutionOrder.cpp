@@ -15,6 +15,7 @@ static_assert(PlayerAttachments < ShopUi && ShopUi < GameStateManager && AssetTi
 static_assert(DirectorBooth < ChangingRoomView && ChangingRoomView < ShopUi);
 static_assert(ChangingRoom < CharacterView);
 static_assert(GameStateManager < Flurry);
+static_assert(PlayerController2D < MovingObject && MovingObject < Dolly);
 static_assert(DiamondPool < Level);
 
 }  // namespace qm::ExecutionOrder

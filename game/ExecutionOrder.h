@@ -28,6 +28,7 @@ inline constexpr int GameStateManager = -800;
 inline constexpr int Flurry = -790;
 inline constexpr int Rope = -700;
 inline constexpr int PlayerController2D = -600;
+inline constexpr int MovingObject = -550;  // the tracker samples before the camera reads it
 inline constexpr int Dolly = -500;
 inline constexpr int PlayerGlow = -500;
 inline constexpr int UiController = -500;

@@ -1,5 +1,6 @@
 #include "game/player/MovingObject.h"
 
+#include "game/ExecutionOrder.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Renderer.h"
@@ -9,6 +10,8 @@ namespace qm {
 Vector3 MovingObject::RendererCentre() const {
   return reportRenderer ? reportRenderer->bounds().center : transform().position();
 }
+
+int MovingObject::executionOrder() const { return ExecutionOrder::MovingObject; }
 
 Vector3 MovingObject::WorldPos() const { return _freeze ? _freezePos : RendererCentre(); }
 

@@ -20,6 +20,7 @@ class MovingObject : public Component {
   void SetFreeze(bool freeze);
   void ResetMotion();
 
+  int executionOrder() const override;
   void Start() override;
   void FixedUpdate() override;
 

@@ -19,29 +19,8 @@
 #include "platform/core/Time.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 
-namespace {
-std::atomic<int64_t> g_allocs{0};
-void* CountedAlloc(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
+#include "HeapCounter.h"
 
-void* operator new(std::size_t n) { return CountedAlloc(n); }
-void* operator new[](std::size_t n) { return CountedAlloc(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace qm {
 namespace {
@@ -73,10 +52,10 @@ void BM_DollyFixedStep(benchmark::State& state) {
   for (auto _ : state) {
     x += 0.19f;
     r.body->transform().SetPosition({x, 1.0f + std::sin(x) * 2.0f, 0});
-    int64_t before = g_allocs.load();
+    int64_t before = bench::HeapAllocations();
     r.tracker->FixedUpdate();
     r.rig.dolly->FixedUpdate();
-    allocs += g_allocs.load() - before;
+    allocs += bench::HeapAllocations() - before;
     ++steps;
     if (x > 5000) x = 0;
   }
@@ -99,10 +78,10 @@ void BM_RopeFrame(benchmark::State& state) {
     t += 1.0f / 60.0f;
     const float amount = std::fmod(t, 1.5f);
     const Vector3 start{t, 1, 0}, end{t + 3.0f * std::sin(t), 8, 0};
-    int64_t before = g_allocs.load();
+    int64_t before = bench::HeapAllocations();
     r.rope->LinkPointsVisually(start, end, amount);
     benchmark::DoNotOptimize(smr->bounds());
-    allocs += g_allocs.load() - before;
+    allocs += bench::HeapAllocations() - before;
     ++frames;
   }
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);

@@ -23,31 +23,10 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 
+#include "HeapCounter.h"
+
 // ---- every heap allocation of the program is counted ----
 
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-void* CountedAlloc(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return CountedAlloc(n); }
-void* operator new[](std::size_t n) { return CountedAlloc(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace qm {
 namespace {
@@ -147,9 +126,9 @@ uint64_t g_buildAllocations = 0;  // shows the counter is live: building the sce
 
 World& TheWorld() {
   static World* w = [] {
-    uint64_t before = g_allocations.load();
+    uint64_t before = bench::HeapAllocations();
     auto* made = new World;
-    g_buildAllocations = g_allocations.load() - before;
+    g_buildAllocations = bench::HeapAllocations() - before;
     return made;
   }();
   return *w;
@@ -169,13 +148,13 @@ void Paired(benchmark::State& state, const char* allocName, SceneWork sceneWork,
   bool sceneFirst = true;
   for (auto _ : state) {
     // Which one runs first alternates, so neither always finds the caches warmed by the other.
-    uint64_t a0 = g_allocations.load(std::memory_order_relaxed);
+    uint64_t a0 = bench::HeapAllocations();
     auto t0 = Clock::now();
     if (sceneFirst) sceneWork(); else plainWork();
     auto t1 = Clock::now();
     if (sceneFirst) plainWork(); else sceneWork();
     auto t2 = Clock::now();
-    allocations += g_allocations.load(std::memory_order_relaxed) - a0;
+    allocations += bench::HeapAllocations() - a0;
     double first = std::chrono::duration<double, std::nano>(t1 - t0).count();
     double second = std::chrono::duration<double, std::nano>(t2 - t1).count();
     double s = sceneFirst ? first : second, p = sceneFirst ? second : first;

@@ -16,29 +16,8 @@
 #include "platform/core/Time.h"
 #include "platform/physics/PhysicsWorld2D.h"
 
-namespace {
-std::atomic<int64_t> g_allocs{0};
-void* CountedAlloc(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
+#include "HeapCounter.h"
 
-void* operator new(std::size_t n) { return CountedAlloc(n); }
-void* operator new[](std::size_t n) { return CountedAlloc(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace qm {
 namespace {
@@ -96,9 +75,9 @@ void BM_UpdateLevelSteady(benchmark::State& state) {
   for (int f = 0; f < 600; ++f) c.Frame(0.2f);
   int64_t frames = 0, allocs = 0;
   for (auto _ : state) {
-    int64_t before = g_allocs.load();
+    int64_t before = bench::HeapAllocations();
     c.Frame(0.2f);
-    allocs += g_allocs.load() - before;
+    allocs += bench::HeapAllocations() - before;
     ++frames;
     if (c.x > 5000) {
       state.PauseTiming();

@@ -21,22 +21,11 @@
 #include "platform/physics/DistanceJoint2D.h"
 #include "platform/physics/PhysicsWorld2D.h"
 
+#include "HeapCounter.h"
+
 // Every heap allocation in the process is counted. GCC takes the replaced
 // operators, once inlined, for a malloc/delete mismatch.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace qm {
 namespace {
@@ -189,14 +178,14 @@ void BM_OurPhysicsStep(benchmark::State& state) {
   Time::Reset();
   OurWorld ours;
   for (int i = 0; i < 300; ++i) ours.Step();
-  long long before = g_allocations.load();
+  long long before = bench::HeapAllocations();
   long long steps = 0;
   for (auto _ : state) {
     ours.Step();
     ++steps;
   }
   state.counters["allocs_per_step"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(std::max(1LL, steps));
+      static_cast<double>(bench::HeapAllocations() - before) / static_cast<double>(std::max(1LL, steps));
 }
 BENCHMARK(BM_OurPhysicsStep);
 
@@ -215,10 +204,10 @@ void BM_StepRatio(benchmark::State& state) {
     auto t0 = Clock::now();
     for (int i = 0; i < kBlock; ++i) bare.Step();
     auto t1 = Clock::now();
-    long long a0 = g_allocations.load();
+    long long a0 = bench::HeapAllocations();
     for (int i = 0; i < kBlock; ++i) ours.Step();
     auto t2 = Clock::now();
-    allocations += g_allocations.load() - a0;
+    allocations += bench::HeapAllocations() - a0;
     ourSteps += kBlock;
     bareSeconds += std::chrono::duration<double>(t1 - t0).count();
     ourSeconds += std::chrono::duration<double>(t2 - t1).count();
@@ -253,10 +242,10 @@ void BM_RecycleBlockStep(benchmark::State& state) {
     ours.scene->RunFixedStep();  // the whole fixed step: the scene settles its enable lists too
   };
   for (int i = 0; i < 1000; ++i) recycle(i);
-  long long before = g_allocations.load(), steps = 0;
+  long long before = bench::HeapAllocations(), steps = 0;
   for (auto _ : state) recycle(static_cast<int>(steps++));
   state.counters["allocs_per_step"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(std::max(1LL, steps));
+      static_cast<double>(bench::HeapAllocations() - before) / static_cast<double>(std::max(1LL, steps));
 }
 BENCHMARK(BM_RecycleBlockStep);
 

@@ -25,29 +25,8 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/render/RenderSystem.h"
 
-namespace {
-std::atomic<int64_t> g_allocs{0};
-void* CountedAlloc(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
+#include "HeapCounter.h"
 
-void* operator new(std::size_t n) { return CountedAlloc(n); }
-void* operator new[](std::size_t n) { return CountedAlloc(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace qm {
 namespace {
@@ -119,13 +98,13 @@ void BM_ScreensFrameWhilePlaying(benchmark::State& state) {
   s.game->OnIsPlaying();
   s.Frames(120);
   int64_t frames = 0;
-  const int64_t before = g_allocs.load();
+  const int64_t before = bench::HeapAllocations();
   for (auto _ : state) {
     if (++frames % 30 == 0) s.game->IncreaseScore(1);
     s.scene->Frame(kFrame);
   }
   state.counters["allocs_per_frame"] =
-      static_cast<double>(g_allocs.load() - before) / static_cast<double>(frames ? frames : 1);
+      static_cast<double>(bench::HeapAllocations() - before) / static_cast<double>(frames ? frames : 1);
   state.counters["screen_is_playing"] = s.parts.gameState->UiState() == GameStateManager::State::Playing;
 }
 BENCHMARK(BM_ScreensFrameWhilePlaying);

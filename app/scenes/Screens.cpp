@@ -236,6 +236,7 @@ class ScreensBuilder {
     tm.pulse = t.FloatAtLeast("pulse", 0.01f);
     tm.pulseScale = t.FloatAtLeast("pulseScale", 0.1f);
     tm.tutorialFade = t.FloatAtLeast("tutorialFade", 0.01f);
+    tm.gameOverDelay = t.has("gameOverDelay") ? t.FloatAtLeast("gameOverDelay", 0.0f) : 0.0f;
 
     _setup.title = HiddenPanel(Panel("Title"));
     _setup.hud = HiddenPanel(Panel("Hud"));

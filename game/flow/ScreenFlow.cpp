@@ -15,8 +15,15 @@ namespace {
 using G = GameStateManager;
 
 // 0 -> 1 over `length` seconds, fast at first and settling gently.
-Curve EaseOut(float length) { return Curve({{0, 0, 0, 2.0f / length}, {length, 1, 0, 0}}); }
-Curve Smooth(float length) { return Curve({{0, 0, 0, 0}, {length, 1, 0, 0}}); }
+// Both curves may wait `delay` seconds at 0 before they move.
+Curve EaseOut(float length, float delay = 0) {
+  if (delay <= 0) return Curve({{0, 0, 0, 2.0f / length}, {length, 1, 0, 0}});
+  return Curve({{0, 0, 0, 0}, {delay, 0, 0, 2.0f / length}, {delay + length, 1, 0, 0}});
+}
+Curve Smooth(float length, float delay = 0) {
+  if (delay <= 0) return Curve({{0, 0, 0, 0}, {length, 1, 0, 0}});
+  return Curve({{0, 0, 0, 0}, {delay, 0, 0, 0}, {delay + length, 1, 0, 0}});
+}
 
 // The triggers that go through the state machine's latch: each must end in a
 // screen change that reopens it, from whatever screen the flow stands on.
@@ -45,8 +52,11 @@ class Builder {
  private:
   // ---- the screens ----
 
-  void AddScreen(AnimLayer& layer, const char* name, std::vector<const ScreenPanel*> shown, float length) {
-    AnimState& st = _anim.AddState(layer, name, length);
+  // `delay` holds the old screen a moment before the change starts (a death
+  // is seen before its panel covers it).
+  void AddScreen(AnimLayer& layer, const char* name, std::vector<const ScreenPanel*> shown, float length,
+                 float delay = 0) {
+    AnimState& st = _anim.AddState(layer, name, delay + length);
     const float slide = _t.slide;
     for (const ScreenPanel* p : _screenPanels) {
       const bool in = std::find(shown.begin(), shown.end(), p) != shown.end();
@@ -68,11 +78,11 @@ class Builder {
       };
       if (in) {
         st.Show(root);
-        st.TweenFromCurrent(p->getAlpha, 1.0f, EaseOut(length), apply);
+        st.TweenFromCurrent(p->getAlpha, 1.0f, EaseOut(length, delay), apply);
       } else {
-        st.TweenFromCurrent(p->getAlpha, 0.0f, Smooth(length), set);
+        st.TweenFromCurrent(p->getAlpha, 0.0f, Smooth(length, delay), set);
         // Gone from the hierarchy once faded, so it costs nothing and takes no taps.
-        st.Event(length, [root] {
+        st.Event(delay + length, [root] {
           if (root->activeSelf()) root->SetActive(false);
         });
       }
@@ -97,9 +107,10 @@ class Builder {
     AddScreen(l, S::Shop, {&_s.shop}, _t.shopFade);
     AddScreen(l, S::Playing, {&_s.hud, &_s.tutorial}, f);
     AddScreen(l, S::PlayingMission, {&_s.hud, &_s.missionHud, &_s.tutorial}, f);
-    AddScreen(l, S::GameOver, {&_s.gameOver}, f);
-    AddScreen(l, S::GameOverRewarded, {&_s.gameOverRewarded}, f);
-    AddScreen(l, S::MissionFailed, {&_s.missionFailed}, f);
+    const float d = _t.gameOverDelay;
+    AddScreen(l, S::GameOver, {&_s.gameOver}, f, d);
+    AddScreen(l, S::GameOverRewarded, {&_s.gameOverRewarded}, f, d);
+    AddScreen(l, S::MissionFailed, {&_s.missionFailed}, f, d);
     AddScreen(l, S::MissionCompleted, {&_s.missionCompleted}, f);
     AddScreen(l, S::MissionBundle, {&_s.missionBundle}, f);
     AddScreen(l, S::DailyReward, {&_s.dailyReward}, f);

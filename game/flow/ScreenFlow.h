@@ -45,6 +45,7 @@ struct ScreenFlowTimings {
   float pulse = 0.35f;        // the balance pulse
   float pulseScale = 1.25f;
   float tutorialFade = 0.4f;
+  float gameOverDelay = 0.0f;  // the death stays in view this long before its panel
 };
 
 struct ScreenFlowSetup {

@@ -89,7 +89,7 @@ PlayerBody BuildBody(Scene& scene, Transform& parent, const DataNode& look, std:
   torsoLimb.SetMass(1.0f);
   b.limbs.push_back(&torsoLimb);
 
-  struct LimbSpec {
+  struct LimbShape {
     const char* name;
     Vector3 pos;
     float height, radius;
@@ -99,14 +99,14 @@ PlayerBody BuildBody(Scene& scene, Transform& parent, const DataNode& look, std:
   };
   const float hr = look.Float("headRadius");
   const float limbR = look.Float("limbRadius"), armH = look.Float("armLength"), legH = look.Float("legLength");
-  const LimbSpec specs[] = {
+  const LimbShape limbShapes[] = {
       {"Head", {0, torsoH * 0.5f + hr * 0.9f, 0}, hr * 2, hr, {0, -hr * 0.9f, 0}, -40, 40, true},
       {"ArmL", {-torsoR - limbR, torsoH * 0.15f, 0.05f}, armH, limbR, {0, armH * 0.45f, 0}, -150, 150, false},
       {"ArmR", {torsoR + limbR, torsoH * 0.15f, -0.05f}, armH, limbR, {0, armH * 0.45f, 0}, -150, 150, false},
       {"LegL", {-torsoR * 0.45f, -torsoH * 0.5f - legH * 0.4f, 0.05f}, legH, limbR * 1.2f, {0, legH * 0.45f, 0}, -90, 90, false},
       {"LegR", {torsoR * 0.45f, -torsoH * 0.5f - legH * 0.4f, -0.05f}, legH, limbR * 1.2f, {0, legH * 0.45f, 0}, -90, 90, false},
   };
-  for (const LimbSpec& s : specs) {
+  for (const LimbShape& s : limbShapes) {
     auto mesh = std::string(s.name) == "Head" ? MeshBuilder::Sphere(s.radius, 14) : MeshBuilder::Capsule(s.height, s.radius, 10);
     SceneObject& o = part(s.name, b.model, s.pos, mesh, s.skinColour ? skin : suit);
     auto& limb = o.AddComponent<RagdollLimb>();

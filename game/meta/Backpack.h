@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/meta/ModelSpec.h"
+#include "game/meta/ModelRecipe.h"
 #include "platform/core/Math.h"
 #include "platform/core/Scene.h"
 
@@ -35,8 +35,8 @@ struct Backpack {
 
   // Data behind the templates: their own local placement is read from here
   // (the dressing takes position, rotation and scale of the templates).
-  ModelSpec packModel;
-  ModelSpec hookModel;
+  ModelRecipe packModel;
+  ModelRecipe hookModel;
   std::string icon;
 };
 

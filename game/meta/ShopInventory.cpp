@@ -50,9 +50,9 @@ ModelPart::Shape ParseShape(const DataNode& n) {
   return it->second;
 }
 
-ModelSpec ParseModel(const DataNode& n, const std::string& defaultName) {
+ModelRecipe ParseModel(const DataNode& n, const std::string& defaultName) {
   OnlyMembers(n, {"name", "position", "rotation", "scale", "parts"});
-  ModelSpec m;
+  ModelRecipe m;
   m.name = n.StringOr("name", defaultName);
   if (n.has("position")) m.position = n["position"].asVector3();
   if (n.has("rotation")) m.rotation = n["rotation"].asVector3();

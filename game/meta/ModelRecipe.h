@@ -1,8 +1,8 @@
 #pragma once
 // How a catalogue model (a backpack, a grappling hook) looks, as data: the
 // template's own local placement and a few coloured shapes under it. The
-// catalogue turns each spec into a Template; the renderer adds the meshes
-// through ModelSpec::dresser when one is installed.
+// catalogue turns each recipe into a Template; the renderer adds the meshes
+// through ModelRecipe::dresser when one is installed.
 
 #include <functional>
 #include <string>
@@ -23,7 +23,7 @@ struct ModelPart {
   Color color = Color::white();
 };
 
-struct ModelSpec {
+struct ModelRecipe {
   std::string name;
   // The template root's own local placement.
   Vector3 position;
@@ -39,7 +39,7 @@ struct ModelSpec {
 
   // Installed once by the rendering side: adds renderers (and the zap
   // marker) to a freshly built model. Null leaves models as bare transforms.
-  static inline std::function<void(SceneObject& root, const ModelSpec& spec)> dresser;
+  static inline std::function<void(SceneObject& root, const ModelRecipe& recipe)> dresser;
 };
 
 }  // namespace qm

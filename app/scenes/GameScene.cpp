@@ -279,9 +279,9 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   killer.game = &game;
   killer.splashSound = sounds.splash;
   killer.splash = water.splash;
-  killer.splashMissionEasy = water.splash;
-  killer.splashMissionMedium = water.splash;
-  killer.splashMissionHard = water.splash;
+  killer.splashMissionEasy = &BuildSplash(scene, root["water"], "SplashEasy", game.defsMissionEasy->waterColour);
+  killer.splashMissionMedium = &BuildSplash(scene, root["water"], "SplashMedium", game.defsMissionMedium->waterColour);
+  killer.splashMissionHard = &BuildSplash(scene, root["water"], "SplashHard", game.defsMissionHard->waterColour);
   game.heightLimit = &killer;
   game.swallowBox = water.swallowBox;
 

@@ -188,7 +188,16 @@ WaterParts BuildWater(Scene& scene, const DataNode& data, Transform& follow, Col
   box.ResetSwallowBox(colour);
   w.swallowBox = &box;
   surface.AddComponent<FollowX>().target = &follow;
-  ParticleSystem& splash = BuildBurst(scene, "Splash", data["splashColour"].asColor(), data.IntAtLeast("splashCount", 1));
+  w.splash = &BuildSplash(scene, data, "Splash", Color::white());
+  return w;
+}
+
+ParticleSystem& BuildSplash(Scene& scene, const DataNode& data, const std::string& name, Color tint) {
+  const float y = data.Float("y");
+  // Foam: mostly white, a touch of the level's water.
+  Color c = Color::Lerp(data["splashColour"].asColor(), tint, 0.25f);
+  c.a = 1.0f;
+  ParticleSystem& splash = BuildBurst(scene, name, c, data.IntAtLeast("splashCount", 1));
   splash.transform().SetPosition({0, y + 0.2f, -1.0f});
   splash.direction = {0, 1, 0};
   splash.spreadAngle = 30.0f;
@@ -196,8 +205,7 @@ WaterParts BuildWater(Scene& scene, const DataNode& data, Transform& follow, Col
   splash.startSize = {0.25f, 0.55f};
   splash.startLifetime = {0.7f, 1.3f};
   splash.gravityModifier = 1.6f;
-  w.splash = &splash;
-  return w;
+  return splash;
 }
 
 MarkerParts BuildMarkers(Scene& scene, const DataNode& data, GameController& game, PlayerController2D& player,

@@ -75,6 +75,8 @@ struct WaterParts {
   SwallowBox* swallowBox = nullptr;
 };
 WaterParts BuildWater(Scene& scene, const DataNode& data, Transform& follow, Color colour);
+// A splash at the water line, its foam tinted towards a level's water colour.
+ParticleSystem& BuildSplash(Scene& scene, const DataNode& data, const std::string& name, Color tint);
 
 struct MarkerParts {
   BestScoreMarker* best = nullptr;

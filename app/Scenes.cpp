@@ -15,6 +15,7 @@ constexpr SceneEntry kScenes[] = {
     {"demo", BuildDemoScene},
     {"showcase", BuildShowcaseScene},
     {"physics", BuildPhysicsScene},
+    {"course", BuildCourseScene},
 };
 }  // namespace
 

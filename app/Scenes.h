@@ -15,6 +15,8 @@ std::string SceneNames();
 
 bool BuildDemoScene(Engine& engine, std::string& error);
 bool BuildShowcaseScene(Engine& engine, std::string& error);
+// The course without a player, gliding along for screenshots of the layout.
+bool BuildCourseScene(Engine& engine, std::string& error);
 bool BuildPhysicsScene(Engine& engine, std::string& error);
 bool BuildGameScene(Engine& engine, std::string& error);
 

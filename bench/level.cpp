@@ -1,15 +1,24 @@
-// The course generator in steady play: the cost of UpdateLevel per frame and
-// the heap allocations it makes once the pools are warm (the aim is none).
+// The course in play. A full game fixed step of the game scene, with the
+// autoplay bot swinging along a live course, against the bare physics step
+// of the same world, measured in the same run; and the course generator's
+// UpdateLevel per frame in steady play with the heap allocations it makes
+// once the pools are warm (the aim is none).
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <cstdlib>
+#include <memory>
+#include <string>
 
+#include "app/Scenes.h"
 #include "game/level/DiamondPool.h"
 #include "game/level/LevelCatalog.h"
 #include "game/level/LevelFactory.h"
+#include "platform/app/Engine.h"
+#include "platform/core/Application.h"
 #include "platform/core/EngineLog.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
@@ -93,6 +102,63 @@ void BM_UpdateLevelSteady(benchmark::State& state) {
   state.counters["objects"] = static_cast<double>(c.scene.objectCount());
 }
 BENCHMARK(BM_UpdateLevelSteady);
+
+// The whole game, headless, played by the bot. Each iteration plays one
+// frame untimed (the bot, the screens, the level, drawing) and then times
+// one more step of the kind measured, on the world as that frame left it.
+struct Game {
+  std::unique_ptr<Engine> engine;
+  PhysicsWorld2D* world = nullptr;
+  Game() {
+    EngineLog::SetConsoleEnabled(false);
+    LaunchOptions o;
+    o.headless = true;
+    o.autoplay = true;
+    o.seed = 11;
+    char dir[] = "/tmp/qm-bench-XXXXXX";
+    o.dataDir = mkdtemp(dir) ? dir : "";
+    engine = std::make_unique<Engine>(o);
+    std::string error;
+    engine->scene().BeginLoad();
+    if (!BuildScene(*engine, error)) std::abort();
+    engine->scene().EndLoad();
+    world = PhysicsWorld2D::Current();
+    // Past the consent screen and well into a run.
+    for (int f = 0; f < 60 * 20; ++f) engine->StepFrame();
+  }
+};
+
+Game& TheGame() {
+  static Game g;
+  return g;
+}
+
+template <class Work>
+void Stepped(benchmark::State& state, Work work) {
+  Game& g = TheGame();
+  int64_t allocs = 0, steps = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    g.engine->StepFrame();
+    state.ResumeTiming();
+    int64_t before = g_allocs.load();
+    work(g);
+    allocs += g_allocs.load() - before;
+    ++steps;
+  }
+  state.counters["allocs_per_step"] = static_cast<double>(allocs) / static_cast<double>(steps);
+  state.counters["bodies"] = static_cast<double>(g.world->bodyCount());
+  state.counters["colliders"] = static_cast<double>(g.world->colliderCount());
+}
+
+void BM_GameFixedStep(benchmark::State& state) {
+  Stepped(state, [](Game& g) { g.engine->scene().RunFixedStep(); });
+}
+void BM_BarePhysicsStep(benchmark::State& state) {
+  Stepped(state, [](Game& g) { g.world->Step(Time::fixedDeltaTime()); });
+}
+BENCHMARK(BM_GameFixedStep)->Iterations(20000);
+BENCHMARK(BM_BarePhysicsStep)->Iterations(20000);
 
 }  // namespace
 }  // namespace qm

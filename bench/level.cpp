@@ -6,9 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -26,7 +23,6 @@
 #include "platform/physics/PhysicsWorld2D.h"
 
 #include "HeapCounter.h"
-
 
 namespace qm {
 namespace {
@@ -141,9 +137,9 @@ void Stepped(benchmark::State& state, Work work) {
     state.PauseTiming();
     g.engine->StepFrame();
     state.ResumeTiming();
-    int64_t before = g_allocs.load();
+    int64_t before = bench::HeapAllocations();
     work(g);
-    allocs += g_allocs.load() - before;
+    allocs += bench::HeapAllocations() - before;
     ++steps;
   }
   state.counters["allocs_per_step"] = static_cast<double>(allocs) / static_cast<double>(steps);

@@ -22,7 +22,12 @@
 #include "platform/core/Time.h"
 #include "platform/physics/PhysicsWorld2D.h"
 
+// GCC at -O3 sees the counter's malloc behind operator new and its free
+// behind operator delete and takes them for a mismatched pair.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include "HeapCounter.h"
+#pragma GCC diagnostic pop
 
 namespace qm {
 namespace {

@@ -44,7 +44,7 @@ std::string UsageText() {
          "  --record FILE            record the input as a script\n"
          "  --autoplay               let the bot play\n"
          "  --ads always|never|flaky fill rate of the local ad network\n"
-         "  --scene NAME             game (default), showcase or physics (a physics sandbox)\n"
+         "  --scene NAME             game (default), showcase, physics (a physics sandbox) or course\n"
          "  --assets DIR             read editor data from DIR\n"
          "  --trace FILE             write a per-frame trace of the scene\n"
          "  --list-buttons           print the name of every button and exit\n"

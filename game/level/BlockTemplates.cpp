@@ -106,8 +106,8 @@ struct BlockLook {
     std::shared_ptr<Mesh> body, core, bolt;
   };
   std::vector<Part> parts;
-  explicit BlockLook(const BlockSpec& spec) {
-    for (const BlockPart& p : spec.parts) {
+  explicit BlockLook(const BlockSpec& def) {
+    for (const BlockPart& p : def.parts) {
       std::vector<Vector2> outline = Outline(p);
       if (!IsLive(p)) {
         parts.push_back({MeshBuilder::Prism(outline, p.depth, p.colour), nullptr, nullptr});
@@ -122,9 +122,9 @@ struct BlockLook {
   }
 };
 
-void BuildParts(SceneObject& root, const BlockSpec& spec, const BlockLook& look, SceneObject** perch) {
-  for (size_t i = 0; i < spec.parts.size(); ++i) {
-    const BlockPart& p = spec.parts[i];
+void BuildParts(SceneObject& root, const BlockSpec& def, const BlockLook& look, SceneObject** perch) {
+  for (size_t i = 0; i < def.parts.size(); ++i) {
+    const BlockPart& p = def.parts[i];
     SceneObject& o = root.scene().CreateObject(p.name, &root.transform());
     o.layer = p.layer;
     o.tag = p.tag;
@@ -162,24 +162,24 @@ void AddStartAnimation(SceneObject& root, StartBlock& start, SceneObject* perch)
 
 }  // namespace
 
-Template BlockTemplates::Make(std::shared_ptr<const BlockSpec> spec) {
-  auto look = std::make_shared<BlockLook>(*spec);
-  return {spec->name, [spec, look](SceneObject& root) {
-            if (spec->kind == BlockSpec::Kind::Background) {
-              root.AddComponent<BgBlock>().xSize = spec->xSize;
-              BuildParts(root, *spec, *look, nullptr);
+Template BlockTemplates::Make(std::shared_ptr<const BlockSpec> def) {
+  auto look = std::make_shared<BlockLook>(*def);
+  return {def->name, [def, look](SceneObject& root) {
+            if (def->kind == BlockSpec::Kind::Background) {
+              root.AddComponent<BgBlock>().xSize = def->xSize;
+              BuildParts(root, *def, *look, nullptr);
               return;
             }
             auto& block = root.AddComponent<LevelBlock>();
-            block.xSize = spec->xSize;
+            block.xSize = def->xSize;
             SceneObject* perch = nullptr;
-            BuildParts(root, *spec, *look, &perch);
-            if (spec->kind == BlockSpec::Kind::Start) AddStartAnimation(root, root.AddComponent<StartBlock>(), perch);
+            BuildParts(root, *def, *look, &perch);
+            if (def->kind == BlockSpec::Kind::Start) AddStartAnimation(root, root.AddComponent<StartBlock>(), perch);
             // The pool puts a diamond at the marker's own offset from the
             // marker, so a marker at half the point shows its diamond there.
-            for (size_t i = 0; i < spec->diamonds.size(); ++i) {
+            for (size_t i = 0; i < def->diamonds.size(); ++i) {
               SceneObject& m = root.scene().CreateObject("diamond" + std::to_string(i), &root.transform());
-              m.transform().SetLocalPosition(Vector3(spec->diamonds[i] * 0.5f));
+              m.transform().SetLocalPosition(Vector3(def->diamonds[i] * 0.5f));
               block.diamondSpawns.push_back(&m.AddComponent<DiamondSpawn>());
             }
           }};

@@ -12,7 +12,7 @@ namespace qm {
 
 class BlockTemplates {
  public:
-  static Template Make(std::shared_ptr<const BlockSpec> spec);
+  static Template Make(std::shared_ptr<const BlockSpec> def);
   // The diamond pick-up: a trigger on the "Diamond" layer with its mesh and sparkles.
   static Template Diamond(float radius, Color colour);
 

@@ -21,11 +21,11 @@ const char* ModeName(Level::LevelMode m) {
   return "?";
 }
 
-Transform& MakeRegion(Scene& scene, const std::string& name, const SpawnRegionSpec& spec, Transform* follow) {
+Transform& MakeRegion(Scene& scene, const std::string& name, const SpawnRegionSpec& def, Transform* follow) {
   SceneObject& o = scene.CreateObject(name);
-  float x = (follow ? follow->position().x : 0.0f) + spec.offset.x;
-  o.transform().SetPosition({x, spec.offset.y, spec.offset.z});
-  o.transform().SetLocalScale(spec.halfExtents);
+  float x = (follow ? follow->position().x : 0.0f) + def.offset.x;
+  o.transform().SetPosition({x, def.offset.y, def.offset.z});
+  o.transform().SetLocalScale(def.halfExtents);
   if (follow) {
     auto& f = o.AddComponent<FollowTransform>();
     f.follow = follow;
@@ -51,20 +51,20 @@ DiamondPool& LevelFactory::BuildDiamondPool(Scene& scene, const LevelCatalog& ca
 }
 
 Level& LevelFactory::Build(Scene& scene, Level::LevelMode mode, const LevelLinks& links, const LevelCatalog& catalog) {
-  const LevelSpec& spec = catalog.level(mode);
+  const LevelSpec& def = catalog.level(mode);
   std::string name = std::string("Level ") + ModeName(mode);
   SceneObject& o = scene.CreateObject(name);
   auto& level = o.AddComponent<Level>();
   level.levelMode = mode;
-  level.levelLength = spec.levelLength;
-  level.waterColour = spec.waterColour;
+  level.levelLength = def.levelLength;
+  level.waterColour = def.waterColour;
   level.game = links.game;
   level.settings = links.settings;
   level.diamondSpawner = links.diamonds;
-  level.startBlockPrefab = TemplateFor(catalog, spec.startBlock);
-  level.startBgBlockPrefab = TemplateFor(catalog, spec.startBgBlock);
-  for (auto& s : spec.spaceBlocks) level.spaceBlockDefs.push_back({TemplateFor(catalog, s.block), s.warm});
-  for (auto& b : spec.blocks) {
+  level.startBlockPrefab = TemplateFor(catalog, def.startBlock);
+  level.startBgBlockPrefab = TemplateFor(catalog, def.startBgBlock);
+  for (auto& s : def.spaceBlocks) level.spaceBlockDefs.push_back({TemplateFor(catalog, s.block), s.warm});
+  for (auto& b : def.blocks) {
     Level::Block d;
     d.prefab = TemplateFor(catalog, b.block);
     d.cacheWarmCount = b.cacheWarmCount;
@@ -74,9 +74,9 @@ Level& LevelFactory::Build(Scene& scene, Level::LevelMode mode, const LevelLinks
     d.minDistBetweenSameBlocks = b.minDistBetweenSameBlocks;
     level.blockDefs.push_back(std::move(d));
   }
-  level.spaceRules = spec.spaceRules;
-  for (auto& b : spec.bgBlocks) level.bgBlockDefs.push_back({TemplateFor(catalog, b.block), b.warm});
-  level.initialBlockChoices = spec.initialBlockChoices;
+  level.spaceRules = def.spaceRules;
+  for (auto& b : def.bgBlocks) level.bgBlockDefs.push_back({TemplateFor(catalog, b.block), b.warm});
+  level.initialBlockChoices = def.initialBlockChoices;
   level.spawnRegion = &MakeRegion(scene, name + " spawn region", catalog.spawnRegion, links.follow);
   level.bgSpawnRegion = &MakeRegion(scene, name + " bg spawn region", catalog.bgSpawnRegion, links.follow);
   return level;

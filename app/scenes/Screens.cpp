@@ -504,6 +504,25 @@ class ScreensBuilder {
     for (const char* panel : {"StartMissionPanel", "ChestPanel", "MissionsPanel", "SettingsPanel", "ShopPanel"})
       Bind(panel, "BackButton", [g] { g->OnBackButtonPressed(); });
 
+    // The chest opens on a tap, or on declining the upgrade.
+    DailyRewardUi* chest = _parts.dailyReward;
+    chest->game = game;
+    chest->settings = _links.settings;
+    chest->chestTitle = &In<Text>("ChestPanel", "ChestTitle");
+    chest->noThanksButton = &In<Text>("ChestPanel", "NoThanksButtonLabel");
+    chest->upgradeToEpicButton = &ObjIn("ChestPanel", "UpgradeToEpicButton");
+    chest->upgradeToLegendaryButton = &ObjIn("ChestPanel", "UpgradeToLegendaryButton");
+    Bind("ChestPanel", "ChestButton", [chest] { chest->OnTapDailyRewardChest(); });
+    Bind("ChestPanel", "NoThanksButton", [chest] { chest->OnTapDailyRewardChest(); });
+    Bind("ChestPanel", "UpgradeToEpicButton", [chest] { chest->OnUpgradeToEpicClicked(); });
+    Bind("ChestPanel", "UpgradeToLegendaryButton", [chest] { chest->OnUpgradeToLegendaryClicked(); });
+    Bind("NotificationsPanel", "NotifyMeButton", [game] {
+      if (game) game->UserRequestNotification();
+    });
+    Bind("NotificationsPanel", "NotNowButton", [game] {
+      if (game) game->UserDismissesNotificationsRequest();
+    });
+
     // Taking the run's diamonds leaves every game-over panel the same way.
     for (const char* panel : {"GameOverPanel", "MissionFailedPanel", "MissionCompletedPanel"})
       Bind(panel, "ContinueButton", [game] {

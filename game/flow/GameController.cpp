@@ -202,6 +202,46 @@ void GameController::OnFinishLineCrossed() {
     gameState->OnMissionCompleted(settings->AllMissionsComplete(), _missionCostumeReward, _missionBackpackReward);
 }
 
+// There is no diamond flight yet: the diamonds reach the balance at once.
+void GameController::FlurryDiamonds(int amount) {
+  if (settings) settings->AdjustCoinBalance(amount);
+}
+
+void GameController::OnDailyRewardComplete() {
+  if (!settings || dailyRewardDelaysSeconds.empty()) return;
+  const int count = static_cast<int>(dailyRewardDelaysSeconds.size());
+  const int i = std::clamp(settings->CurrentDailyRewardDelayIdx(), 0, count - 1);
+  const int delay = dailyRewardDelaysSeconds[static_cast<size_t>(i)];
+  settings->SetCurrentDailyRewardDelayIdx(i + 1 < count ? i + 1 : count - 1);
+  settings->SetNextDailyUnlockDateTime(Clock::Now().AddSeconds(delay));
+  settings->IncChestsOpened();
+  EngineLog::Info(Str("Notify? ", settings->ChestsOpened(), " / ", NotificationForChestNumber - 1, " / ",
+                      settings->NextDailyUnlockDateTime().ToString()));
+  if (settings->ChestsOpened() == NotificationForChestNumber - 1) {
+    StartRoutine(ShowPromptForNotificationsAfterDelay());
+    return;
+  }
+  if (notifications && notifications->HasPermission())
+    notifications->ScheduleDailyRewardNotification(settings->NextDailyUnlockDateTime());
+  if (gameState) gameState->OnHideDailyReward();
+}
+
+Routine GameController::ShowPromptForNotificationsAfterDelay() {
+  co_await WaitSeconds{0};
+  if (gameState) gameState->ShowPromptForNotifications();
+}
+
+void GameController::UserRequestNotification() {
+  if (notifications && settings) notifications->ScheduleDailyRewardNotification(settings->NextDailyUnlockDateTime());
+  if (gameState) gameState->HidePromptForNotifications();
+  if (settings) settings->TelemetryEvent(SavedSettings::Telemetry::PushNotificationPopup, "user_said_yes");
+}
+
+void GameController::UserDismissesNotificationsRequest() {
+  if (gameState) gameState->HidePromptForNotifications();
+  if (settings) settings->TelemetryEvent(SavedSettings::Telemetry::PushNotificationPopup, "user_said_no");
+}
+
 void GameController::OnGdprChanged() {
   if (settings && !settings->GdprAccept() && gameState) gameState->ShowGdpr();
 }

@@ -100,6 +100,11 @@ class GameController : public Component {
   void Claim1xDiamonds();
   void OnFinishLineCrossed();
   void OnGdprChanged();
+  // The daily chest: its diamonds, its completion, and the notifications prompt after it.
+  void FlurryDiamonds(int amount);
+  void OnDailyRewardComplete();
+  void UserRequestNotification();
+  void UserDismissesNotificationsRequest();
   // Saves a PNG of the screen at four times its resolution, then brings the HUD back.
   void StartCaptureScreenshot();
 
@@ -113,6 +118,7 @@ class GameController : public Component {
  private:
   Routine CaptureScreenshot();
   Routine ReinstateUi();
+  Routine ShowPromptForNotificationsAfterDelay();
   void AdvanceUnlockProgress(float distanceLastGame, int& newProgress, const Costume*& reward);
 
   bool _isPlaying = false;

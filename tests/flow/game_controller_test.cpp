@@ -7,6 +7,7 @@
 #include "game/flow/GameStateManager.h"
 #include "game/flow/UiController.h"
 #include "game/level/Level.h"
+#include "game/meta/DailyRewardUi.h"
 #include "game/player/PlayerController2D.h"
 #include "progress/SettingsFixture.h"
 
@@ -164,6 +165,33 @@ TEST_F(GameControllerTest, DiamondsCountForTheRunUntilTaken) {
   game->Claim1xDiamonds();
   EXPECT_EQ(settings->CoinBalance(), before + 3);
   EXPECT_EQ(game->diamondsThisGame, 0);
+}
+
+TEST_F(GameControllerTest, AChestWithEveryFlaggedCostumeOwnedYieldsItsDiamonds) {
+  inv.rareRewards = {{ShopInventory::ChestContentType::Coin25, 1.0f}, {ShopInventory::ChestContentType::Outfit, 1.0f}};
+  for (Costume& c : inv.costumes) c.isRare = true;
+  Build();
+  for (const Costume& c : inv.costumes) settings->UnlockAsset(c.Uid);
+  auto& chest = scene->CreateObject("Chest").AddComponent<DailyRewardUi>();
+  chest.settings = settings;
+  for (int i = 0; i < 20; ++i) {
+    chest.ChooseReward();
+    EXPECT_EQ(chest.rewardType(), ShopInventory::ChestContentType::Coin25);
+  }
+}
+
+TEST_F(GameControllerTest, AnOpenedChestBooksTheNextOneAndTheLastDelayRepeats) {
+  Build();
+  game->dailyRewardDelaysSeconds = {60, 3600};
+  game->NotificationForChestNumber = 0;  // no prompt in this test
+  for (int chest = 0; chest < 3; ++chest) {
+    const DateTime now = Clock::Now();
+    game->OnDailyRewardComplete();
+    const int expected = chest == 0 ? 60 : 3600;
+    EXPECT_NEAR(settings->NextDailyUnlockDateTime().SecondsSince(now), expected, 1e-3) << "chest " << chest;
+    EXPECT_EQ(settings->CurrentDailyRewardDelayIdx(), 1);
+    EXPECT_EQ(settings->ChestsOpened(), chest + 1);
+  }
 }
 
 }  // namespace

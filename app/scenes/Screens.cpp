@@ -504,6 +504,13 @@ class ScreensBuilder {
     for (const char* panel : {"StartMissionPanel", "ChestPanel", "MissionsPanel", "SettingsPanel", "ShopPanel"})
       Bind(panel, "BackButton", [g] { g->OnBackButtonPressed(); });
 
+    Bind("RewardPanel", "ClaimOutfitButton", [game] {
+      if (game) game->OnClaimRewardOutfitClicked();
+    });
+    Bind("RewardPanel", "LoseItButton", [game] {
+      if (game) game->OnLoseItClicked();
+    });
+
     // The chest opens on a tap, or on declining the upgrade.
     DailyRewardUi* chest = _parts.dailyReward;
     chest->game = game;

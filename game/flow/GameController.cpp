@@ -202,6 +202,28 @@ void GameController::OnFinishLineCrossed() {
     gameState->OnMissionCompleted(settings->AllMissionsComplete(), _missionCostumeReward, _missionBackpackReward);
 }
 
+void GameController::OnClaimRewardOutfitClicked() {
+  if (settings) settings->TelemetryEvent(SavedSettings::Telemetry::ClaimProgressReward);
+  StartRoutine(DoClaimRewardAfterDelay());
+}
+
+// The claim needs a rewarded ad; with no ad service there is none to show,
+// so the panel stays and the player may still let the outfit go.
+Routine GameController::DoClaimRewardAfterDelay() { co_await WaitSeconds{1.7f}; }
+
+void GameController::OnLoseItClicked() {
+  if (!IsMainGameMode()) {
+    if (gameState) gameState->ExitMissionsRewarded();
+    return;
+  }
+  if (settings) {
+    settings->SetCurrentUnlockTargetDistanceProgress(0);
+    settings->SetCurrentUnlockTargetDistanceIdx(std::max(0, settings->CurrentUnlockTargetDistanceIdx() - 1));
+  }
+  if (ui) ui->SetUnlockProgress(0, true);
+  if (gameState) gameState->ExitGameOverRewarded();
+}
+
 // There is no diamond flight yet: the diamonds reach the balance at once.
 void GameController::FlurryDiamonds(int amount) {
   if (settings) settings->AdjustCoinBalance(amount);

@@ -100,6 +100,9 @@ class GameController : public Component {
   void Claim1xDiamonds();
   void OnFinishLineCrossed();
   void OnGdprChanged();
+  // The distance reward outfit on its panel: claim it with an ad, or let it go.
+  void OnClaimRewardOutfitClicked();
+  void OnLoseItClicked();
   // The daily chest: its diamonds, its completion, and the notifications prompt after it.
   void FlurryDiamonds(int amount);
   void OnDailyRewardComplete();
@@ -119,6 +122,7 @@ class GameController : public Component {
   Routine CaptureScreenshot();
   Routine ReinstateUi();
   Routine ShowPromptForNotificationsAfterDelay();
+  Routine DoClaimRewardAfterDelay();
   void AdvanceUnlockProgress(float distanceLastGame, int& newProgress, const Costume*& reward);
 
   bool _isPlaying = false;

@@ -194,5 +194,22 @@ TEST_F(GameControllerTest, AnOpenedChestBooksTheNextOneAndTheLastDelayRepeats) {
   }
 }
 
+TEST_F(GameControllerTest, LettingTheRewardOutfitGoUndoesTheAdvance) {
+  Build();
+  settings->SetCurrentUnlockTargetDistanceIdx(0);
+  settings->SetCurrentUnlockTargetDistanceProgress(70);
+  StartRun();
+  PlaceAt(45.9f);
+  game->OnPlayerDied();
+  ASSERT_EQ(settings->CurrentUnlockTargetDistanceIdx(), 1);
+  ASSERT_FALSE(game->rewardCostumeId().empty());
+  gsm->EnableUIInteraction();
+  ASSERT_EQ(gsm->UiState(), GameStateManager::State::GameOver);
+  game->OnLoseItClicked();
+  EXPECT_EQ(settings->CurrentUnlockTargetDistanceIdx(), 0) << "the same target must be run again";
+  EXPECT_EQ(settings->CurrentUnlockTargetDistanceProgress(), 0);
+  EXPECT_FALSE(settings->IsUnlockedAsset(game->rewardCostumeId()));
+}
+
 }  // namespace
 }  // namespace qm

@@ -8,3 +8,8 @@ cmake --build build/test
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure -j "$(nproc)" "$@"
+# A Release build with the default options (tests and benchmarks) must
+# compile too: the optimiser's warnings differ from the Debug build's.
+# Built, not run.
+cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/release-check

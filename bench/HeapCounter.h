@@ -21,6 +21,10 @@ inline void* CountedAlloc(std::size_t n) noexcept {
   return std::malloc(n ? n : 1);
 }
 
+// Out of line, so that the compiler never sees free() of a pointer that came
+// from operator new (GCC's mismatched-new-delete check, at -O2 and above).
+[[gnu::noinline]] inline void CountedFree(void* p) noexcept { std::free(p); }
+
 }  // namespace qm::bench
 
 void* operator new(std::size_t n) {
@@ -33,7 +37,7 @@ void* operator new[](std::size_t n) {
 }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return qm::bench::CountedAlloc(n); }
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return qm::bench::CountedAlloc(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { qm::bench::CountedFree(p); }
+void operator delete[](void* p) noexcept { qm::bench::CountedFree(p); }
+void operator delete(void* p, std::size_t) noexcept { qm::bench::CountedFree(p); }
+void operator delete[](void* p, std::size_t) noexcept { qm::bench::CountedFree(p); }

@@ -84,7 +84,9 @@ TEST_F(StepSchedulerTest, WhatARoutineAwaitsIsIgnoredAndNoBudgetPostponesAStep) 
 
 Routine Fails(int failOn) {
   for (int i = 1;; ++i) {
-    Note("f" + std::to_string(i));
+    char name[16];
+    std::snprintf(name, sizeof name, "f%d", i);  // GCC 12 at -O3 misreads "f" + to_string as overlapping
+    Note(name);
     if (i == failOn) throw std::runtime_error("joint vanished");
     co_await NextStep{};
   }

@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
     std::fputs(qm::UsageText().c_str(), stdout);
     return 0;
   }
+  // Listing the buttons builds the scene and draws nothing: no window needed.
+  if (options.listButtons) options.headless = true;
   try {
     qm::Engine engine(options);
     if (!engine.ok()) {
@@ -52,6 +54,16 @@ int main(int argc, char** argv) {
     }
     qm::Scene& scene = engine.scene();
     if (script) {
+      // Every button a script taps must exist, shown or hidden, before anything runs.
+      std::vector<std::string> known;
+      scene.ForEachObject([&known](qm::SceneObject& o) {
+        if (o.GetComponent<qm::Button>()) known.push_back(o.name);
+      });
+      const std::string unknown = qm::InputScript::CheckButtonNames(*script, known);
+      if (!unknown.empty()) {
+        std::fprintf(stderr, "quillmere: %s: %s\n", options.inputFile.c_str(), unknown.c_str());
+        return 2;
+      }
       auto& player = scene.AddSystemFirst<qm::InputScriptPlayer>(std::move(*script));
       player.tap = [&scene](const std::string& name, std::string& why) {
         qm::UiSystem* ui = qm::UiSystem::Find(scene);

@@ -433,6 +433,7 @@ void SavedSettings::ResetMissions() { SetNextDailyMissionsRegenDateTime(Clock::N
 // ---------------------------------------------------------------- missions
 
 int SavedSettings::NewMissionSeed() {
+  Random::KeepLaunchSequence keep;
   const int ms = Clock::Now().millisecond();
   const int day = Clock::Now().dayOfYear();
   Random::InitState(ms * day);

@@ -64,6 +64,7 @@ Engine::Engine(LaunchOptions options) : _options(std::move(options)) {
   Application::SetDataPath(data);
   if (_ok) EngineLog::SetFile(data + "/quillmere.log");
 
+  Random::SetLaunchSeedFixed(_options.seed.has_value());
   Random::InitState(_options.seed ? *_options.seed : static_cast<int32_t>(Clock::SystemUtcTicks() & 0x7fffffff));
 
   // Headless time is virtual: the local clock moves with the frames.
@@ -163,7 +164,7 @@ void Engine::StepFrame() {
   for (auto& r : _options.screenshots) {
     if (!r.done && Time::timeAsDouble() + 1e-9 >= r.time) {
       r.done = true;
-      TakeScreenshot(r.path);
+      if (!TakeScreenshot(r.path)) _screenshotFailed = true;
     }
   }
   if (_trace) WriteTrace();
@@ -228,8 +229,13 @@ int Engine::Run() {
     }
   }
   for (const auto& r : _options.screenshots)
-    if (!r.done) EngineLog::Warning(Str("Screenshot not taken: ", r.path, " was due at game time ", r.time,
-                                        ", the run ended at ", Time::timeAsDouble()));
+    if (!r.done) {
+      EngineLog::Error(Str("Screenshot not taken: ", r.path, " was due at game time ", r.time,
+                           ", the run ended at ", Time::timeAsDouble()));
+      _screenshotFailed = true;
+    }
+  // A picture that was asked for and not written is a failed run.
+  if (_screenshotFailed && _exitCode == 0) _exitCode = 1;
   for (auto& f : _atExit) f();
   if (_options.headless) std::printf("summary %s\n", Summary().dump().c_str());
   std::fflush(stdout);

@@ -71,6 +71,7 @@ class Engine {
   std::function<bool(const std::string&)> _screenshotter;
   FILE* _trace = nullptr;
   int _exitCode = 0;
+  bool _screenshotFailed = false;
 };
 
 }  // namespace qm

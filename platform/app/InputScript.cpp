@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <sstream>
 
 #include "platform/core/Application.h"
@@ -13,6 +15,23 @@
 #include "platform/core/Time.h"
 
 namespace qm {
+
+namespace {
+// Digits with at most one point: no sign, exponent, hexadecimal or "inf".
+bool IsDecimal(const std::string& t) {
+  bool digit = false, point = false;
+  for (char c : t) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digit;
+}
+}  // namespace
 
 std::optional<std::vector<ScriptEvent>> InputScript::Parse(const std::string& text, std::string& error) {
   std::vector<ScriptEvent> out;
@@ -30,13 +49,12 @@ std::optional<std::vector<ScriptEvent>> InputScript::Parse(const std::string& te
       error = "line " + std::to_string(lineNo) + ": " + why;
       return std::nullopt;
     };
-    char* end = nullptr;
+    if (!IsDecimal(t)) return fail("'" + t + "' is not a time in seconds (a decimal number >= 0, such as 2 or 0.25)");
     errno = 0;
-    double time = std::strtod(t.c_str(), &end);
-    if (errno || *end || !std::isfinite(time) || time < 0)
-      return fail("'" + t + "' is not a time in seconds (a number >= 0)");
+    double time = std::strtod(t.c_str(), nullptr);
+    if (errno || !std::isfinite(time)) return fail("'" + t + "' is not a time in seconds (too large)");
     if (time < last) return fail("times must not go backwards (" + t + " after " + std::to_string(last) + ")");
-    if (!(words >> verb)) return fail("missing an action after the time: hold, release or tap NAME");
+    if (!(words >> verb)) return fail("missing an action after the time: hold, release, back or tap NAME");
     ScriptEvent e;
     e.time = time;
     e.line = lineNo;
@@ -44,11 +62,13 @@ std::optional<std::vector<ScriptEvent>> InputScript::Parse(const std::string& te
       e.kind = ScriptEvent::Kind::Hold;
     } else if (verb == "release") {
       e.kind = ScriptEvent::Kind::Release;
+    } else if (verb == "back") {
+      e.kind = ScriptEvent::Kind::Back;
     } else if (verb == "tap") {
       e.kind = ScriptEvent::Kind::Tap;
       if (!(words >> e.name)) return fail("tap needs the name of a button");
     } else {
-      return fail("unknown action '" + verb + "' (hold, release or tap NAME)");
+      return fail("unknown action '" + verb + "' (hold, release, back or tap NAME)");
     }
     if (words >> extra) return fail("unexpected '" + extra + "' at the end of the line");
     last = time;
@@ -58,6 +78,11 @@ std::optional<std::vector<ScriptEvent>> InputScript::Parse(const std::string& te
 }
 
 std::optional<std::vector<ScriptEvent>> InputScript::Load(const std::string& path, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "input script '" + path + "' is a folder, not a file";
+    return std::nullopt;
+  }
   std::ifstream f(path);
   if (!f) {
     error = "cannot open input script '" + path + "'";
@@ -77,8 +102,17 @@ std::string InputScript::Format(const ScriptEvent& e) {
     case ScriptEvent::Kind::Hold: return std::string(t) + " hold";
     case ScriptEvent::Kind::Release: return std::string(t) + " release";
     case ScriptEvent::Kind::Tap: return std::string(t) + " tap " + e.name;
+    case ScriptEvent::Kind::Back: return std::string(t) + " back";
   }
   return t;
+}
+
+std::string InputScript::CheckButtonNames(const std::vector<ScriptEvent>& events, const std::vector<std::string>& known) {
+  for (const ScriptEvent& e : events)
+    if (e.kind == ScriptEvent::Kind::Tap && std::find(known.begin(), known.end(), e.name) == known.end())
+      return "line " + std::to_string(e.line) + ": there is no button named '" + e.name +
+             "' (--list-buttons prints them all)";
+  return "";
 }
 
 void InputScriptPlayer::OnPumpEvents() {
@@ -95,6 +129,9 @@ void InputScriptPlayer::OnPumpEvents() {
       case ScriptEvent::Kind::Release:
         Input::SetScriptHeld(false);
         Input::Push({PointerEvent::Type::Up, PointerEvent::Source::Key, centre, -1});
+        break;
+      case ScriptEvent::Kind::Back:
+        Input::PressKey(Keys::Escape);
         break;
       case ScriptEvent::Kind::Tap: {
         std::string error = "no UI to tap '" + e.name + "'";
@@ -126,6 +163,11 @@ void InputRecorder::RecordTap(const std::string& name) {
 
 void InputRecorder::OnPumpEvents() {
   if (!_file) return;
+  if (Input::KeyPressedThisFrame(Keys::Escape)) {
+    ScriptEvent e{Time::timeAsDouble(), ScriptEvent::Kind::Back, "", 0};
+    std::fprintf(_file, "%s\n", InputScript::Format(e).c_str());
+    std::fflush(_file);
+  }
   bool held = heldSource ? heldSource() : Input::primaryHeld();
   if (held == _held) return;
   _held = held;

@@ -4,8 +4,10 @@
 //   0.5 hold          # press the primary button (as the space bar does)
 //   1.25 release
 //   3 tap PlayButton  # press and release the button whose object is named so
+//   4 back            # what Escape (a phone's back button) does
 //
-// T is game time in seconds; '#' starts a comment; blank lines are skipped.
+// T is game time in seconds, in decimal ("2", "0.25"); '#' starts a comment;
+// blank lines are skipped.
 
 #include <functional>
 #include <optional>
@@ -17,7 +19,7 @@
 namespace qm {
 
 struct ScriptEvent {
-  enum class Kind { Hold, Release, Tap };
+  enum class Kind { Hold, Release, Tap, Back };
   double time = 0;
   Kind kind = Kind::Hold;
   std::string name;  // for taps
@@ -30,6 +32,8 @@ class InputScript {
   static std::optional<std::vector<ScriptEvent>> Parse(const std::string& text, std::string& error);
   static std::optional<std::vector<ScriptEvent>> Load(const std::string& path, std::string& error);
   static std::string Format(const ScriptEvent& e);
+  // The first tap whose button is not among `known`, as "line N: ...", or "".
+  static std::string CheckButtonNames(const std::vector<ScriptEvent>& events, const std::vector<std::string>& known);
 };
 
 // Plays a script into the engine's input at the start of each frame.
@@ -47,7 +51,8 @@ class InputScriptPlayer : public SceneSystem {
   size_t _next = 0;
 };
 
-// Writes the primary button's holds and releases (and taps reported to it) as a script.
+// Writes the primary button's holds and releases, Escape presses (as back),
+// and the taps reported to it, as a script.
 class InputRecorder : public SceneSystem {
  public:
   explicit InputRecorder(std::string path);

@@ -54,6 +54,12 @@ float Random::Range(float low, float high) {
   return std::clamp(r, std::min(low, high), std::max(low, high));
 }
 
+namespace {
+bool g_launchSeedFixed = false;
+}
+void Random::SetLaunchSeedFixed(bool fixed) { g_launchSeedFixed = fixed; }
+bool Random::launchSeedFixed() { return g_launchSeedFixed; }
+
 Random::State Random::GetState() { return g_state; }
 void Random::SetState(State s) { g_state = s; }
 

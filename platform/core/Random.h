@@ -25,6 +25,28 @@ class Random {
   };
   static State GetState();
   static void SetState(State s);
+
+  // Set when the launch fixed the seed (--seed): re-seeds from the clock or
+  // the day's mission seed then leave the shared sequence where it was, so
+  // that the course depends on the launch seed alone.
+  static void SetLaunchSeedFixed(bool fixed);
+  static bool launchSeedFixed();
+
+  // Puts the shared sequence back where it was on leaving the scope, when
+  // the launch seed is fixed; does nothing otherwise.
+  class KeepLaunchSequence {
+   public:
+    KeepLaunchSequence() : _active(launchSeedFixed()), _saved(GetState()) {}
+    ~KeepLaunchSequence() {
+      if (_active) SetState(_saved);
+    }
+    KeepLaunchSequence(const KeepLaunchSequence&) = delete;
+    KeepLaunchSequence& operator=(const KeepLaunchSequence&) = delete;
+
+   private:
+    bool _active;
+    State _saved;
+  };
 };
 
 }  // namespace qm

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
@@ -73,6 +74,59 @@ class GameRun : public ::testing::Test {
     sqlite3_finalize(st);
     sqlite3_close(db);
   }
+
+  // A stored preference read straight from the file, as text ("" when absent).
+  std::string StoredText(const std::string& key) const {
+    sqlite3* db = nullptr;
+    std::string value;
+    if (sqlite3_open_v2((dir + "/prefs.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+          value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+      }
+    }
+    sqlite3_close(db);
+    return value;
+  }
+  int StoredInt(const std::string& key) const {
+    const std::string t = StoredText(key);
+    return t.empty() ? -1 : std::atoi(t.c_str());
+  }
+  double StoredFloat(const std::string& key) const {
+    const std::string t = StoredText(key);
+    return t.empty() ? -1 : std::atof(t.c_str());
+  }
+
+  // Stores a preference of any type as the game would ("int", "float", "text").
+  void SetPrefAs(const std::string& key, const std::string& type, const std::string& value) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/prefs.sqlite3").c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, type TEXT NOT NULL, value)", nullptr,
+                 nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES (?1, ?2, ?3)", -1, &st,
+                                 nullptr),
+              SQLITE_OK);
+    sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, type.c_str(), -1, SQLITE_TRANSIENT);
+    if (type == "int")
+      sqlite3_bind_int64(st, 3, std::atoll(value.c_str()));
+    else if (type == "float")
+      sqlite3_bind_double(st, 3, std::atof(value.c_str()));
+    else
+      sqlite3_bind_text(st, 3, value.c_str(), -1, SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+
+  static int ExitCode(const RunResult& r) { return WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1; }
+
+  // The consent accepted and the main screen reached: the start of most scripts.
+  static constexpr const char* kToMain = "0.5 tap AcceptToggle\n1.0 tap PlayButton\n";
 
   std::string dir;
   std::string binary;

@@ -10,21 +10,6 @@
 namespace qm::scenario {
 namespace {
 
-int StoredInt(const std::string& dir, const std::string& key) {
-  sqlite3* db = nullptr;
-  int value = -1;
-  if (sqlite3_open_v2((dir + "/prefs.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
-      sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-      if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_int(st, 0);
-      sqlite3_finalize(st);
-    }
-  }
-  sqlite3_close(db);
-  return value;
-}
-
 TEST_F(GameRun, FirstLaunchConsentRunGameOverAndBackToTheMainScreen) {
   std::string script = WriteScript("first.txt",
                                    "1.0 tap AcceptToggle\n"
@@ -41,8 +26,8 @@ TEST_F(GameRun, FirstLaunchConsentRunGameOverAndBackToTheMainScreen) {
   EXPECT_EQ(r.summary["screen"], "Main") << r.summary.dump();
   ASSERT_EQ(r.summary["runs"].size(), 1u) << r.summary.dump();
   EXPECT_EQ(r.summary["runs"][0]["ended"], "Drowned");
-  EXPECT_EQ(StoredInt(dir, "GDPRAccept"), 1);
-  EXPECT_EQ(StoredInt(dir, "AttemptCount"), 1);
+  EXPECT_EQ(StoredInt("GDPRAccept"), 1);
+  EXPECT_EQ(StoredInt("AttemptCount"), 1);
   // Consent closed, the run started, the panel came up, the panel went.
   size_t transitions = 0;
   for (size_t at = r.output.find("interaction is enabled"); at != std::string::npos;

@@ -1,0 +1,107 @@
+// The command line and input scripts as a tester uses them: back in a script
+// and in a recording, scripts refused before anything runs, pictures that
+// cannot be taken, a fixed seed, and the button list without a display.
+
+#include <fstream>
+#include <sstream>
+
+#include "ScenarioSupport.h"
+
+namespace qm::scenario {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+TEST_F(GameRun, BackInAScriptLeavesTheSettingsAndIsRecordedAsBack) {
+  std::string script = WriteScript("back.txt", std::string(kToMain) +
+                                                   "2.0 tap SettingsButton\n"
+                                                   "3.0 back\n");
+  const std::string rec = dir + "/rec.txt";
+  RunResult r = Run("--seed 3 --seconds 4 --input '" + script + "' --record '" + rec + "'");
+  ASSERT_EQ(ExitCode(r), 0) << r.output;
+  EXPECT_EQ(r.summary["screen"], "Main") << r.summary.dump();
+  const std::string recorded = ReadAll(rec);
+  EXPECT_NE(recorded.find("3.000 back"), std::string::npos) << recorded;
+
+  // The recording plays back to the same place.
+  std::filesystem::remove_all(dir + "/prefs.sqlite3");
+  RunResult replay = Run("--seed 3 --seconds 4 --input '" + rec + "'");
+  ASSERT_EQ(ExitCode(replay), 0) << replay.output;
+  EXPECT_EQ(replay.summary["screen"], "Main") << replay.summary.dump();
+}
+
+TEST_F(GameRun, ScriptsAreRefusedBeforeAnythingRuns) {
+  struct Case {
+    const char* text;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"0.5 tap AcceptToggle\n1.0 tap NoSuchButton\n", "line 2: there is no button named 'NoSuchButton'"},
+      {"0x10 hold\n", "line 1: '0x10' is not a time"},
+      {"1e1 hold\n", "line 1: '1e1' is not a time"},
+      {"-1 hold\n", "line 1: '-1' is not a time"},
+      {"inf hold\n", "line 1: 'inf' is not a time"},
+      {"1 jump\n", "line 1: unknown action 'jump'"},
+  };
+  for (const Case& c : cases) {
+    std::string script = WriteScript("bad.txt", c.text);
+    RunResult r = Run("--seconds 3 --input '" + script + "'");
+    EXPECT_EQ(ExitCode(r), 2) << c.text << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << c.text << r.output;
+    EXPECT_TRUE(r.summary.is_null()) << "nothing ran for " << c.text;
+  }
+  // A hidden button is a button: naming it is fine.
+  std::string hidden = WriteScript("hidden.txt", "0.5 tap AcceptToggle\n");
+  EXPECT_EQ(ExitCode(Run("--seconds 1 --input '" + hidden + "'")), 0);
+}
+
+TEST_F(GameRun, AFolderAsScriptAndPicturesNotTakenFailTheRun) {
+  RunResult folder = Run("--seconds 1 --input '" + dir + "'");
+  EXPECT_EQ(ExitCode(folder), 2) << folder.output;
+  EXPECT_NE(folder.output.find("is a folder, not a file"), std::string::npos) << folder.output;
+
+  RunResult unwritable = Run("--seconds 1 --screenshot '" + dir + "/no/such/folder/a.png@0.5'");
+  EXPECT_EQ(ExitCode(unwritable), 1) << unwritable.output;
+  EXPECT_NE(unwritable.output.find("Screenshot failed"), std::string::npos) << unwritable.output;
+
+  RunResult late = Run("--seconds 1 --screenshot '" + dir + "/late.png@5'");
+  EXPECT_EQ(ExitCode(late), 1) << late.output;
+  EXPECT_NE(late.output.find("Screenshot not taken"), std::string::npos) << late.output;
+}
+
+TEST_F(GameRun, TheSeedAloneFixesTheCourse) {
+  // The same swings under two different clocks: every frame of the scene the same.
+  std::string script =
+      WriteScript("swing.txt", std::string(kToMain) + "2 hold\n2.5 release\n3 hold\n3.5 release\n4 hold\n4.4 release\n");
+  auto traceAt = [&](const std::string& clock) {
+    std::filesystem::remove_all(dir + "/prefs.sqlite3");
+    const std::string trace = dir + "/trace-" + clock + ".txt";
+    RunResult r = Run("--seed 7 --seconds 6 --clock " + clock + " --input '" + script + "' --trace '" + trace + "'");
+    EXPECT_EQ(ExitCode(r), 0) << r.output;
+    return ReadAll(trace);
+  };
+  const std::string a = traceAt("2026-01-01T10:00:00"), b = traceAt("2026-05-03T17:33:12");
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(a, b);
+}
+
+TEST_F(GameRun, ListButtonsNeedsNoDisplay) {
+  // No --headless and no display: the list still comes, from the same build of the scene.
+  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY '" + binary + "' --list-buttons --data-dir '" + dir + "' 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[4096];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  const int status = pclose(p);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  EXPECT_NE(out.find("PlayButton"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace qm::scenario

@@ -309,6 +309,9 @@ bool BuildGameScene(Engine& engine, std::string& error) {
 
   if (engine.options().autoplay) AutoplayBot::Install(engine, game, player, water.line->position().y);
 
+  // Closing the game on a game-over panel keeps the run's diamonds.
+  engine.AtExit([&game] { game.CreditUnclaimedDiamonds(); });
+
   auto& recorder = gameObj.AddComponent<RunRecorder>();
   recorder.game = &game;
   recorder.player = &player;

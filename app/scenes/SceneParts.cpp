@@ -261,12 +261,18 @@ void RunRecorder::Update() {
   _wasPlaying = playing;
   if (_runs.empty() || _runs.back().ended != "running") return;
   Run& r = _runs.back();
-  r.distanceMetres = std::round(static_cast<double>(game->DistanceTraveled() * game->distanceScale) * 10.0) / 10.0;
-  r.diamonds = std::max(r.diamonds, game->diamondsThisGame);
+  // A run left with back is reset at once: its last figures are the ones it ran.
+  const bool left = !playing && !player->IsDead() && !player->teleportedOut;
+  if (!left) {
+    r.distanceMetres = std::round(static_cast<double>(game->DistanceTraveled() * game->distanceScale) * 10.0) / 10.0;
+    r.diamonds = std::max(r.diamonds, game->diamondsThisGame);
+  }
   if (player->teleportedOut)
     r.ended = "Finished";
   else if (!playing && player->IsDead())
     r.ended = player->lastDeathReason() == PlayerController2D::DeathReason::Drowned ? "Drowned" : "Electrocuted";
+  else if (left)
+    r.ended = "Left";
   if (r.ended != "running") r.endedAt = Time::timeAsDouble();
 }
 

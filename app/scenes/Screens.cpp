@@ -55,11 +55,11 @@ constexpr int32_t kEscapeKey = 27;  // the desktop's back button
 class PointerRelay : public Component, public IPointerDownHandler, public IPointerUpHandler {
  public:
   TouchCatcher* catcher = nullptr;
-  void OnPointerDown(PointerEventData&) override {
-    if (catcher) catcher->OnPointerDown();
+  void OnPointerDown(PointerEventData& e) override {
+    if (catcher) catcher->OnPointerDown(e.pointerId);
   }
-  void OnPointerUp(PointerEventData&) override {
-    if (catcher) catcher->OnPointerUp();
+  void OnPointerUp(PointerEventData& e) override {
+    if (catcher) catcher->OnPointerUp(e.pointerId);
   }
 };
 
@@ -519,8 +519,17 @@ class ScreensBuilder {
     chest->noThanksButton = &In<Text>("ChestPanel", "NoThanksButtonLabel");
     chest->upgradeToEpicButton = &ObjIn("ChestPanel", "UpgradeToEpicButton");
     chest->upgradeToLegendaryButton = &ObjIn("ChestPanel", "UpgradeToLegendaryButton");
+    chest->chestImage = &In<Image>("ChestPanel", "ChestButtonIcon");
+    chest->closedChestSprite = _sprites.Get("chest");
+    chest->openChestSprite = _sprites.Get("chest_open");
+    chest->tapToOpen = &ObjIn("ChestPanel", "TapToOpen");
+    chest->noThanksButtonObject = &ObjIn("ChestPanel", "NoThanksButton");
+    chest->prizeImage = &In<Image>("ChestPanel", "ChestPrize");
+    chest->diamondPrizeSprite = _sprites.Get("diamond");
+    chest->outfitPrizeSprite = _sprites.Get("person");
+    chest->backpackPrizeSprite = _sprites.Get("pack");
     Bind("ChestPanel", "ChestButton", [chest] { chest->OnTapDailyRewardChest(); });
-    Bind("ChestPanel", "NoThanksButton", [chest] { chest->OnTapDailyRewardChest(); });
+    Bind("ChestPanel", "NoThanksButton", [chest] { chest->OnDeclineButtonClicked(); });
     Bind("ChestPanel", "UpgradeToEpicButton", [chest] { chest->OnUpgradeToEpicClicked(); });
     Bind("ChestPanel", "UpgradeToLegendaryButton", [chest] { chest->OnUpgradeToLegendaryClicked(); });
     Bind("NotificationsPanel", "NotifyMeButton", [game] {

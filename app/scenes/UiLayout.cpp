@@ -124,6 +124,16 @@ std::shared_ptr<Sprite> Paint(std::string_view name) {
     p.Rect(56, 56, 16, 28, Color{0.55f, 0.55f, 0.55f, 1});
     return s;
   }
+  if (name == "chest_open") {
+    auto s = Blank("chest_open");
+    SpritePainter p(*s);
+    // The lid thrown back above the rim, the dark inside, then the body.
+    p.Polygon({{14, 78}, {114, 78}, {100, 124}, {28, 124}}, Color{0.85f, 0.85f, 0.85f, 1});
+    p.RoundedRect(10, 14, 108, 58, 8, kInk);
+    p.Rect(18, 60, 92, 14, Color{0.25f, 0.2f, 0.15f, 1});
+    p.Rect(56, 40, 16, 20, Color{0.55f, 0.55f, 0.55f, 1});
+    return s;
+  }
   if (name == "bell") {
     auto s = Blank("bell");
     SpritePainter p(*s);
@@ -188,7 +198,7 @@ std::shared_ptr<Sprite> SpriteLibrary::Get(std::string_view name) {
 bool SpriteLibrary::Has(std::string_view name) const {
   static const char* const known[] = {"rounded", "pill", "circle", "ring", "solid", "diamond", "gear",
                                       "bag", "trophy", "flag", "play", "video", "back", "check",
-                                      "lock", "chest", "bell", "heart", "star", "person", "pack"};
+                                      "lock", "chest", "chest_open", "bell", "heart", "star", "person", "pack"};
   for (const char* k : known)
     if (name == k) return true;
   return false;

@@ -27,6 +27,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Time.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/ui/Canvas.h"
 
 namespace qm {
 
@@ -38,7 +39,7 @@ qm::LevelMode GameController::LevelMode() const {
 
 float GameController::DistanceTraveled() const {
   if (_finalDistance > 0) return _finalDistance;
-  return player ? player->DistanceTraveled() : 0.0f;
+  return player ? std::max(0.0f, player->DistanceTraveled()) : 0.0f;
 }
 
 bool GameController::IsGameOver() const {
@@ -64,8 +65,10 @@ void GameController::Start() {
 
 void GameController::Update() {
   // F12 takes a clean screenshot: the HUD is hidden for it and brought back after.
+  // Only the drawing of the canvas stops: its screens, countdowns and the
+  // chest go on running while the picture is taken.
   if (Input::KeyPressedThisFrame(Keys::F12)) {
-    if (ui) ui->gameObject().SetActive(false);
+    if (Canvas* canvas = ui ? ui->GetComponent<Canvas>() : nullptr) canvas->SetEnabled(false);
     StartCaptureScreenshot();
   }
   if (_currentLevel) _currentLevel->UpdateLevel();
@@ -73,7 +76,7 @@ void GameController::Update() {
   if (gameState && settings && gameState->UiState() == GameStateManager::State::Main) {
     DateTime now = Clock::Now();
     if (!(now < settings->NextDailyUnlockDateTime()) && !(now < canShowChestAfter) &&
-        Time::realtimeSinceStartup() > 4.0f && settings->GdprAccept())
+        Time::realtimeSinceStartup() > 4.0f && settings->GdprAccept() && !_dailyRewardDeclined)
       gameState->OnShowDailyReward();
   }
 
@@ -126,7 +129,8 @@ void GameController::AdvanceUnlockProgress(float distanceLastGame, int& newProgr
 }
 
 void GameController::OnPlayerDied() {
-  if (_deathImmunity) return;
+  // Only a run can end: a death reported after the run was left is no run's.
+  if (_deathImmunity || !_isPlaying) return;
   _isPlaying = false;
   if (settings) settings->SetPlayTime(settings->PlayTime() + (Time::unscaledTime() - _gameStartEpoch));
   _finalDistance = DistanceTraveled();
@@ -167,6 +171,25 @@ void GameController::StopMusic() {
 
 void GameController::OnAvatarChanged() {
   if (player) player->ApplyCostumeAndBackpack();
+}
+
+void GameController::AbandonRun() {
+  if (!_isPlaying) return;
+  _isPlaying = false;
+  if (settings) {
+    settings->SetPlayTime(settings->PlayTime() + (Time::unscaledTime() - _gameStartEpoch));
+    // A mission left half-way costs its life, as a death would.
+    if (!IsMainGameMode()) settings->SetMissionLives(settings->MissionLives() - 1);
+    settings->AdjustCoinBalance(diamondsThisGame);
+  }
+  diamondsThisGame = 0;
+  ResetGame(defsMainGame);
+}
+
+void GameController::CreditUnclaimedDiamonds() {
+  if (diamondsThisGame <= 0 || !gameState || gameState->UiState() != GameStateManager::State::GameOver) return;
+  if (settings) settings->AdjustCoinBalance(diamondsThisGame);
+  diamondsThisGame = 0;
 }
 
 void GameController::Claim1xDiamonds() {
@@ -229,7 +252,7 @@ void GameController::FlurryDiamonds(int amount) {
   if (settings) settings->AdjustCoinBalance(amount);
 }
 
-void GameController::OnDailyRewardComplete() {
+void GameController::BookNextDailyReward() {
   if (!settings || dailyRewardDelaysSeconds.empty()) return;
   const int count = static_cast<int>(dailyRewardDelaysSeconds.size());
   const int i = std::clamp(settings->CurrentDailyRewardDelayIdx(), 0, count - 1);
@@ -237,6 +260,17 @@ void GameController::OnDailyRewardComplete() {
   settings->SetCurrentDailyRewardDelayIdx(i + 1 < count ? i + 1 : count - 1);
   settings->SetNextDailyUnlockDateTime(Clock::Now().AddSeconds(delay));
   settings->IncChestsOpened();
+}
+
+void GameController::DeclineDailyReward() {
+  if (!gameState || gameState->UiState() != GameStateManager::State::DailyReward) return;
+  gameState->OnHideDailyReward();
+  // Not offered again before the next run has ended.
+  if (gameState->UiState() == GameStateManager::State::Main) _dailyRewardDeclined = true;
+}
+
+void GameController::OnDailyRewardComplete() {
+  if (!settings || dailyRewardDelaysSeconds.empty()) return;
   EngineLog::Info(Str("Notify? ", settings->ChestsOpened(), " / ", NotificationForChestNumber - 1, " / ",
                       settings->NextDailyUnlockDateTime().ToString()));
   if (settings->ChestsOpened() == NotificationForChestNumber - 1) {
@@ -275,6 +309,7 @@ void GameController::ResetGame(Level* defs) {
   }
   _deathImmunity = false;
   _isPlaying = false;
+  _dailyRewardDeclined = false;
   if (ui) ui->ShowScreen(UiController::UiScreen::Title);
   if (gameState) {
     if (defs == defsMainGame)
@@ -311,7 +346,7 @@ Routine GameController::CaptureScreenshot() {
 
 Routine GameController::ReinstateUi() {
   co_await EndOfFrame{};
-  if (ui) ui->gameObject().SetActive(true);
+  if (Canvas* canvas = ui ? ui->GetComponent<Canvas>() : nullptr) canvas->SetEnabled(true);
   co_await EndOfFrame{};
 }
 

@@ -98,6 +98,13 @@ class GameController : public Component {
   void OnAvatarChanged();
   // After a run: take the diamonds; the finish line of a mission; consent changed.
   void Claim1xDiamonds();
+  // Back in the middle of a run: the run ends where it is, its diamonds are
+  // kept and its play time counted (a mission's also costs its life), and
+  // everything is reset for the main screen.
+  void AbandonRun();
+  // The game is closing on a game-over panel: the run's diamonds are
+  // credited as NO THANKS would credit them.
+  void CreditUnclaimedDiamonds();
   void OnFinishLineCrossed();
   void OnGdprChanged();
   // The distance reward outfit on its panel: claim it with an ad, or let it go.
@@ -105,7 +112,14 @@ class GameController : public Component {
   void OnLoseItClicked();
   // The daily chest: its diamonds, its completion, and the notifications prompt after it.
   void FlurryDiamonds(int amount);
+  // Books the next chest: its delay, its time and the count of chests opened.
+  // The chest calls it in the same transaction that credits what it drew.
+  void BookNextDailyReward();
+  // Leaves the chest screen after its reveal (or the notifications prompt).
   void OnDailyRewardComplete();
+  // NO THANKS on a closed chest: the screen is left, the chest stays due and
+  // is offered again once the next run has ended.
+  void DeclineDailyReward();
   void UserRequestNotification();
   void UserDismissesNotificationsRequest();
   // Saves a PNG of the screen at four times its resolution, then brings the HUD back.
@@ -132,6 +146,7 @@ class GameController : public Component {
   std::string _rewardCostumeId;
   int _bonusScore = 0;
   bool _deathImmunity = false;
+  bool _dailyRewardDeclined = false;
   const Costume* _missionCostumeReward = nullptr;
   const Backpack* _missionBackpackReward = nullptr;
 };

@@ -229,6 +229,12 @@ void GameStateManager::OnBackButtonPressed() {
     case State::Shop:
       if (directorBooth) directorBooth->OnCrossFadingToFromShop();
       break;
+    case State::Playing:
+      // The run is left, not kept going under the menu; while its own start
+      // transition still holds the latch, back waits like any other request.
+      if (!_uiInteractionEnabled) return;
+      if (game) game->AbandonRun();
+      break;
     case State::GameOver:
     case State::DailyMissions:
       // From GameOver this reset returns to Main itself and takes the latch,

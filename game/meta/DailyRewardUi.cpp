@@ -8,6 +8,8 @@
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
 
 namespace qm {
@@ -40,11 +42,37 @@ void DailyRewardUi::UpdateUiForChest() {
   }
 }
 
+// Tapped: the hint, the decline and the upgrades go; the lid itself opens
+// when the contents are drawn. Not tapped: the closed chest and its offer.
+void DailyRewardUi::ShowOpened(bool tapped) {
+  if (chestImage && !tapped && closedChestSprite) chestImage->sprite = closedChestSprite;
+  if (tapToOpen) tapToOpen->SetActive(!tapped);
+  if (noThanksButtonObject) noThanksButtonObject->SetActive(!tapped);
+  if (tapped) {
+    if (upgradeToEpicButton) upgradeToEpicButton->SetActive(false);
+    if (upgradeToLegendaryButton) upgradeToLegendaryButton->SetActive(false);
+  }
+  if (prizeImage && !tapped) prizeImage->gameObject().SetActive(false);
+}
+
 bool DailyRewardUi::ResetOffer() {
+  // A reveal still running when the screen was left has already credited
+  // and booked everything; only its pictures and its wait end here.
+  StopAllRoutines();
   offeredChest = ChestType::Rare;
   UpdateUiForChest();
   _isChestTapped = false;
+  ShowOpened(false);
   return true;
+}
+
+void DailyRewardUi::OnDeclineButtonClicked() {
+  if (_isChestTapped) return;
+  if (offeredChest == ChestType::Legendary) {
+    OnTapDailyRewardChest();
+    return;
+  }
+  if (game) game->DeclineDailyReward();
 }
 
 // No rewarded ads exist yet: an upgrade is refused as when none is available.
@@ -55,6 +83,7 @@ void DailyRewardUi::OnTapDailyRewardChest() {
   if (_isChestTapped) return;
   if (game) game->PlaySoundFx(openChestSfx);
   _isChestTapped = true;
+  ShowOpened(true);
   StartRoutine(OpenLid());
 }
 
@@ -102,24 +131,49 @@ void DailyRewardUi::ChooseReward() {
   _rewardType = winner->type;
 }
 
+void DailyRewardUi::CreditAndBook() {
+  SavedSettings::Transaction together;
+  if (_diamondRewardAmount > 0) {
+    if (settings) settings->AdjustCoinBalance(_diamondRewardAmount);
+  } else if (_rewardType == ShopInventory::ChestContentType::Outfit && _costumeChoice && settings) {
+    settings->UnlockAsset(_costumeChoice->Uid);
+    settings->SetCurrentCostume(_costumeChoice->Uid);
+  } else if (_rewardType == ShopInventory::ChestContentType::Backpack && _backpackChoice && settings) {
+    settings->UnlockAsset(_backpackChoice->Uid);
+    settings->SetCurrentBackpack(_backpackChoice->Uid);
+  }
+  if (game) game->BookNextDailyReward();
+}
+
 void DailyRewardUi::OnChestOpenAnimComplete() {
   ChooseReward();
   _diamondRewardAmount = DiamondsOf(_rewardType);
+  CreditAndBook();
   if (chestTitle) chestTitle->color = Color::white();
+  if (chestImage && openChestSprite) chestImage->sprite = openChestSprite;
+  std::shared_ptr<Sprite> prize;
+  Color prizeColour = Color::white();
   if (_diamondRewardAmount > 0) {
     if (chestTitle) chestTitle->SetText(std::to_string(_diamondRewardAmount) + " DIAMONDS");
+    prize = diamondPrizeSprite;
+    prizeColour = Color{0.45f, 0.85f, 1.0f, 1};
   } else if (_rewardType == ShopInventory::ChestContentType::Outfit && _costumeChoice && settings) {
     if (chestTitle) chestTitle->SetText(_costumeChoice->ItemName);
-    settings->UnlockAsset(_costumeChoice->Uid);
-    settings->SetCurrentCostume(_costumeChoice->Uid);
     settings->TelemetryEvent(SavedSettings::Telemetry::EquipCostume, _costumeChoice->ItemName);
     if (player) player->ApplyCostumeAndBackpack();
+    prize = outfitPrizeSprite;
+    prizeColour = _costumeChoice->material.baseColor;
   } else if (_rewardType == ShopInventory::ChestContentType::Backpack && _backpackChoice && settings) {
     if (chestTitle) chestTitle->SetText(_backpackChoice->ItemName);
-    settings->UnlockAsset(_backpackChoice->Uid);
-    settings->SetCurrentBackpack(_backpackChoice->Uid);
     settings->TelemetryEvent(SavedSettings::Telemetry::EquipBackpack, _backpackChoice->ItemName);
     if (player) player->ApplyCostumeAndBackpack();
+    prize = backpackPrizeSprite;
+    if (_backpackChoice->ropeColor.a > 0) prizeColour = _backpackChoice->ropeColor;
+  }
+  if (prizeImage && prize) {
+    prizeImage->sprite = prize;
+    prizeImage->color = prizeColour;
+    prizeImage->gameObject().SetActive(true);
   }
   if (chestTransitionFx) chestTransitionFx->Play(true);
   StartRoutine(Complete());
@@ -127,10 +181,7 @@ void DailyRewardUi::OnChestOpenAnimComplete() {
 
 Routine DailyRewardUi::Complete() {
   co_await WaitSeconds{3.0f};
-  if (_diamondRewardAmount > 0) {
-    if (chestTransitionFx) chestTransitionFx->Play(true);
-    if (game) game->FlurryDiamonds(_diamondRewardAmount);
-  }
+  if (_diamondRewardAmount > 0 && chestTransitionFx) chestTransitionFx->Play(true);
   co_await WaitSeconds{flurryDuration};
   if (game) game->OnDailyRewardComplete();
 }

@@ -1,12 +1,16 @@
 #pragma once
 // The daily chest screen: a rare chest is offered, a tap opens it, the
-// contents are drawn from the catalogue's table for that chest, and after a
-// wait the game controller books the next chest and leaves the screen.
-// Upgrades need rewarded ads, and there are none yet: the upgrade buttons do
-// nothing, as when no ad is available. The prize is shown in the title until
-// the changing room and the diamond flight exist; diamonds are credited at once.
+// contents are drawn from the catalogue's table for that chest and, in the
+// same transaction, the prize is credited (diamonds to the balance, an item
+// unlocked and worn) and the next chest is booked, so that leaving the screen
+// or the game at any moment of the reveal neither loses the prize nor gives
+// the chest again. The open chest then shows its prize, and after a wait the
+// screen is left. NO THANKS on a closed chest leaves without opening it.
+// Upgrades need rewarded ads, and there are none: the upgrade buttons do
+// nothing, as when no ad is available.
 
 #include <cstdint>
+#include <memory>
 
 #include "game/meta/ShopInventory.h"
 #include "platform/core/Component.h"
@@ -20,6 +24,8 @@ class ParticleSystem;
 class PlayerController2D;
 class SavedSettings;
 class Text;
+class Image;
+class Sprite;
 struct Costume;
 struct Backpack;
 
@@ -40,13 +46,24 @@ class DailyRewardUi : public Component {
   Color legendaryTitleColor{1.0f, 0.45f, 0.2f, 1};
   PlayerController2D* player = nullptr;
   AudioSource* openChestSfx = nullptr;
-  float lidOpenSeconds = 0.6f;  // stands in for the chest model's opening animation
-  float flurryDuration = 1.5f;  // the wait the diamond flight will take
+  float lidOpenSeconds = 0.6f;  // the chest's opening, before its contents are drawn
+  float flurryDuration = 1.5f;  // the last wait before the screen is left
+  // What the screen shows of the chest: its picture closed and open, the
+  // hint and the decline button (hidden once tapped), the prize's picture.
+  Image* chestImage = nullptr;
+  std::shared_ptr<Sprite> closedChestSprite, openChestSprite;
+  SceneObject* tapToOpen = nullptr;
+  SceneObject* noThanksButtonObject = nullptr;
+  Image* prizeImage = nullptr;
+  std::shared_ptr<Sprite> diamondPrizeSprite, outfitPrizeSprite, backpackPrizeSprite;
 
   bool ResetOffer();
   void OnUpgradeToEpicClicked();
   void OnUpgradeToLegendaryClicked();
   void OnTapDailyRewardChest();
+  // The button beside the upgrade offer: "YES PLEASE" on a legendary chest
+  // opens it; "NO THANKS" leaves the chest closed for later.
+  void OnDeclineButtonClicked();
   void OnChestOpenAnimComplete();
 
   bool isChestTapped() const { return _isChestTapped; }
@@ -57,6 +74,8 @@ class DailyRewardUi : public Component {
 
  private:
   void UpdateUiForChest();
+  void ShowOpened(bool tapped);
+  void CreditAndBook();
   Routine OpenLid();
   Routine Complete();
 

@@ -83,10 +83,17 @@ void PlayerController2D::FixedUpdate() {
     }
   }
 
-  if (fire && !_ropeTriggered && !_zapped) {
+  // A press is play input only where a run is, or where one can start: on a
+  // screen that takes no run (settings, the chest, a fading menu) it is
+  // ignored, and the character stays on its perch.
+  bool startsOrPlays = !game;
+  if (fire && !_ropeTriggered && !_zapped && game) {
+    if (!game->IsPlaying()) game->OnIsPlaying();
+    startsOrPlays = game->IsPlaying();
+  }
+  if (fire && !_ropeTriggered && !_zapped && startsOrPlays) {
     if (puppet) puppet->IsPlaying = true;
     if (body) body->SetConstraints(Body2D::Constraints::None);
-    if (game) game->OnIsPlaying();
     if (hit) {
       _hookedTo = {hit->point.x, hit->point.y, 0};
       _ropeStretchAmount = 0;
@@ -145,6 +152,12 @@ Routine PlayerController2D::StartHookingAnimation() {
   co_await NextStep{};
   const float epoch = Time::time();
   bool ropeWillExpire = false;
+  // A release before the rope has gripped still acts: the rope goes on to
+  // its bite, and the release then lets go of it with its pull.
+  auto biteStillDue = [&] {
+    return createJointAfterSeconds > 0 && !joint && !_zapped && !_isPlayerDead &&
+           createJointAfterSeconds < uncoilTime;
+  };
   do {
     const float t = Time::time();
     if (createJointAfterSeconds > 0 && t - epoch >= createJointAfterSeconds && !joint && !_zapped) {
@@ -155,7 +168,7 @@ Routine PlayerController2D::StartHookingAnimation() {
     _stretching = s;
     _ropeStretchAmount = s;
     co_await NextStep{};
-  } while (_stretching < 1 && inputFlags && inputFlags->HeldMb0());
+  } while (_stretching < 1 && inputFlags && (inputFlags->HeldMb0() || biteStillDue()));
 
   if (ropeWillExpire) {
     if (grappleSparks) {
@@ -163,7 +176,8 @@ Routine PlayerController2D::StartHookingAnimation() {
       grappleSparks->Play(true);
     }
     if (game && rope) game->PlaySoundFx(rope->hitSound);
-    if (game && game->gameState) game->gameState->SetTutorialRopeEngaged(true);
+    // Only while the rope still holds: a release at the bite has let go already.
+    if (joint && game && game->gameState) game->gameState->SetTutorialRopeEngaged(true);
   } else {
     _stretching = 0;
     SetRopeVisible(false);
@@ -172,7 +186,12 @@ Routine PlayerController2D::StartHookingAnimation() {
 }
 
 Routine PlayerController2D::ExpireRope() {
-  while (inputFlags && inputFlags->HeldMb0() && joint && !teleportedOut) {
+  // At least one step of retraction, so that a release at the very bite lets
+  // go with the pull of that step rather than the last swing's.
+  _ropeVector = {0, 0, 0};
+  bool first = true;
+  while (joint && !teleportedOut && (first || (inputFlags && inputFlags->HeldMb0()))) {
+    first = false;
     const float d = joint->distance();
     const float r = retractionRamp.Evaluate(Time::time() - _retractionRampEpoch);
     const float dt = Time::deltaTime();
@@ -191,6 +210,16 @@ Routine PlayerController2D::ExpireRope() {
 }
 
 void PlayerController2D::ResetPlayer() {
+  // A reset in the middle of the zap (the run left with back) ends the zap:
+  // its end would otherwise throw the ragdoll and report a death later.
+  if (_zapped) {
+    StopRoutine(_zapRoutine);
+    _zapped = false;
+    if (puppet) puppet->IsElectrocuted = false;
+    if (glow) glow->SetMode(PlayerGlow::GlowType::None);
+    ShowZappedMaterial(false, _zapSkin);
+    if (body) body->SetGravityScale(1.0f);
+  }
   if (playerRenderer) playerRenderer->SetEnabled(true);
   teleportedOut = false;
   SetRagdollEnabled(false);
@@ -232,7 +261,8 @@ bool PlayerController2D::KillPlayer(DeathReason reason) {
     _stretching = 0;
     SetRopeVisible(false);
     _ropeTriggered = false;
-    StartRoutine(ZapPlayer());
+    _zapSkin = playerRenderer ? playerRenderer->sharedMaterialPtr() : nullptr;
+    _zapRoutine = StartRoutine(ZapPlayer());
     if (game && game->dolly) game->dolly->SetMode(Dolly::Mode::Electrocuted);
     TraceEffect("camera Electrocuted");
     if (game) {
@@ -264,7 +294,7 @@ Routine PlayerController2D::ZapPlayer() {
   }
   if (puppet) puppet->KillRotation();
   const float epoch = Time::time();
-  std::shared_ptr<Material> skin = playerRenderer ? playerRenderer->sharedMaterialPtr() : nullptr;
+  std::shared_ptr<Material> skin = _zapSkin;
   while (Time::time() - epoch < 1.0f) {
     if (body) body->SetVelocity({0, 0});
     ShowZappedMaterial((Time::frameCount() / 2) % 2 == 0, skin);

@@ -4,6 +4,7 @@
 // forward; releasing destroys the joint with a final pull along the rope.
 // Also owns the player's deaths, diamond pick-ups and the finish line.
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -85,7 +86,8 @@ class PlayerController2D : public Component {
 
   // Properties.
   Vector3 VisualCentre() const;
-  float DistanceTraveled() const { return VisualCentre().x - startingX; }
+  // Never below zero: a swing backwards from the start is no distance.
+  float DistanceTraveled() const { return std::max(0.0f, VisualCentre().x - startingX); }
   bool IsOnRope() const { return joint != nullptr; }
   bool IsDead() const { return _isPlayerDead; }
   bool IsZapped() const { return _zapped; }
@@ -144,6 +146,8 @@ class PlayerController2D : public Component {
   float _retractionRampEpoch = 0;
   std::map<std::string, SceneObject*> _backpackCache, _hookCache, _hookOnRopeCache;
   bool _zapped = false;
+  RoutineId _zapRoutine = 0;
+  std::shared_ptr<Material> _zapSkin;
   DeathReason _lastDeathReason = DeathReason::Drowned;
 };
 

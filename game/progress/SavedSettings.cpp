@@ -60,6 +60,9 @@ std::string_view SavedSettings::TelemetryName(Telemetry t) {
                                                                       : std::string_view{};
 }
 
+SavedSettings::Transaction::Transaction() { Store().BeginBatch(); }
+SavedSettings::Transaction::~Transaction() { Store().EndBatch(); }
+
 // ---------------------------------------------------------------- accessors
 
 bool SavedSettings::GetBoolSetting(const std::string& key, bool def) {

@@ -167,6 +167,16 @@ class SavedSettings : public Component {
   int sessionAttemptCount() const { return _sessionAttemptCount; }
   float sessionStartTime() const { return _sessionStartTime; }
 
+  // Every setter called while one of these lives commits with the others,
+  // in one transaction, when the outermost one ends.
+  class Transaction {
+   public:
+    Transaction();
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+  };
+
   // ---- typed accessors over the shared preference store ----
   static bool GetBoolSetting(const std::string& key, bool def);
   static bool SetBoolSetting(const std::string& key, bool val);

@@ -296,7 +296,15 @@ void PreferenceStore::DeleteKey(const std::string& key) {
   if (_values.erase(key)) _dirty.insert(key);
 }
 
+void PreferenceStore::BeginBatch() { ++_batchDepth; }
+
+bool PreferenceStore::EndBatch() {
+  if (_batchDepth > 0 && --_batchDepth > 0) return true;
+  return Save();
+}
+
 bool PreferenceStore::Save() {
+  if (_batchDepth > 0) return true;  // the batch's end commits it all at once
   if (_dirty.empty() && !_clearPending) return true;
   if (!_db) {
     // Memory only: the values stay for this session.

@@ -63,6 +63,11 @@ class PreferenceStore {
   // an error on the log) when the disk refused it; the changes stay pending
   // and the next Save() tries again.
   bool Save();
+  // Saves between these two wait for the outermost end, where everything
+  // changed in between commits in one transaction: a kill in the middle
+  // keeps all of it or none.
+  void BeginBatch();
+  bool EndBatch();
   // Removes every entry, committed at once.
   bool DeleteAll();
 
@@ -99,6 +104,7 @@ class PreferenceStore {
   std::map<std::string, Value, std::less<>> _values;
   std::set<std::string, std::less<>> _dirty;
   bool _clearPending = false;
+  int _batchDepth = 0;
   bool _hasTable = false;
 };
 

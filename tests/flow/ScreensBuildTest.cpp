@@ -12,6 +12,8 @@
 #include "platform/core/Input.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "game/player/TouchCatcher.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 
@@ -139,6 +141,36 @@ TEST_F(ScreensBuildTest, BrokenLayoutDataStopsWithTheFileThePlaceAndTheRule) {
     }
     scene.reset();
   }
+}
+
+TEST_F(ScreensBuildTest, TheRopeIsHeldWhileAnyInputIsHeld) {
+  ScreenParts parts = BuildAll();
+  Seconds(0.5);
+  UiSystem* ui = UiSystem::Find(*scene);
+  const Vector2 open{Screen::width() * 0.5f, Screen::height() * 0.55f};  // the play area, no widget
+  ASSERT_EQ(ui->PressTargetAt(open), &parts.touchCatcher->gameObject());
+  ui->Route({PointerEvent::Type::Down, PointerEvent::Source::Mouse, open, 0});
+  ui->Route({PointerEvent::Type::Down, PointerEvent::Source::Key, open, -1});
+  ui->Route({PointerEvent::Type::Up, PointerEvent::Source::Key, open, -1});
+  EXPECT_TRUE(parts.touchCatcher->MouseDown()) << "a space-bar tap does not let go of the held mouse";
+  ui->Route({PointerEvent::Type::Up, PointerEvent::Source::Mouse, open, 0});
+  EXPECT_FALSE(parts.touchCatcher->MouseDown());
+}
+
+TEST_F(ScreensBuildTest, AScreenshotHidesTheScreensWithoutStoppingThem) {
+  ScreenParts parts = BuildAll();
+  Seconds(0.5);
+  Input::PressKey(Keys::F12);
+  scene->Frame(kFrame);
+  Input::BeginFrame();
+  SceneObject& canvas = parts.ui->gameObject();
+  EXPECT_TRUE(canvas.activeInHierarchy()) << "routines on the screens go on";
+  Seconds(0.2);
+  EXPECT_TRUE(canvas.GetComponent<Canvas>()->enabled()) << "drawn again after the picture";
+  // The chest countdown still ticks once a second.
+  parts.ui->dailyCountdownTimer->SetText("");
+  Seconds(1.1);
+  EXPECT_NE(parts.ui->dailyCountdownTimer->text, "");
 }
 
 }  // namespace

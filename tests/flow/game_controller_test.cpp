@@ -186,7 +186,7 @@ TEST_F(GameControllerTest, AnOpenedChestBooksTheNextOneAndTheLastDelayRepeats) {
   game->NotificationForChestNumber = 0;  // no prompt in this test
   for (int chest = 0; chest < 3; ++chest) {
     const DateTime now = Clock::Now();
-    game->OnDailyRewardComplete();
+    game->BookNextDailyReward();
     const int expected = chest == 0 ? 60 : 3600;
     EXPECT_NEAR(settings->NextDailyUnlockDateTime().SecondsSince(now), expected, 1e-3) << "chest " << chest;
     EXPECT_EQ(settings->CurrentDailyRewardDelayIdx(), 1);
@@ -209,6 +209,107 @@ TEST_F(GameControllerTest, LettingTheRewardOutfitGoUndoesTheAdvance) {
   EXPECT_EQ(settings->CurrentUnlockTargetDistanceIdx(), 0) << "the same target must be run again";
   EXPECT_EQ(settings->CurrentUnlockTargetDistanceProgress(), 0);
   EXPECT_FALSE(settings->IsUnlockedAsset(game->rewardCostumeId()));
+}
+
+TEST_F(GameControllerTest, ABackwardSwingIsNoDistanceAndProgressNeverGoesBack) {
+  Build();
+  settings->SetCurrentUnlockTargetDistanceProgress(2);
+  const float total = settings->TotalDistance();
+  StartRun();
+  PlaceAt(-1.0f);
+  EXPECT_FLOAT_EQ(game->DistanceTraveled(), 0.0f);
+  game->OnPlayerDied();
+  EXPECT_FLOAT_EQ(game->DistanceTraveled(), 0.0f);
+  EXPECT_EQ(settings->CurrentUnlockTargetDistanceProgress(), 2);
+  EXPECT_FLOAT_EQ(settings->TotalDistance(), total);
+}
+
+TEST_F(GameControllerTest, BackInARunEndsItKeepsItsDiamondsAndReturnsToMain) {
+  Build();
+  const int balance = settings->CoinBalance();
+  StartRun();
+  gsm->EnableUIInteraction();  // the start transition has played
+  game->IncreaseScore(3);
+  PlaceAt(30.0f);
+  gsm->OnBackButtonPressed();
+  EXPECT_FALSE(game->IsPlaying());
+  EXPECT_EQ(gsm->UiState(), GameStateManager::State::Main);
+  EXPECT_EQ(settings->CoinBalance(), balance + 3);
+  EXPECT_EQ(game->diamondsThisGame, 0);
+  // A death reported after the run was left (the end of a zap) is no run's.
+  const float total = settings->TotalDistance();
+  game->OnPlayerDied();
+  EXPECT_EQ(gsm->UiState(), GameStateManager::State::Main);
+  EXPECT_FLOAT_EQ(settings->TotalDistance(), total);
+  // The next hold starts a run again.
+  gsm->EnableUIInteraction();
+  game->OnIsPlaying();
+  EXPECT_TRUE(game->IsPlaying());
+}
+
+TEST_F(GameControllerTest, BackDuringTheRunsOwnStartTransitionWaits) {
+  Build();
+  StartRun();  // the latch is still closed by "PlayGame"
+  gsm->OnBackButtonPressed();
+  EXPECT_TRUE(game->IsPlaying());
+  EXPECT_EQ(gsm->UiState(), GameStateManager::State::Playing);
+}
+
+TEST_F(GameControllerTest, ClosingTheGameOnAGameOverPanelKeepsTheRunsDiamonds) {
+  Build();
+  const int balance = settings->CoinBalance();
+  StartRun();
+  game->IncreaseScore(4);
+  game->OnPlayerDied();
+  gsm->EnableUIInteraction();
+  ASSERT_EQ(gsm->UiState(), GameStateManager::State::GameOver);
+  game->CreditUnclaimedDiamonds();
+  game->CreditUnclaimedDiamonds();
+  EXPECT_EQ(settings->CoinBalance(), balance + 4) << "credited once";
+}
+
+TEST_F(GameControllerTest, OpeningTheChestCreditsAndBooksAtOnceAndLeavingCannotRepeatIt) {
+  inv.rareRewards = {{ShopInventory::ChestContentType::Coin50, 1.0f}};
+  Build();
+  game->dailyRewardDelaysSeconds = {600};
+  auto& chest = scene->CreateObject("Chest").AddComponent<DailyRewardUi>();
+  chest.settings = settings;
+  chest.game = game;
+  const int balance = settings->CoinBalance();
+  chest.OnTapDailyRewardChest();
+  chest.OnChestOpenAnimComplete();
+  EXPECT_EQ(settings->CoinBalance(), balance + 50) << "credited as the lid opens";
+  EXPECT_GT(settings->NextDailyUnlockDateTime().SecondsSince(Clock::Now()), 590.0);
+  EXPECT_EQ(settings->ChestsOpened(), 1);
+  // Back in the middle of the reveal: the offer is reset, nothing is paid again.
+  chest.ResetOffer();
+  EXPECT_FALSE(chest.isChestTapped());
+  EXPECT_EQ(settings->CoinBalance(), balance + 50);
+  // What was credited is on disk, with the booking, as one commit.
+  PreferenceStore::CloseShared();
+  EXPECT_EQ(PreferenceStore::Shared().GetInt(SavedSettings::Keys::CoinBalance), balance + 50);
+  EXPECT_EQ(PreferenceStore::Shared().GetInt(SavedSettings::Keys::ChestsUnlocked), 1);
+}
+
+TEST_F(GameControllerTest, NoThanksOnAClosedChestLeavesWithoutOpeningIt) {
+  Build();
+  auto& chest = scene->CreateObject("Chest").AddComponent<DailyRewardUi>();
+  chest.settings = settings;
+  chest.game = game;
+  const int balance = settings->CoinBalance();
+  settings->SetNextDailyUnlockDateTime(Clock::Now().AddSeconds(-5));
+  gsm->OnShowDailyReward();
+  ASSERT_EQ(gsm->UiState(), GameStateManager::State::DailyReward);
+  gsm->EnableUIInteraction();
+  chest.OnDeclineButtonClicked();
+  EXPECT_FALSE(chest.isChestTapped());
+  EXPECT_EQ(gsm->UiState(), GameStateManager::State::Main);
+  EXPECT_EQ(settings->CoinBalance(), balance);
+  EXPECT_EQ(settings->ChestsOpened(), 0);
+  // "YES PLEASE" on a legendary chest is an answer of yes.
+  chest.offeredChest = DailyRewardUi::ChestType::Legendary;
+  chest.OnDeclineButtonClicked();
+  EXPECT_TRUE(chest.isChestTapped());
 }
 
 }  // namespace

@@ -149,14 +149,19 @@ TEST_F(RopeFixture, DelayAboveUncoilTimeAlwaysMisses) {
   EXPECT_FALSE(player->ropeTriggered());
 }
 
-TEST_F(RopeFixture, ReleaseBeforeTheBiteHidesTheRope) {
+TEST_F(RopeFixture, AReleaseBeforeTheBiteStillBitesThenLetsGo) {
   Build(8, 0.1f);
   Step();
   HoldUntilFired();
   Step();
   Input::SetMouseHeld(false);
-  Step(3);
-  EXPECT_EQ(player->joint, nullptr);
+  bool bit = false;
+  for (int i = 0; i < 12; ++i) {
+    Step();
+    bit = bit || player->joint != nullptr;
+  }
+  EXPECT_TRUE(bit) << "the rope goes on to its bite";
+  EXPECT_EQ(player->joint, nullptr) << "and the release lets go of it";
   EXPECT_FALSE(player->ropeTriggered());
   EXPECT_FLOAT_EQ(player->stretching(), 0.0f);
   HoldUntilFired();
@@ -222,7 +227,8 @@ TEST_F(RopeFixture, ReticleRules) {
   player->reticle = &reticleObj.AddComponent<HookTargetIndicator>();
   Step();
   EXPECT_FALSE(reticleObj.activeSelf()) << "not on the title screen";
-  gsm.SetUiState(GameStateManager::State::Playing);
+  game.OnIsPlaying();
+  ASSERT_EQ(gsm.UiState(), GameStateManager::State::Playing);
   Step();
   EXPECT_TRUE(reticleObj.activeSelf()) << "aiming at the ceiling during play";
   HoldUntilFired();

@@ -1,0 +1,69 @@
+// Presses where no run can be, presses too short or too early, and back in
+// the middle of a run, played through the game as a player meets them: each
+// ends in a run that can be played, never in a character lost behind a menu.
+
+#include "ScenarioSupport.h"
+
+namespace qm::scenario {
+namespace {
+
+TEST_F(GameRun, AHoldOnTheSettingsScreenIsNoRunAndTheMainScreenStillStartsOne) {
+  std::string script = WriteScript("settings.txt", std::string(kToMain) +
+                                                       "2.0 tap SettingsButton\n"
+                                                       "3 hold\n"
+                                                       "3.8 release\n"
+                                                       "6 tap BackButton\n"
+                                                       "8 hold\n"
+                                                       "8.4 release\n");
+  RunResult r = Run("--seed 5 --seconds 16 --input '" + script + "'");
+  ASSERT_EQ(ExitCode(r), 0) << r.output;
+  ASSERT_EQ(r.summary["runs"].size(), 1u) << r.summary.dump();
+  EXPECT_GE(r.summary["runs"][0]["started_at"].get<double>(), 8.0) << r.summary.dump();
+  EXPECT_NE(r.summary["runs"][0]["ended"], "running") << r.summary.dump();
+  EXPECT_EQ(StoredInt("AttemptCount"), 1);
+}
+
+TEST_F(GameRun, AShortFirstPressStillLetsGo) {
+  for (const char* release : {"2.02", "2.05", "2.1"}) {
+    std::filesystem::remove_all(dir + "/prefs.sqlite3");
+    std::string script = WriteScript("short.txt", std::string(kToMain) + "2.0 hold\n" + release + " release\n");
+    RunResult r = Run("--seed 5 --seconds 30 --input '" + script + "'");
+    ASSERT_EQ(ExitCode(r), 0) << r.output;
+    ASSERT_EQ(r.summary["runs"].size(), 1u) << release << r.summary.dump();
+    EXPECT_NE(r.summary["runs"][0]["ended"], "running") << "released at " << release << ": " << r.summary.dump();
+    EXPECT_GE(r.summary["runs"][0]["distance_m"].get<double>(), 0.0) << r.summary.dump();
+  }
+}
+
+TEST_F(GameRun, APressInTheFadeIntoTheMainScreenStartsTheRunOrIsIgnored) {
+  std::string script = WriteScript("fade.txt",
+                                   "1 tap AcceptToggle\n"
+                                   "2 tap PlayButton\n"
+                                   "2.1 hold\n"
+                                   "2.9 release\n"
+                                   "12 tap ContinueButton\n"
+                                   "14 hold\n"
+                                   "14.8 release\n");
+  RunResult r = Run("--seed 5 --seconds 24 --input '" + script + "'");
+  ASSERT_EQ(ExitCode(r), 0) << r.output;
+  ASSERT_EQ(r.summary["runs"].size(), 2u) << r.summary.dump();
+  for (const auto& run : r.summary["runs"]) EXPECT_NE(run["ended"], "running") << r.summary.dump();
+}
+
+TEST_F(GameRun, BackInARunLeavesItAndTheNextHoldPlaysAgain) {
+  std::string script = WriteScript("back.txt", std::string(kToMain) +
+                                                   "2.0 hold\n"
+                                                   "2.6 release\n"
+                                                   "3 back\n"
+                                                   "5 hold\n"
+                                                   "5.5 release\n");
+  RunResult r = Run("--seed 5 --seconds 14 --input '" + script + "'");
+  ASSERT_EQ(ExitCode(r), 0) << r.output;
+  ASSERT_EQ(r.summary["runs"].size(), 2u) << r.summary.dump();
+  EXPECT_EQ(r.summary["runs"][0]["ended"], "Left") << r.summary.dump();
+  EXPECT_NE(r.summary["runs"][1]["ended"], "running") << r.summary.dump();
+  EXPECT_EQ(r.summary["screen"], "GameOver") << r.summary.dump();
+}
+
+}  // namespace
+}  // namespace qm::scenario

@@ -278,6 +278,7 @@ Text& UiLayout::AddText(SceneObject& o, const DataNode& e, const std::string& te
   t.fontSize = e.FloatOr("fontSize", 48);
   t.fontStyle = e.BoolOr("bold", true) ? Text::FontStyle::Bold : Text::FontStyle::Normal;
   t.alignment = AlignmentOf(e);
+  t.shrinkToFit = e.BoolOr("fit", false);
   // A text element's "colour" is its own; a button's is its background's.
   const bool ownColour = e.StringOr("type", "group") == "text";
   t.color = e.has("textColour") ? ColourOf(e["textColour"]) : (ownColour && e.has("colour") ? ColourOf(e["colour"]) : kInk);

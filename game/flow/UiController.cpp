@@ -1,6 +1,5 @@
 #include "game/flow/UiController.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -33,21 +32,34 @@ void ShowLabel(Text* t, bool on) {
 
 int UiController::executionOrder() const { return ExecutionOrder::UiController; }
 
-// The HUD's texts are short: formatted in place, they fit a string's own
-// buffer and cost no allocation per frame.
-std::string UiController::MetresText(float scaledDistance) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%lldm", static_cast<long long>(scaledDistance));
-  return buf;
+// Whole units with thousands grouped: 1234567 -> "1,234,567". Negative and
+// not-a-number values read 0; the HUD's texts stay inside a string's own
+// buffer, so they cost no allocation per frame.
+std::string UiController::GroupedText(int64_t value) {
+  if (value < 0) value = 0;
+  char digits[24];
+  const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
+  char out[32];
+  int o = 0;
+  for (int i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) out[o++] = ',';
+    out[o++] = digits[i];
+  }
+  out[o] = '\0';
+  return out;
 }
 
-std::string UiController::BestText(float bestDistance) {
-  // The shortest form that reads back as the same float: 152 -> "152".
-  char buf[48] = "BEST: ";
-  auto r = std::to_chars(buf + 6, buf + sizeof buf - 1, bestDistance);
-  *r.ptr = '\0';
-  return buf;
+namespace {
+int64_t WholeMetres(float metres) {
+  if (!(metres > 0)) return 0;
+  if (metres >= 9.0e15f) return static_cast<int64_t>(9.0e15);
+  return static_cast<int64_t>(std::floor(metres));
 }
+}  // namespace
+
+std::string UiController::MetresText(float scaledDistance) { return GroupedText(WholeMetres(scaledDistance)) + "m"; }
+
+std::string UiController::BestText(float bestDistance) { return "BEST: " + GroupedText(WholeMetres(bestDistance)); }
 
 std::string UiController::DiamondsText(int diamonds) {
   char buf[16];
@@ -105,19 +117,20 @@ void UiController::WriteCountdown() {
 void UiController::Update() {
   if (!game || !settings) return;
   const int d = game->diamondsThisGame;
-  const int balance = settings->CoinBalance();
+  // Summed wide: a full balance plus the run's diamonds passes the int range.
+  const int64_t balance = settings->CoinBalance();
   switch (_screen) {
     case UiScreen::Playing:
       Write(distanceText, MetresText(game->distanceScale * game->DistanceTraveled()));
-      Write(balanceText, std::to_string(d + balance));
+      Write(balanceText, GroupedText(d + balance));
       break;
     case UiScreen::GameOver: {
       const float bestDistance = best ? best->bestDistance : 0.0f;
       Write(bestDistanceText, BestText(bestDistance));
-      Write(balanceText, std::to_string(d + balance));
+      Write(balanceText, GroupedText(d + balance));
       const float shown =
           best && best->IsBested() ? bestDistance : game->distanceScale * game->DistanceTraveled();
-      const std::string n = std::to_string(static_cast<int64_t>(shown));
+      const std::string n = GroupedText(WholeMetres(shown));
       Write(distanceText, MetresText(shown));
       const std::string diamonds = DiamondsText(d);
       Write(diamondsThisGame, diamonds);
@@ -137,7 +150,7 @@ void UiController::Update() {
       break;
     }
     default:
-      Write(balanceText, std::to_string(balance));
+      Write(balanceText, GroupedText(balance));
       break;
   }
 }

@@ -60,8 +60,9 @@ class UiController : public Component {
   // Writes a label, if there is one; every text of the screens goes through here.
   static void WriteText(Text* label, const std::string& text);
 
-  // Text helpers shared with the tests: "123m", "BEST: 152", "+5" / "0",
-  // "42%", "FREE CHEST IN 01:03:04".
+  // Text helpers shared with the tests: "1,234", "123m", "BEST: 1,052",
+  // "+5" / "0", "42%", "FREE CHEST IN 01:03:04".
+  static std::string GroupedText(int64_t value);
   static std::string MetresText(float scaledDistance);
   static std::string BestText(float bestDistance);
   static std::string DiamondsText(int diamonds);

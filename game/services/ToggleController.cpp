@@ -29,9 +29,19 @@ void ToggleController::PlaceHandle(float x) {
   if (handleTransform) handleTransform->anchoredPosition = {x, 0};
 }
 
-void ToggleController::Switching() { _switching = true; }
+// A click while the handle is still moving is not lost: it switches again
+// as soon as this switch has arrived.
+void ToggleController::Switching() {
+  if (_switching)
+    ++_queued;
+  else
+    _switching = true;
+}
 
 void ToggleController::SetStatus(bool status) {
+  _switching = false;
+  _queued = 0;
+  _t = 0;
   ShowOffBackground(!status);
   PlaceHandle(status ? _onPosX : _offPosX);
   isOn = status;
@@ -52,7 +62,8 @@ void ToggleController::Update() {
   _t += speed * Time::deltaTime();
   PlaceHandle(from + (to - from) * std::min(_t, 1.0f));
   if (_t > 1.0f) {
-    _switching = false;
+    _switching = _queued > 0;
+    if (_queued > 0) --_queued;
     _t = 0;
     isOn = !isOn;
     // A listener may add or remove listeners; run the ones present now.

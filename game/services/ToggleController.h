@@ -44,6 +44,7 @@ class ToggleController : public Component {
   float _onPosX = 0, _offPosX = 0;
   float _t = 0;
   bool _switching = false;
+  int _queued = 0;  // clicks that came while switching
 };
 
 }  // namespace qm

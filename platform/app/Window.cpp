@@ -115,6 +115,11 @@ bool Window::PumpEvents() {
       default: break;
     }
   }
+  // The drawable size is read again every frame: a fullscreen change (or a
+  // window manager that sends no resize) must not leave the picture drawn
+  // at the old size.
+  DrawableSize(pw, ph);
+  if (pw > 0 && ph > 0 && (pw != Screen::width() || ph != Screen::height())) Screen::SetSize(pw, ph);
   return running;
 }
 

@@ -18,7 +18,7 @@ void AudioSource::Awake() {
 void AudioSource::Play() {
   if (!clip) return;
   AudioSystem& a = System(*this);
-  if (_channel >= 0) a.StopChannel(_channel);
+  if (_channel >= 0) a.StopChannel(_channel, this);
   _appliedVolume = mute ? 0.0f : volume;
   _channel = a.PlayOn(*clip, _appliedVolume, loop, this);
   _startedAt = Time::unscaledTime();
@@ -26,7 +26,7 @@ void AudioSource::Play() {
 }
 
 void AudioSource::Stop() {
-  if (_channel >= 0) System(*this).StopChannel(_channel);
+  if (_channel >= 0) System(*this).StopChannel(_channel, this);
   _channel = -1;
   _playing = false;
 }
@@ -48,7 +48,7 @@ void AudioSource::Update() {
   if (_channel < 0) return;
   float v = mute ? 0.0f : volume;
   if (v != _appliedVolume) {
-    System(*this).SetChannelVolume(_channel, v);
+    System(*this).SetChannelVolume(_channel, v, this);
     _appliedVolume = v;
   }
 }

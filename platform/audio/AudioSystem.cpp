@@ -105,8 +105,9 @@ int AudioSystem::PlayOn(AudioClip& clip, float volume, bool loop, AudioSource* o
   return ch;
 }
 
-void AudioSystem::StopChannel(int channel) {
+void AudioSystem::StopChannel(int channel, const AudioSource* owner) {
   if (!_open || channel < 0 || channel >= Channels) return;
+  if (_owners[static_cast<size_t>(channel)] != owner) return;
   Mix_HaltChannel(channel);
   _owners[static_cast<size_t>(channel)] = nullptr;
 }
@@ -116,8 +117,9 @@ bool AudioSystem::ChannelPlaying(int channel, const AudioSource* owner) const {
   return _owners[static_cast<size_t>(channel)] == owner && Mix_Playing(channel);
 }
 
-void AudioSystem::SetChannelVolume(int channel, float volume) {
-  if (_open && channel >= 0 && channel < Channels) Mix_Volume(channel, MixVolume(volume));
+void AudioSystem::SetChannelVolume(int channel, float volume, const AudioSource* owner) {
+  if (_open && channel >= 0 && channel < Channels && _owners[static_cast<size_t>(channel)] == owner)
+    Mix_Volume(channel, MixVolume(volume));
 }
 
 void AudioSystem::ApplyPause(bool paused) {

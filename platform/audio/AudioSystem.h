@@ -30,9 +30,11 @@ class AudioSystem : public SceneSystem {
 
   // Channel plumbing used by sources; each is a no-op without a device.
   int PlayOn(AudioClip& clip, float volume, bool loop, AudioSource* owner);
-  void StopChannel(int channel);
+  // Stops the channel only while it still plays for `owner`: once a sound has
+  // ended its channel may carry another source's sound (the music).
+  void StopChannel(int channel, const AudioSource* owner);
   bool ChannelPlaying(int channel, const AudioSource* owner) const;
-  void SetChannelVolume(int channel, float volume);
+  void SetChannelVolume(int channel, float volume, const AudioSource* owner);
   void ApplyPause(bool paused);
   void ReleaseOwner(const AudioSource* owner);
 

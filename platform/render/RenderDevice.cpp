@@ -192,6 +192,9 @@ void RenderDevice::SetTarget(RenderTexture* target) {
     _targetH = _captureH;
   } else {
     SDL_SetRenderTarget(_renderer, nullptr);
+    // The whole window, at its size now: after a fullscreen change without
+    // a resize event SDL would keep the old viewport.
+    SDL_RenderSetViewport(_renderer, nullptr);
     _targetW = outputWidth();
     _targetH = outputHeight();
   }

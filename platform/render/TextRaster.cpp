@@ -96,6 +96,15 @@ void Fonts::CloseAll() {
 TextRaster::TextRaster() : _id(RenderDevice::NewTextureId()) {}
 TextRaster::~TextRaster() { RenderDevice::Release(_id); }
 
+int TextRaster::Measure(const std::string& text, int pixelSize, bool bold) {
+  if (text.empty()) return 0;
+  std::string error;
+  TTF_Font* font = FontFor(bold, pixelSize < 1 ? 1 : pixelSize, error);
+  int w = 0, h = 0;
+  if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+  return w;
+}
+
 bool TextRaster::Update(std::string_view text, int pixelSize, bool bold, int wrapWidth, TextAlignment align) {
   if (pixelSize < 1) pixelSize = 1;
   if (wrapWidth < 0) wrapWidth = 0;

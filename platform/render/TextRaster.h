@@ -45,6 +45,9 @@ class TextRaster {
   // wrapWidth <= 0: no wrapping (lines break only at '\n').
   bool Update(std::string_view text, int pixelSize, bool bold, int wrapWidth, TextAlignment align);
 
+  // Width in pixels of one unwrapped line at this size (0 without a font).
+  static int Measure(const std::string& text, int pixelSize, bool bold);
+
   int width() const { return _w; }
   int height() const { return _h; }
   // RGBA8888 pixels (white, alpha = coverage), row-major from the top.

@@ -1,5 +1,6 @@
 #include "platform/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/SceneObject.h"
@@ -20,11 +21,37 @@ float CanvasScaleOf(const Component& c) {
 }
 }  // namespace
 
+void Text::DrawSize(float scale, float rectWidth, int& pixel, int& wrap) {
+  pixel = static_cast<int>(std::lround(fontSize * scale));
+  wrap = horizontalOverflow == Overflow::Wrap ? static_cast<int>(rectWidth * scale) : 0;
+  if (wrap < 0) wrap = 0;
+  if (!shrinkToFit) return;
+  wrap = 0;
+  const int width = static_cast<int>(rectWidth * scale);
+  const bool bold = fontStyle == FontStyle::Bold;
+  // Measured again only when the text, its size or its room changed.
+  if (pixel != _fitBase || width != _fitWidth || bold != _fitBold || text != _fitText) {
+    _fitBase = pixel;
+    _fitWidth = width;
+    _fitBold = bold;
+    _fitText = text;
+    _fitPixel = pixel;
+    const int w = TextRaster::Measure(text, pixel, bold);
+    if (w > width && width > 0) {
+      _fitPixel = std::max(1, static_cast<int>(static_cast<int64_t>(pixel) * width / w));
+      // Glyph widths do not scale exactly with the size: step down until it fits.
+      while (_fitPixel > 1 && TextRaster::Measure(text, _fitPixel, bold) > width) --_fitPixel;
+    }
+  }
+  pixel = _fitPixel;
+}
+
 Vector2 Text::preferredSize() {
   float scale = CanvasScaleOf(*this);
   RectTransform* rt = rectTransform();
-  int wrap = horizontalOverflow == Overflow::Wrap && rt ? static_cast<int>(rt->rect().width * scale) : 0;
-  _raster.Update(text, static_cast<int>(std::lround(fontSize * scale)), fontStyle == FontStyle::Bold, wrap, alignment);
+  int pixel = 0, wrap = 0;
+  DrawSize(scale, rt ? rt->rect().width : 0.0f, pixel, wrap);
+  _raster.Update(text, pixel, fontStyle == FontStyle::Bold, wrap, alignment);
   return {static_cast<float>(_raster.width()) / scale, static_cast<float>(_raster.height()) / scale};
 }
 
@@ -38,9 +65,9 @@ void Text::DrawUi(UiDrawContext& ctx, float alpha) {
   if (c.a <= 0) return;
   float scale = ctx.canvasScale > 0 ? ctx.canvasScale : 1.0f;
   Rect r = rt->layoutRect();
-  int wrap = horizontalOverflow == Overflow::Wrap ? static_cast<int>(r.width * scale) : 0;
-  if (wrap < 0) wrap = 0;
-  _raster.Update(text, static_cast<int>(std::lround(fontSize * scale)), fontStyle == FontStyle::Bold, wrap, alignment);
+  int pixel = 0, wrap = 0;
+  DrawSize(scale, r.width, pixel, wrap);
+  _raster.Update(text, pixel, fontStyle == FontStyle::Bold, wrap, alignment);
   if (_raster.width() == 0 || _raster.height() == 0) return;
   TextureRef tex =
       ctx.device().Upload(_raster.textureId(), _raster.version(), _raster.width(), _raster.height(), _raster.pixels().data());

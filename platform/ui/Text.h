@@ -24,6 +24,9 @@ class Text : public Graphic {
   FontStyle fontStyle = FontStyle::Bold;
   TextAlignment alignment = TextAlignment::MiddleCenter;
   Overflow horizontalOverflow = Overflow::Wrap;
+  // One line, drawn smaller than fontSize when needed to fit the width of
+  // its rectangle (a counter that grows never wraps or runs out).
+  bool shrinkToFit = false;
 
   void SetText(std::string t) { text = std::move(t); }
 
@@ -36,7 +39,12 @@ class Text : public Graphic {
   bool HitTest(Vector2 screenPoint) const override;
 
  private:
+  // The pixel size and wrap width the label is drawn with at this scale.
+  void DrawSize(float scale, float rectWidth, int& pixel, int& wrap);
   TextRaster _raster;
+  std::string _fitText;
+  int _fitBase = -1, _fitWidth = -1, _fitPixel = 0;
+  bool _fitBold = false;
 };
 
 }  // namespace qm

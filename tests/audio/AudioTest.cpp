@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <memory>
 
 #include "platform/audio/AudioClip.h"
@@ -120,6 +122,26 @@ TEST_F(AudioSourceFixture, TheDummyDeviceOpensAndPlaysThrough) {
   source->Stop();
   EXPECT_FALSE(source->isPlaying());
   AudioListener::SetVolume(1);
+}
+
+TEST_F(AudioSourceFixture, ASoundThatEndedNeverStopsTheChannelsNextSound) {
+  std::string error;
+  if (!audio->Open(error)) GTEST_SKIP() << error;
+  source->clip = AudioClip::Get("button");
+  source->Play();
+  // The click ends by itself (the device plays in real time).
+  for (int i = 0; i < 200 && source->isPlaying(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_FALSE(source->isPlaying());
+  auto& music = scene->CreateObject("Music").AddComponent<AudioSource>();
+  music.clip = AudioClip::Get("music");
+  music.loop = true;
+  music.Play();  // takes the freed channel
+  source->Play();  // the next click
+  source->volume = 0.3f;
+  Seconds(0.05f);
+  EXPECT_TRUE(music.isPlaying()) << "the click stopped the music on its old channel";
+  source->Stop();
+  EXPECT_TRUE(music.isPlaying());
 }
 
 }  // namespace qm::test

@@ -53,7 +53,6 @@ TEST_F(SwitchTest, ASwitchAtSpeedFourCrossesInAQuarterSecondAndRaisesOnceAtTheEn
   Frames(7);  // ~0.12 s: half way
   EXPECT_NEAR(HandleX(t), 0, 10);
   EXPECT_TRUE(raised.empty());
-  t.Switching();  // a press while it moves changes nothing
   int frames = 7;
   while (t.switching() && frames < 60) {
     Frames(1);
@@ -66,6 +65,19 @@ TEST_F(SwitchTest, ASwitchAtSpeedFourCrossesInAQuarterSecondAndRaisesOnceAtTheEn
   EXPECT_FALSE(t.toggleBgImageOff->gameObject().activeSelf());
   Frames(30);
   EXPECT_EQ(raised.size(), 1u);
+}
+
+TEST_F(SwitchTest, EveryClickCountsEvenWhileTheHandleMoves) {
+  Launch();
+  ToggleController& t = MakeSwitch("Switch", false);
+  t.Switching();
+  Frames(4);  // 60 ms later, still on its way
+  t.Switching();
+  Frames(60);
+  EXPECT_EQ(raised, (std::vector<bool>{true, false})) << "two clicks, two switches";
+  EXPECT_FALSE(t.isOn);
+  EXPECT_FLOAT_EQ(HandleX(t), -50);
+  EXPECT_FALSE(t.switching());
 }
 
 TEST_F(SwitchTest, SetStatusMovesAtOnceAndRaisesNothing) {

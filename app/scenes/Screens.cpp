@@ -381,6 +381,7 @@ class ScreensBuilder {
     s.soundToggle->toggleCallback.push_back([sp] { sp->OnToggleSound(); });
     s.musicToggle->toggleCallback.push_back([sp] { sp->OnToggleMusic(); });
     Bind("SettingsPanel", "WithdrawConsentButton", [sp] { sp->OnWithdrawConsent(); });
+    s.linkMessage = &In<Text>("SettingsPanel", "LinkMessage");
     _root["links"].ForEach([&](const DataNode& link, size_t) {
       std::string url = link.String("url");
       Bind(_layout.Require<Button>(panel, link.String("button")), [sp, url] { sp->OnSocialLinkPressed(url); });

@@ -2,7 +2,10 @@
 
 #include "game/progress/SavedSettings.h"
 #include "game/services/ToggleController.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
 #include "platform/services/ExternalLink.h"
+#include "platform/ui/Text.h"
 
 namespace qm {
 
@@ -10,6 +13,21 @@ void SettingsUi::Start() {
   if (!settings) return;
   if (soundToggle) soundToggle->SetStatus(!settings->AudioMuteSfx());
   if (musicToggle) musicToggle->SetStatus(!settings->AudioMuteMusic());
+}
+
+void SettingsUi::Update() {
+  const std::string failure = ExternalLink::TakeFailure();
+  if (!failure.empty()) {
+    if (linkMessage) {
+      linkMessage->SetText(LinkFailedText);
+      linkMessage->gameObject().SetActive(true);
+      _messageUntil = Time::unscaledTime() + linkMessageSeconds;
+    }
+  }
+  if (_messageUntil >= 0 && Time::unscaledTime() >= _messageUntil) {
+    _messageUntil = -1;
+    if (linkMessage) linkMessage->gameObject().SetActive(false);
+  }
 }
 
 void SettingsUi::OnToggleSound() {

@@ -1,6 +1,7 @@
 #pragma once
 // The settings screen: the sound and music switches, the consent withdrawal
-// and the social links.
+// and the social links. A link no browser could open is said on the log
+// and, for a few seconds, on the screen.
 
 #include <string>
 
@@ -10,6 +11,7 @@ namespace qm {
 
 class ToggleController;
 class SavedSettings;
+class Text;
 
 class SettingsUi : public Component {
  public:
@@ -17,6 +19,9 @@ class SettingsUi : public Component {
   ToggleController* soundToggle = nullptr;
   ToggleController* musicToggle = nullptr;
   SavedSettings* settings = nullptr;
+  Text* linkMessage = nullptr;  // hidden until a link fails
+  float linkMessageSeconds = 4.0f;
+  static constexpr const char* LinkFailedText = "NO BROWSER COULD OPEN THE LINK";
 
   void OnToggleSound();
   void OnToggleMusic();
@@ -24,6 +29,10 @@ class SettingsUi : public Component {
   void OnSocialLinkPressed(const std::string& link);
 
   void Start() override;
+  void Update() override;
+
+ private:
+  float _messageUntil = -1;
 };
 
 }  // namespace qm

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 #include "platform/core/Application.h"
@@ -22,6 +24,15 @@ std::string& Opener() {
 std::vector<std::string>& Opened() {
   static std::vector<std::string> links;
   return links;
+}
+
+// The opener is reaped on a thread of its own: its failures (logged where
+// they are seen) cross to the game's thread through this queue.
+std::mutex g_failureLock;
+std::deque<std::string> g_failures;
+void NoteFailure(std::string why) {
+  std::lock_guard<std::mutex> lock(g_failureLock);
+  if (g_failures.size() < 16) g_failures.push_back(std::move(why));
 }
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
@@ -66,14 +77,23 @@ bool ExternalLink::Open(std::string_view url) {
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
   if (rc != 0) {
-    EngineLog::Error(Str("Could not open link ", link, " with ", program, ": ", std::strerror(rc)));
+    std::string why = Str("Could not open link ", link, " with ", program, ": ", std::strerror(rc));
+    EngineLog::Error(why);
+    NoteFailure(why);
     return false;
   }
   EngineLog::Info("Opened link " + link);
-  // Reap the opener when it exits so that no zombie is left behind.
-  std::thread([pid] {
+  // Reap the opener when it exits so that no zombie is left behind; a
+  // failed exit means no browser took the link.
+  std::thread([pid, link, program] {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::string why = Str("Could not open link ", link, ": ", program, " failed (exit status ",
+                            WIFEXITED(status) ? WEXITSTATUS(status) : -1, ")");
+      EngineLog::Error(why);
+      NoteFailure(why);
     }
   }).detach();
   return true;
@@ -83,5 +103,13 @@ void ExternalLink::SetOpenerProgram(std::string program) { Opener() = std::move(
 const std::string& ExternalLink::openerProgram() { return Opener(); }
 const std::vector<std::string>& ExternalLink::opened() { return Opened(); }
 void ExternalLink::ClearOpened() { Opened().clear(); }
+
+std::string ExternalLink::TakeFailure() {
+  std::lock_guard<std::mutex> lock(g_failureLock);
+  if (g_failures.empty()) return "";
+  std::string f = std::move(g_failures.front());
+  g_failures.pop_front();
+  return f;
+}
 
 }  // namespace qm

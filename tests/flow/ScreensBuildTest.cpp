@@ -2,7 +2,9 @@
 // binding is found, taps and the back key move the flow; broken layout data
 // stops with the file, the place and what is wrong.
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <sstream>
 
 #include "FlowFixture.h"
@@ -13,6 +15,8 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "game/services/SettingsUi.h"
+#include "platform/services/ExternalLink.h"
 #include "game/player/TouchCatcher.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
@@ -171,6 +175,32 @@ TEST_F(ScreensBuildTest, AScreenshotHidesTheScreensWithoutStoppingThem) {
   parts.ui->dailyCountdownTimer->SetText("");
   Seconds(1.1);
   EXPECT_NE(parts.ui->dailyCountdownTimer->text, "");
+}
+
+TEST_F(ScreensBuildTest, ALinkNoBrowserOpensIsSaidOnTheSettingsScreen) {
+  BuildAll();
+  Seconds(0.5);
+  ASSERT_TRUE(Tap("SettingsButton"));
+  Seconds(0.6);
+  const bool headless = Application::headless();
+  Application::SetHeadless(false);
+  ExternalLink::SetOpenerProgram("false");  // runs, and fails as xdg-open does without a browser
+  ASSERT_TRUE(Tap("CommunityButton"));
+  SceneObject* message = nullptr;
+  scene->ForEachObject([&](SceneObject& o) {
+    if (o.name == "LinkMessage") message = &o;
+  });
+  ASSERT_NE(message, nullptr);
+  for (int i = 0; i < 100 && !message->activeSelf(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    scene->Frame(kFrame);
+  }
+  ExternalLink::SetOpenerProgram("xdg-open");
+  Application::SetHeadless(headless);
+  EXPECT_TRUE(message->activeSelf());
+  EXPECT_EQ(message->GetComponent<Text>()->text, SettingsUi::LinkFailedText);
+  Seconds(5);
+  EXPECT_FALSE(message->activeSelf()) << "the message goes after a few seconds";
 }
 
 }  // namespace

@@ -72,8 +72,21 @@ TEST(ExternalLink, TheOpenerReceivesTheLinkVerbatimAsOneArgument) {
   EXPECT_EQ(got.str(), "1|" + link + "|");
   EXPECT_FALSE(fs::exists(dir / "pwned"));
 
+  while (!ExternalLink::TakeFailure().empty()) {
+  }
   ExternalLink::SetOpenerProgram(dir / "no-such-opener");
   EXPECT_FALSE(ExternalLink::Open("https://quillmere.example")) << "a missing opener is reported, not hidden";
+  EXPECT_NE(ExternalLink::TakeFailure().find("no-such-opener"), std::string::npos);
+
+  // An opener that runs and fails (no browser): the failure comes back too.
+  ExternalLink::SetOpenerProgram("false");
+  EXPECT_TRUE(ExternalLink::Open("https://quillmere.example/b"));
+  std::string failure;
+  for (int i = 0; i < 500 && failure.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    failure = ExternalLink::TakeFailure();
+  }
+  EXPECT_NE(failure.find("exit status 1"), std::string::npos) << failure;
   ExternalLink::SetOpenerProgram("xdg-open");
   Application::SetHeadless(true);
   fs::remove_all(dir);

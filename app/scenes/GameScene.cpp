@@ -1,6 +1,7 @@
 // The game scene: every component of the run wired as an editor would wire
 // it, with the values from assets/.
 
+#include <cmath>
 #include <memory>
 
 #include "app/Scenes.h"
@@ -133,9 +134,12 @@ bool BuildGameScene(Engine& engine, std::string& error) {
 
   if (!SetUpPlatform(engine, error)) return false;
   auto& physics = scene.AddSystem<PhysicsWorld2D>();
-  physics.SetGravity(world["gravity"].asVector2());
+  const Vector2 gravity = world["gravity"].asVector2();
+  if (!(std::fabs(gravity.x) <= 1000 && gravity.y < 0 && gravity.y >= -1000))
+    world["gravity"].Fail("gravity pulls down (y < 0), at most 1000 units/s² on each axis");
+  physics.SetGravity(gravity);
   auto& ragdoll = scene.AddSystem<RagdollWorld>();
-  ragdoll.SetGravity(world["gravity"].asVector3());
+  ragdoll.SetGravity({gravity.x, gravity.y, 0});
 
   // Settings first: everything else reads it.
   assets.inventory = std::make_unique<ShopInventory>(ShopInventory::Load());
@@ -146,17 +150,23 @@ bool BuildGameScene(Engine& engine, std::string& error) {
 
   SceneObject& gameObj = scene.CreateObject("GameController");
   auto& game = gameObj.AddComponent<GameController>();
-  game.distanceScale = gameData.FloatAtLeast("distanceScale", 0.0001f);
-  game.targetFps = gameData.IntAtLeast("targetFps", 1);
-  game.NotificationForChestNumber = gameData.Int("NotificationForChestNumber");
-  auto ints = [](const DataNode& arr) {
+  game.distanceScale = gameData.FloatIn("distanceScale", 0.0001f, 100.0f);
+  game.targetFps = gameData.IntIn("targetFps", 1, 1000);
+  game.NotificationForChestNumber = gameData.IntIn("NotificationForChestNumber", 0, 1000);
+  // A list of whole numbers, each in [lo, hi].
+  auto ints = [](const DataNode& arr, int lo, int hi, const char* what) {
     std::vector<int> v;
-    if (arr.size() == 0) arr.Fail("must hold at least one entry");
-    arr.ForEach([&](const DataNode& n, size_t) { v.push_back(n.asInt()); });
+    arr.RequireSize(1, 1000);
+    arr.ForEach([&](const DataNode& n, size_t) {
+      const int x = n.asInt();
+      if (x < lo || x > hi) n.Fail(Str(what, " must be in [", lo, ", ", hi, "]"));
+      v.push_back(x);
+    });
     return v;
   };
-  game.unlockDistances = ints(gameData["unlockDistances"]);
-  game.dailyRewardDelaysSeconds = ints(gameData["dailyRewardDelaysSeconds"]);
+  game.unlockDistances = ints(gameData["unlockDistances"], 1, 1000000, "an unlock distance in metres");
+  game.dailyRewardDelaysSeconds =
+      ints(gameData["dailyRewardDelaysSeconds"], 1, 366 * 24 * 3600, "a chest delay in seconds");
   game.settings = &settings;
   settings.game.OnGdprChanged = [&game] { game.OnGdprChanged(); };
   settings.game.PlayMusic = [&game] { game.PlayMusic(); };
@@ -178,11 +188,14 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   playerObj.layer = Layers::LayerIndex("Player");
   playerObj.transform().SetPosition(playerData["startPosition"].asVector3());
   auto& body = playerObj.AddComponent<Body2D>();
-  body.SetMass(playerData.FloatAtLeast("mass", 0.01f));
+  body.SetMass(playerData.FloatIn("mass", 0.01f, 1000.0f));
   body.SetLinearDrag(playerData.Float("linearDrag"));
   body.SetAngularDrag(playerData.Float("angularDrag"));
   body.SetConstraints(Body2D::Constraints::FreezePositionX | Body2D::Constraints::FreezeRotation);
-  playerObj.AddComponent<BoxCollider2D>(playerData["colliderSize"].asVector2(), playerData["colliderOffset"].asVector2());
+  const Vector2 colliderSize = playerData["colliderSize"].asVector2();
+  if (!(colliderSize.x > 0 && colliderSize.y > 0 && colliderSize.x <= 100 && colliderSize.y <= 100))
+    playerData["colliderSize"].Fail("both sides of the player's box must be more than 0 and at most 100");
+  playerObj.AddComponent<BoxCollider2D>(colliderSize, playerData["colliderOffset"].asVector2());
   auto& sceneJoint = playerObj.AddComponent<DistanceJoint2D>();
   sceneJoint.SetAnchor(playerData["jointAnchor"].asVector2());
 
@@ -242,17 +255,17 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   player.grapplingHookOnPack = &hookOnPack;
   player.grapplingHookOnRope = &hookOnRope;
   player.grappleSparks = &BuildBurst(scene, "GrappleSparks", look["sparkColour"].asColor(), 24);
-  player.uncoilTime = playerData.FloatAtLeast("uncoilTime", 0);
-  player.minRopeLength = playerData.FloatAtLeast("minRopeLength", 0);
-  player.createJointAfterSeconds = playerData.FloatAtLeast("createJointAfterSeconds", 0);
+  player.uncoilTime = playerData.FloatIn("uncoilTime", 0, 10);
+  player.minRopeLength = playerData.FloatIn("minRopeLength", 0, 1000);
+  player.createJointAfterSeconds = playerData.FloatIn("createJointAfterSeconds", 0, 10);
   player.yankPower = playerData.Float("yankPower");
   player.ropeXDist = playerData.Float("ropeXDist");
-  player.rotationDampingOnRope = playerData.FloatAtLeast("rotationDampingOnRope", 0);
-  player.rotationDampingOffRope = playerData.FloatAtLeast("rotationDampingOffRope", 0);
+  player.rotationDampingOnRope = playerData.FloatIn("rotationDampingOnRope", 0, 1000);
+  player.rotationDampingOffRope = playerData.FloatIn("rotationDampingOffRope", 0, 1000);
   player.retractionRamp = playerData["retractionRamp"].asCurve();
   player.rollEasing = playerData["rollEasing"].asCurve();
   player.windResistanceForSpeed = playerData["windResistanceForSpeed"].asCurve();
-  player.diamondPickupSoundRateLimit = playerData.FloatAtLeast("diamondPickupSoundRateLimit", 0);
+  player.diamondPickupSoundRateLimit = playerData.FloatIn("diamondPickupSoundRateLimit", 0, 10);
   player.electrocutedGravityScale = playerData.Float("electrocutedGravityScale");
   player.showZapGlow = playerData.Bool("showZapGlow");
   player.enableTeleportOutFx = playerData.Bool("enableTeleportOutFx");

@@ -85,12 +85,12 @@ AudioSynth::Tone ToneFrom(const DataNode& n) {
   else if (wave == "saw") t.wave = AudioSynth::Wave::Saw;
   else if (wave == "noise") t.wave = AudioSynth::Wave::Noise;
   else n["wave"].Fail("must be one of sine, square, triangle, saw, noise");
-  t.duration = n.FloatAtLeast("duration", 0.001f);
-  t.startHz = n.FloatAtLeast("startHz", 1);
-  t.endHz = n.FloatAtLeast("endHz", 1);
+  t.duration = n.FloatIn("duration", 0.001f, 10.0f);
+  t.startHz = n.FloatIn("startHz", 1, 20000);
+  t.endHz = n.FloatIn("endHz", 1, 20000);
   t.volume = n.FloatIn("volume", 0, 1);
-  t.attack = n.FloatAtLeast("attack", 0);
-  t.decay = n.FloatAtLeast("decay", 0.001f);
+  t.attack = n.FloatIn("attack", 0, 10.0f);
+  t.decay = n.FloatIn("decay", 0.001f, 10.0f);
   t.noise = n.has("noise") ? n.FloatIn("noise", 0, 1) : 0.0f;
   t.noiseCutoff = n.has("noiseCutoff") ? n.FloatIn("noiseCutoff", 0, 1) : 0.3f;
   t.vibratoHz = n.FloatOr("vibratoHz", 0);
@@ -125,18 +125,25 @@ GameSounds& BuildSounds(Scene& scene, SceneAssets& assets) {
 
   DataNode music = data["music"];
   std::vector<AudioSynth::Note> notes;
+  // The loop is synthesised whole at start-up: its length and notes are bounded.
+  const float musicLength = music.FloatIn("length", 0.1f, 600.0f);
+  music["notes"].RequireSize(0, 20000);
   music["notes"].ForEach([&](const DataNode& n, size_t) {
     if (n.size() != 3) n.Fail("a note is [start seconds, midi note, duration seconds]");
     AudioSynth::Note note;
     note.start = n[0].asFloat();
+    if (note.start < 0 || note.start > musicLength) n[0].Fail("a note starts within the music's length");
     note.tone.wave = AudioSynth::Wave::Triangle;
-    note.tone.startHz = note.tone.endHz = AudioSynth::Midi(n[1].asInt());
+    const int midi = n[1].asInt();
+    if (midi < 0 || midi > 127) n[1].Fail("a note is a MIDI note number in [0, 127]");
+    note.tone.startHz = note.tone.endHz = AudioSynth::Midi(midi);
     note.tone.duration = n[2].asFloat();
+    if (!(note.tone.duration > 0 && note.tone.duration <= 10)) n[2].Fail("a note lasts more than 0 and at most 10 seconds");
     note.tone.volume = music.FloatIn("volume", 0, 1);
     note.tone.decay = note.tone.duration * 0.6f;
     notes.push_back(note);
   });
-  assets.clips.push_back(AudioSynth::Sequence("music", notes, music.FloatAtLeast("length", 0.1f)));
+  assets.clips.push_back(AudioSynth::Sequence("music", notes, musicLength));
   SceneObject& m = scene.CreateObject("Music", &holder.transform());
   auto& src = m.AddComponent<AudioSource>();
   src.clip = assets.clips.back().get();
@@ -179,7 +186,7 @@ WaterParts BuildWater(Scene& scene, const DataNode& data, Transform& follow, Col
   w.line = &water.transform();
   // The surface travels with the player along x; its top face is the water line.
   SceneObject& surface = scene.CreateObject("WaterSurface");
-  const float width = data.FloatAtLeast("width", 1), depth = data.FloatAtLeast("depth", 1);
+  const float width = data.FloatIn("width", 1, 100000), depth = data.FloatIn("depth", 1, 100000);
   surface.transform().SetPosition({0, y - depth * 0.5f, data.Float("behind") * 0.5f - 2.0f});
   auto& mr = surface.AddComponent<MeshRenderer>(MeshBuilder::Box({width, depth, data.Float("behind")}),
                                                 Material::Create("Water", colour));
@@ -197,7 +204,7 @@ ParticleSystem& BuildSplash(Scene& scene, const DataNode& data, const std::strin
   // Foam: mostly white, a touch of the level's water.
   Color c = Color::Lerp(data["splashColour"].asColor(), tint, 0.25f);
   c.a = 1.0f;
-  ParticleSystem& splash = BuildBurst(scene, name, c, data.IntAtLeast("splashCount", 1));
+  ParticleSystem& splash = BuildBurst(scene, name, c, data.IntIn("splashCount", 1, 2000));
   splash.transform().SetPosition({0, y + 0.2f, -1.0f});
   splash.direction = {0, 1, 0};
   splash.spreadAngle = 30.0f;

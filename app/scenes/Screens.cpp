@@ -228,15 +228,15 @@ class ScreensBuilder {
   void BuildFlow() {
     const DataNode t = _root["timings"];
     ScreenFlowTimings& tm = _setup.timings;
-    tm.fade = t.FloatAtLeast("fade", 0.01f);
-    tm.shopFade = t.FloatAtLeast("shopFade", 0.01f);
+    tm.fade = t.FloatIn("fade", 0.01f, 10.0f);
+    tm.shopFade = t.FloatIn("shopFade", 0.01f, 10.0f);
     tm.slide = t.Float("slide");
-    tm.noThanksDelay = t.FloatAtLeast("noThanksDelay", 0.01f);
-    tm.noThanksFade = t.FloatAtLeast("noThanksFade", 0.01f);
-    tm.pulse = t.FloatAtLeast("pulse", 0.01f);
-    tm.pulseScale = t.FloatAtLeast("pulseScale", 0.1f);
-    tm.tutorialFade = t.FloatAtLeast("tutorialFade", 0.01f);
-    tm.gameOverDelay = t.has("gameOverDelay") ? t.FloatAtLeast("gameOverDelay", 0.0f) : 0.0f;
+    tm.noThanksDelay = t.FloatIn("noThanksDelay", 0.01f, 10.0f);
+    tm.noThanksFade = t.FloatIn("noThanksFade", 0.01f, 10.0f);
+    tm.pulse = t.FloatIn("pulse", 0.01f, 10.0f);
+    tm.pulseScale = t.FloatIn("pulseScale", 0.1f, 10.0f);
+    tm.tutorialFade = t.FloatIn("tutorialFade", 0.01f, 10.0f);
+    tm.gameOverDelay = t.has("gameOverDelay") ? t.FloatIn("gameOverDelay", 0.0f, 10.0f) : 0.0f;
 
     _setup.title = HiddenPanel(Panel("Title"));
     _setup.hud = HiddenPanel(Panel("Hud"));
@@ -295,7 +295,7 @@ class ScreensBuilder {
     holder.transform().SetPosition(_links.tutorialAnchor + t["offset"].asVector3());
     SceneObject& hint = _scene.CreateObject("TutorialHint", &holder.transform());
     auto& text = hint.AddComponent<WorldText>();
-    text.fontSize = t.FloatAtLeast("fontSize", 0.01f);
+    text.fontSize = t.FloatIn("fontSize", 0.01f, 100.0f);
     text.color = t["colour"].asColor();
     text.SetText(Tutorial::HoldText);
     _parts.tutorial = &hint.AddComponent<Tutorial>();
@@ -328,7 +328,7 @@ class ScreensBuilder {
     t.handleTransform = &_layout.Require<RectTransform>(o, std::string(name) + "Handle");
     t.toggleBgImageOff = &_layout.Require<Image>(o, std::string(name) + "Off");
     t.handleOffset = cfg.Float("handleOffset");
-    t.speed = cfg.FloatAtLeast("speed", 0.01f);
+    t.speed = cfg.FloatIn("speed", 0.01f, 100.0f);
     ToggleController* tp = &t;
     Bind(*o.GetComponent<Button>(), [tp] { tp->Switching(); });
     return t;
@@ -398,7 +398,7 @@ class ScreensBuilder {
   void BuildTiles(std::string_view tab, std::string_view contentName, const char* prefix, const char* icon,
                   const std::vector<TileLook>& items) {
     const DataNode t = _root["tiles"];
-    const int columns = t.IntAtLeast("columns", 1), rows = t.IntAtLeast("rows", 1);
+    const int columns = t.IntIn("columns", 1, 10), rows = t.IntIn("rows", 1, 10);
     const Vector2 size = t["size"].asVector2(), gap = t["spacing"].asVector2();
     const Color bg = _layout.ColourOf(t["colour"]);
     SceneObject& tabObj = ObjIn("ShopPanel", tab);
@@ -476,7 +476,7 @@ class ScreensBuilder {
     GameStateManager* g = _parts.gameState;
     GameController* game = _links.game;
     const DataNode shake = _root["shake"];
-    const float amp = shake.Float("amplitude"), len = shake.FloatAtLeast("length", 0.05f);
+    const float amp = shake.Float("amplitude"), len = shake.FloatIn("length", 0.05f, 10.0f);
 
     Bind("Title", "SettingsButton", [g] { g->OnSettingsButtonPressed(); });
     Bind("Title", "ShopButton", [g] { g->OnShopButtonPressed(); });

@@ -256,7 +256,11 @@ void UiLayout::Place(RectTransform& rt, const DataNode& e) const {
   }
   if (e.has("pivot")) rt.pivot = e["pivot"].asVector2();
   if (e.has("pos")) rt.anchoredPosition = e["pos"].asVector2();
-  if (e.has("size")) rt.sizeDelta = e["size"].asVector2();
+  if (e.has("size")) {
+    rt.sizeDelta = e["size"].asVector2();
+    if (!(std::fabs(rt.sizeDelta.x) <= 10000 && std::fabs(rt.sizeDelta.y) <= 10000))
+      e["size"].Fail("a size is at most 10000 reference pixels each way");
+  }
 }
 
 void UiLayout::AddImage(SceneObject& o, const DataNode& e, const char* spriteKey, const char* colourKey) const {
@@ -275,7 +279,7 @@ void UiLayout::AddImage(SceneObject& o, const DataNode& e, const char* spriteKey
 Text& UiLayout::AddText(SceneObject& o, const DataNode& e, const std::string& text) const {
   auto& t = o.AddComponent<Text>();
   t.text = text;
-  t.fontSize = e.FloatOr("fontSize", 48);
+  t.fontSize = e.has("fontSize") ? e.FloatIn("fontSize", 1, 1000) : 48.0f;
   t.fontStyle = e.BoolOr("bold", true) ? Text::FontStyle::Bold : Text::FontStyle::Normal;
   t.alignment = AlignmentOf(e);
   t.shrinkToFit = e.BoolOr("fit", false);

@@ -86,6 +86,7 @@ BlockPart ReadPart(const DataNode& n, Kind kind) {
   } else if (n.has("polygon")) {
     DataNode poly = n["polygon"];
     if (!poly.isArray() || poly.size() < 3) poly.Fail("a polygon needs at least three points");
+    poly.RequireSize(3, 64);
     p.shape = BlockPart::Shape::Polygon;
     poly.ForEach([&](const DataNode& pt, size_t) { p.points.push_back(pt.asVector2()); });
     float area2 = 0;
@@ -129,11 +130,13 @@ BlockSpec LevelCatalog::ParseBlock(const DataNode& root, const std::string& name
   if (!(b.xSize > 0)) root["xSize"].Fail("must be > 0 (the cursor advances by it)");
   DataNode parts = root["parts"];
   if (!parts.isArray()) parts.Fail("must be an array of parts");
+  parts.RequireSize(1, 64);
   parts.ForEach([&](const DataNode& p, size_t) { b.parts.push_back(ReadPart(p, b.kind)); });
   if (root.has("diamonds")) {
     DataNode d = root["diamonds"];
     if (b.kind == Kind::Background) d.Fail("background blocks hold no diamonds");
     if (!d.isArray()) d.Fail("must be an array of [x, y] points");
+    d.RequireSize(0, 64);
     d.ForEach([&](const DataNode& pt, size_t) { b.diamonds.push_back(pt.asVector2()); });
   }
   return b;
@@ -143,7 +146,7 @@ template <class Reader>
 std::shared_ptr<const LevelCatalog> LevelCatalog::Read(const DataNode& root, Reader&& readBlock) {
   auto cat = std::make_shared<LevelCatalog>();
   DataNode diamonds = root["diamonds"];
-  cat->diamondPoolWarmCount = diamonds.IntAtLeast("warmCount", 0);
+  cat->diamondPoolWarmCount = diamonds.IntIn("warmCount", 0, 10000);
   cat->diamondRadius = diamonds.Float("radius");
   if (!(cat->diamondRadius > 0)) diamonds["radius"].Fail("must be > 0");
   cat->diamondColour = diamonds["colour"].asColor();
@@ -166,7 +169,7 @@ std::shared_ptr<const LevelCatalog> LevelCatalog::Read(const DataNode& root, Rea
     DataNode l = levels[ModeName(mode)];
     LevelSpec& s = cat->_levels[static_cast<size_t>(mode)];
     s.mode = mode;
-    s.levelLength = l.IntAtLeast("levelLength", 0);
+    s.levelLength = l.IntIn("levelLength", 0, 1000000);
     if (mode == Level::LevelMode::MainMode && s.levelLength != 0)
       l["levelLength"].Fail("the endless level has no length (0)");
     if (mode != Level::LevelMode::MainMode && s.levelLength <= 0)
@@ -176,27 +179,30 @@ std::shared_ptr<const LevelCatalog> LevelCatalog::Read(const DataNode& root, Rea
     s.startBgBlock = use(l["startBgBlock"], Kind::Background);
 
     DataNode spaces = l["spaceBlocks"];
+    spaces.RequireSize(1, 64);
     spaces.ForEach([&](const DataNode& n, size_t) {
-      s.spaceBlocks.push_back({use(n["block"], Kind::Space), n.IntAtLeast("cacheWarmCount", 0)});
+      s.spaceBlocks.push_back({use(n["block"], Kind::Space), n.IntIn("cacheWarmCount", 0, 64)});
     });
     if (s.levelLength > 0 && s.spaceBlocks.size() < 8)
       spaces.Fail("a mission needs at least eight space blocks (the eighth is its run-out)");
 
     DataNode blocks = l["blocks"];
     if (!blocks.isArray() || blocks.size() == 0) blocks.Fail("a level needs at least one obstacle block");
+    blocks.RequireSize(1, 256);
     blocks.ForEach([&](const DataNode& n, size_t) {
       LevelSpec::Obstacle o;
       o.block = use(n["block"], Kind::Obstacle);
-      o.cacheWarmCount = n.IntAtLeast("cacheWarmCount", 0);
-      o.activeAfterDistance = n.IntAtLeast("activeAfterDistance", 0);
+      o.cacheWarmCount = n.IntIn("cacheWarmCount", 0, 64);
+      o.activeAfterDistance = n.IntIn("activeAfterDistance", 0, 1000000);
       o.entryHeight = ReadGate(n["entryHeight"]);
       o.exitHeight = ReadGate(n["exitHeight"]);
-      o.minDistBetweenSameBlocks = n.FloatAtLeast("minDistBetweenSameBlocks", 0);
+      o.minDistBetweenSameBlocks = n.FloatIn("minDistBetweenSameBlocks", 0, 1000000);
       s.blocks.push_back(o);
     });
 
     DataNode rules = l["spaceRules"];
     if (!rules.isArray() || rules.size() == 0) rules.Fail("a level needs at least one space rule");
+    rules.RequireSize(1, 256);
     const int spaceCount = static_cast<int>(s.spaceBlocks.size());
     rules.ForEach([&](const DataNode& n, size_t) {
       Level::SpaceRule r;
@@ -210,19 +216,21 @@ std::shared_ptr<const LevelCatalog> LevelCatalog::Read(const DataNode& root, Rea
       r.bigGap = gap("bigGap");
       r.midGap = gap("midGap");
       r.shortGap = gap("shortGap");
-      r.activeAfterDistance = n.IntAtLeast("activeAfterDistance", 0);
+      r.activeAfterDistance = n.IntIn("activeAfterDistance", 0, 1000000);
       s.spaceRules.push_back(r);
     });
 
     DataNode bgs = l["bgBlocks"];
+    bgs.RequireSize(0, 64);
     bgs.ForEach([&](const DataNode& n, size_t) {
-      s.bgBlocks.push_back({use(n["block"], Kind::Background), n.IntAtLeast("count", 0)});
+      s.bgBlocks.push_back({use(n["block"], Kind::Background), n.IntIn("count", 0, 64)});
     });
     // Each background must differ from the two before it.
     if (s.bgBlocks.size() < 3) bgs.Fail("a level needs at least three background blocks");
 
     if (l.has("initialBlockChoices")) {
       DataNode init = l["initialBlockChoices"];
+      init.RequireSize(0, 64);
       init.ForEach([&](const DataNode& n, size_t) {
         int v = n.asInt();
         if (v >= 0 && v >= static_cast<int>(s.blocks.size()))

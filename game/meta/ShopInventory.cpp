@@ -110,8 +110,8 @@ Backpack ParseBackpack(const DataNode& n) {
   b.hookModel = ParseModel(n["hook"], b.Uid + "-hook");
   b.Prefab = b.packModel.MakeTemplate();
   b.HookPrefab = b.hookModel.MakeTemplate();
-  if (n.has("hookSize")) b.hookSize = n.FloatAtLeast("hookSize", 0.0f);
-  if (n.has("hookHandleSize")) b.hookHandleSize = n.FloatAtLeast("hookHandleSize", 0.0f);
+  if (n.has("hookSize")) b.hookSize = n.FloatIn("hookSize", 0.0f, 10.0f);
+  if (n.has("hookHandleSize")) b.hookHandleSize = n.FloatIn("hookHandleSize", 0.0f, 10.0f);
   b.icon = n.StringOr("icon", b.Uid);
   b.ropeColor = n["ropeColor"].asColor();
   b.visualHookPointLocalPos = n["visualHookPointLocalPos"].asVector3();
@@ -133,7 +133,7 @@ std::vector<ShopInventory::ChestRewardSpread> ParseChest(const DataNode& n) {
     auto t = ShopInventory::ParseChestContentType(r.String("type"));
     if (!t) r["type"].Fail("unknown chest content '" + r.String("type") + "'");
     row.type = *t;
-    row.weight = r.FloatAtLeast("weight", 0.0f);
+    row.weight = r.FloatIn("weight", 0.0f, 1000000.0f);
     rows.push_back(row);
   });
   return rows;

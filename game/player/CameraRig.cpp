@@ -17,8 +17,8 @@ void ApplyDollyData(Dolly& d, const DataNode& n) {
   d.prediction = n.Float("prediction");
   d.followOffset = n["followOffset"].asVector3();
   d.enableCameraTiltOnElectrocuted = n.Bool("enableCameraTiltOnElectrocuted");
-  d.positionSmoothTime = n.FloatAtLeast("positionSmoothTime", 0.0f);
-  d.fovSmoothTime = n.FloatAtLeast("fovSmoothTime", 0.0f);
+  d.positionSmoothTime = n.FloatIn("positionSmoothTime", 0.0f, 60.0f);
+  d.fovSmoothTime = n.FloatIn("fovSmoothTime", 0.0f, 60.0f);
   d.normalFieldOfView = n.FloatIn("normalFieldOfView", 1.0f, 179.0f);
   d.wideFieldOfView = n.FloatIn("wideFieldOfView", 1.0f, 179.0f);
   // The field of view remaps speed between these two, so they must differ.
@@ -47,7 +47,7 @@ CameraRig BuildCameraRig(Scene& scene, MovingObject* follow, Vector3 followStart
   rig.pivot = &camObject.transform();
   rig.camera = &camObject.AddComponent<Camera>();
   rig.camera->fieldOfView = camData.FloatIn("fieldOfView", 1.0f, 179.0f);
-  rig.camera->nearClipPlane = camData.FloatAtLeast("nearClip", 0.01f);
+  rig.camera->nearClipPlane = camData.FloatIn("nearClip", 0.01f, 100.0f);
   rig.camera->farClipPlane = camData.Float("farClip");
   if (!(rig.camera->farClipPlane > rig.camera->nearClipPlane)) camData["farClip"].Fail("must be greater than nearClip");
   rig.camera->clearColor = camData["clearColor"].asColor();

@@ -8,7 +8,7 @@ namespace qm {
 
 CameraRigMove CameraRigMove::FromData(const DataNode& node) {
   CameraRigMove m;
-  m.length = node.FloatAtLeast("length", 0.01f);
+  m.length = node.FloatIn("length", 0.01f, 60.0f);
   m.position = node.has("position") ? node["position"].asVector3() : Vector3::zero();
   m.rotation = node.has("rotation") ? node["rotation"].asVector3() : Vector3::zero();
   m.progress = node["progress"].asCurve();

@@ -17,13 +17,13 @@ namespace qm {
 
 RopeLook RopeLook::FromData(const DataNode& n) {
   RopeLook l;
-  l.radius = n.FloatAtLeast("radius", 0.001f);
-  l.sides = n.IntAtLeast("sides", 3);
-  l.rings = n.IntAtLeast("rings", 2);
+  l.radius = n.FloatIn("radius", 0.001f, 5.0f);
+  l.sides = n.IntIn("sides", 3, 64);
+  l.rings = n.IntIn("rings", 2, 1024);
   l.color = n["color"].asColor();
   const DataNode coil = n["coil"];
-  l.coilTurns = coil.FloatAtLeast("turns", 0.0f);
-  l.coilRadius = coil.FloatAtLeast("radius", 0.0f);
+  l.coilTurns = coil.FloatIn("turns", 0.0f, 100.0f);
+  l.coilRadius = coil.FloatIn("radius", 0.0f, 10.0f);
   l.stretchThinning = n["stretch"].FloatIn("thinning", 0.0f, 0.95f);
   return l;
 }
@@ -60,7 +60,7 @@ Rope& BuildRope(Scene& scene, const std::string& dataFile) {
   material->doubleSided = true;
   Rope& rope = o.AddComponent<Rope>();
   rope.meshRenderer = &smr;
-  rope.hookSize = node.FloatAtLeast("hookSize", 0.0f);
+  rope.hookSize = node.FloatIn("hookSize", 0.0f, 10.0f);
   rope.Show(false);
   return rope;
 }
@@ -68,7 +68,7 @@ Rope& BuildRope(Scene& scene, const std::string& dataFile) {
 HookTargetIndicator& BuildHookReticle(Scene& scene, Transform& canvas, const std::string& dataFile) {
   DataDocument doc = DataDocument::Load(dataFile);
   const DataNode node = doc.root()["reticle"];
-  const float size = node.FloatAtLeast("size", 1.0f);
+  const float size = node.FloatIn("size", 1.0f, 1000.0f);
   const float thickness = node.FloatIn("ringThickness", 1.0f, size * 0.5f);
   const float dot = node.FloatIn("dotSize", 0.0f, size);
   const Color color = node["color"].asColor();

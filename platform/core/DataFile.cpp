@@ -1,6 +1,7 @@
 #include "platform/core/DataFile.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -16,6 +17,16 @@ DataError::DataError(std::string f, std::string p, std::string r)
 
 namespace {
 std::string TypeName(const nlohmann::json& j) { return j.type_name(); }
+
+// A bound as a person writes it: 1000000, 0.5, 0.0001.
+std::string Num(float v) {
+  char buf[32];
+  if (v == std::floor(v) && std::fabs(v) < 1e9f)
+    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
+  else
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+  return buf;
+}
 }  // namespace
 
 void DataNode::Fail(const std::string& rule) const { throw DataError(*_file, _path, rule); }
@@ -45,7 +56,7 @@ size_t DataNode::size() const {
 float DataNode::asFloat() const {
   if (!_j->is_number()) Fail("must be a number, found " + TypeName(*_j));
   double v = _j->get<double>();
-  if (!std::isfinite(v)) Fail("must be a finite number");
+  if (!std::isfinite(v) || std::fabs(v) > 3.0e38) Fail("must be a finite number within the range of a float");
   return static_cast<float>(v);
 }
 
@@ -97,6 +108,7 @@ Curve DataNode::asCurve() const {
   if (_j->is_number()) return Curve::Constant(asFloat());
   DataNode keys = (*this)["keys"];
   if (!keys.isArray() || keys.size() == 0) keys.Fail("a curve needs at least one key");
+  keys.RequireSize(1, 1000);
   std::vector<Keyframe> out;
   float last = -INFINITY;
   keys.ForEach([&](const DataNode& k, size_t) {
@@ -115,13 +127,13 @@ Curve DataNode::asCurve() const {
 
 float DataNode::FloatAtLeast(std::string_view key, float lo) const {
   float v = Float(key);
-  if (v < lo) (*this)[key].Fail("must be a number >= " + std::to_string(lo));
+  if (v < lo) (*this)[key].Fail("must be a number >= " + Num(lo));
   return v;
 }
 
 float DataNode::FloatIn(std::string_view key, float lo, float hi) const {
   float v = Float(key);
-  if (v < lo || v > hi) (*this)[key].Fail("must be in [" + std::to_string(lo) + ", " + std::to_string(hi) + "]");
+  if (v < lo || v > hi) (*this)[key].Fail("must be in [" + Num(lo) + ", " + Num(hi) + "]");
   return v;
 }
 
@@ -129,6 +141,18 @@ int DataNode::IntAtLeast(std::string_view key, int lo) const {
   int v = Int(key);
   if (v < lo) (*this)[key].Fail("must be an integer >= " + std::to_string(lo));
   return v;
+}
+
+int DataNode::IntIn(std::string_view key, int lo, int hi) const {
+  int v = Int(key);
+  if (v < lo || v > hi) (*this)[key].Fail("must be an integer in [" + std::to_string(lo) + ", " + std::to_string(hi) + "]");
+  return v;
+}
+
+void DataNode::RequireSize(size_t lo, size_t hi) const {
+  const size_t n = size();
+  if (n < lo || n > hi)
+    Fail("must hold from " + std::to_string(lo) + " to " + std::to_string(hi) + " entries, found " + std::to_string(n));
 }
 
 DataDocument DataDocument::FromText(const std::string& text, const std::string& name) {

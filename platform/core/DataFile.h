@@ -61,6 +61,11 @@ class DataNode {
   float FloatAtLeast(std::string_view key, float lo) const;
   float FloatIn(std::string_view key, float lo, float hi) const;
   int IntAtLeast(std::string_view key, int lo) const;
+  // Counts and sizes: always with an upper bound, so that no data file can
+  // make the game build without end.
+  int IntIn(std::string_view key, int lo, int hi) const;
+  // Fails unless this array or object has at least `lo` and at most `hi` entries.
+  void RequireSize(size_t lo, size_t hi) const;
 
   [[noreturn]] void Fail(const std::string& rule) const;
 

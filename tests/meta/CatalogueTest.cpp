@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"diamonds at weight zero", R"([{"type": "Coin50", "weight": 1}])", R"([{"type": "Coin50", "weight": 0}])",
                    "/epicRewards", "diamond entry"},
         BrokenCase{"negative weight", R"({"type": "Coin25", "weight": 1})", R"({"type": "Coin25", "weight": -1})",
-                   "/rareRewards/0/weight", ">= 0"},
+                   "/rareRewards/0/weight", "in [0"},
         BrokenCase{"unknown content", R"("type": "Coin25")", R"("type": "Coin30")", "/rareRewards/0/type", "unknown chest content"},
         BrokenCase{"unknown attachment", R"(["Afro"])", R"(["Afroo"])", "/costumes/0/attachments/0", "unknown attachment"},
         BrokenCase{"unknown unlock mode", R"("UnlockMode": "UnlockWithAdViews")", R"("UnlockMode": "Free")",
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                    R"("InitiallyUnlocked": true, "isLegendery": true},
     {"Uid": "c2")",
                    "/costumes/0/isLegendery", "unknown member"},
-        BrokenCase{"negative hook size", R"("ropeColor")", R"("hookSize": -1, "ropeColor")", "/backpacks/0/hookSize", ">= 0"},
+        BrokenCase{"negative hook size", R"("ropeColor")", R"("hookSize": -1, "ropeColor")", "/backpacks/0/hookSize", "in [0"},
         BrokenCase{"missing name", R"("ItemName": "Two", )", "", "/costumes/1/ItemName", ""}),
     [](const ::testing::TestParamInfo<BrokenCase>& i) {
       std::string n = i.param.name;

@@ -1,0 +1,58 @@
+// Editor data that would hang the game, eat the memory or make no sense:
+// each stops the game at start with the file, the place and the rule.
+
+#include <fstream>
+#include <sstream>
+
+#include "ScenarioSupport.h"
+
+namespace qm::scenario {
+namespace {
+
+class BadData : public GameRun {
+ protected:
+  // A copy of the shipped assets with one value replaced.
+  std::string AssetsWith(const std::string& file, const nlohmann::json::json_pointer& at, const nlohmann::json& value) {
+    const std::string copy = dir + "/assets";
+    std::filesystem::remove_all(copy);
+    std::filesystem::copy(QM_ASSETS_DIR, copy, std::filesystem::copy_options::recursive);
+    std::ifstream in(copy + "/" + file);
+    nlohmann::json j = nlohmann::json::parse(in);
+    j[at] = value;
+    std::ofstream(copy + "/" + file) << j.dump(2);
+    return copy;
+  }
+};
+
+TEST_F(BadData, CountsSizesAndNonsenseStopAtStartWithThePlace) {
+  using P = nlohmann::json::json_pointer;
+  struct Case {
+    const char* file;
+    const char* at;
+    nlohmann::json value;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"levels.json", "/levels/MainMode/spaceBlocks/0/cacheWarmCount", 1000000000,
+       "assets/levels.json: /levels/MainMode/spaceBlocks/0/cacheWarmCount: must be an integer in [0, 64]"},
+      {"levels.json", "/diamonds/warmCount", 2000000000, "/diamonds/warmCount: must be an integer in [0, 10000]"},
+      {"rope.json", "/rope/rings", 100000000, "assets/rope.json: /rope/rings: must be an integer in [2, 1024]"},
+      {"game.json", "/game/unlockDistances", {0, 0}, "/game/unlockDistances/0: an unlock distance"},
+      {"game.json", "/game/unlockDistances", {-100}, "/game/unlockDistances/0: an unlock distance"},
+      {"game.json", "/game/dailyRewardDelaysSeconds", {-60}, "/game/dailyRewardDelaysSeconds/0: a chest delay"},
+      {"game.json", "/game/distanceScale", 1e30, "/game/distanceScale: must be in [0.0001, 100]"},
+      {"game.json", "/world/gravity", {0, -1e30}, "/world/gravity: gravity pulls down"},
+      {"game.json", "/player/colliderSize", {0, 0}, "/player/colliderSize: both sides"},
+      {"blocks/high_wall.json", "/parts", nlohmann::json::array(), "assets/blocks/high_wall.json: /parts: must hold from 1"},
+  };
+  for (const Case& c : cases) {
+    const std::string assets = AssetsWith(c.file, P(c.at), c.value);
+    RunResult r = Run("--seconds 1 --assets '" + assets + "'");
+    EXPECT_EQ(ExitCode(r), 1) << c.at << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << c.at << "\n" << r.output;
+    EXPECT_TRUE(r.summary.is_null()) << "nothing ran for " << c.at;
+  }
+}
+
+}  // namespace
+}  // namespace qm::scenario

@@ -18,6 +18,7 @@
 #include "game/progress/SavedSettings.h"
 #include "game/services/GdprUi.h"
 #include "game/services/SettingsUi.h"
+#include "game/services/StartupNotice.h"
 #include "game/services/ToggleController.h"
 #include "game/services/UiSounds.h"
 #include "platform/anim/AnimationController.h"
@@ -199,6 +200,9 @@ class ScreensBuilder {
     _parts.flow = &_canvas->AddComponent<AnimationController>();
     _parts.ui = &_canvas->AddComponent<UiController>();
     _canvas->AddComponent<BackKey>().gameState = _parts.gameState;
+    auto& notice = _canvas->AddComponent<StartupNotice>();
+    notice.panel = &Panel("NoticePanel");
+    notice.message = &In<Text>("NoticePanel", "NoticeText");
     _parts.missions = &Panel("MissionsPanel").AddComponent<DailyMissionsUI>();
     _parts.dailyReward = &Panel("ChestPanel").AddComponent<DailyRewardUi>();
     _parts.shop = &Panel("ShopPanel").AddComponent<ShopUi>();

@@ -109,7 +109,10 @@ void GameController::AdvanceUnlockProgress(float distanceLastGame, int& newProgr
   const int storedIdx = settings->CurrentUnlockTargetDistanceIdx();
   const int i = std::min(storedIdx, last);
   const int target = unlockDistances[static_cast<size_t>(std::max(i, 0))];
-  const int sum = static_cast<int>(std::trunc(distanceLastGame + static_cast<float>(settings->CurrentUnlockTargetDistanceProgress())));
+  // In double and clamped: a huge distance must not overflow the conversion.
+  const double total = std::trunc(static_cast<double>(distanceLastGame) +
+                                  static_cast<double>(settings->CurrentUnlockTargetDistanceProgress()));
+  const int sum = static_cast<int>(std::clamp(total, 0.0, static_cast<double>(target)));
   const int a = std::min(target, sum);
   const Costume* candidate = settings->RandomUnlockableCostume(false);
   if (a < target) {

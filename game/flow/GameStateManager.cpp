@@ -83,7 +83,8 @@ void GameStateManager::PushBackChest() {
 
 void GameStateManager::UpdateAttemptLabel() {
   if (uiController && settings)
-    UiController::WriteText(uiController->attemptCount, "ATTEMPT #" + std::to_string(settings->AttemptCount() + 1));
+    UiController::WriteText(uiController->attemptCount,
+                            "ATTEMPT #" + std::to_string(static_cast<int64_t>(settings->AttemptCount()) + 1));
 }
 
 bool GameStateManager::OnPlayGame() {

@@ -1,5 +1,6 @@
 #include "game/progress/SavedSettings.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -49,6 +50,13 @@ int TruncToInt(double v) {
 }
 
 PreferenceStore& Store() { return PreferenceStore::Shared(); }
+
+// Counters stop at the top of their range instead of wrapping to negative.
+int32_t Saturated(int64_t v) {
+  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
 
 constexpr int kFullLives = 3;
 
@@ -121,9 +129,14 @@ void SavedSettings::Start() {
 
 void SavedSettings::Update() {
   if (!_isStarted) return;
-  // One day per frame: after a long absence this catches up over a few frames.
-  if (TimeUntilMissionRefresh() <= 0.0)
-    SetNextDailyMissionsRegenDateTime(StoredDateTime::AddLocalDays(NextDailyMissionsRegenDateTime(), 1));
+  // The missions come back once a day, at the same local time; after a long
+  // absence every missed day is caught up in one step (and one save).
+  const double until = TimeUntilMissionRefresh();
+  if (until <= 0.0) {
+    const double missed = std::floor(-until / 86400.0) + 1.0;
+    const int days = static_cast<int>(std::min(missed, static_cast<double>(std::numeric_limits<int32_t>::max())));
+    SetNextDailyMissionsRegenDateTime(StoredDateTime::AddLocalDays(NextDailyMissionsRegenDateTime(), days));
+  }
 }
 
 void SavedSettings::OnApplicationPause(bool paused) {
@@ -139,6 +152,32 @@ void SavedSettings::OnApplicationPause(bool paused) {
 }
 
 // ---------------------------------------------------------------- start-up read
+
+// A stored count that cannot be one (below `lo`) is replaced by the default,
+// with a warning that names the key.
+int SavedSettings::ReadCount(const char* key, int lo) {
+  const int v = GetIntSetting(key, 0);
+  if (v >= lo) return v;
+  Log::warn(Str("stored \"", key, "\" (", v, ") is below ", lo, "; 0 is used"));
+  return SetIntSetting(key, 0);
+}
+
+// A stored distance or time: a finite number >= 0, else 0 with a warning.
+float SavedSettings::ReadAmount(const char* key) {
+  const float v = GetFloatSetting(key, 0.0f);
+  if (std::isfinite(v) && v >= 0) return v;
+  Log::warn(Str("stored \"", key, "\" (", v, ") is not a finite number >= 0; 0 is used"));
+  return SetFloatSetting(key, 0.0f);
+}
+
+// A stored switch: 1 or 0, else the default with a warning.
+bool SavedSettings::ReadSwitch(const char* key, bool def) {
+  if (!Store().HasKey(key)) return def;
+  const int v = GetIntSetting(key, def ? 1 : 0);
+  if (v == 0 || v == 1) return v == 1;
+  Log::warn(Str("stored \"", key, "\" (", v, ") is not 0 or 1; ", def ? 1 : 0, " is used"));
+  return SetBoolSetting(key, def);
+}
 
 std::string SavedSettings::ReadDateTimeSetting(const char* key, const DateTime& def) {
   std::string text = GetStringSetting(key, StoredDateTime::Encode(def), true);
@@ -163,8 +202,8 @@ void SavedSettings::ReadAllSettings() {
     Log::err("the settings store has no catalogue: nothing can be worn or unlocked");
   }
 
-  _audioMuteMusic = GetBoolSetting(Keys::AudioMuteMusic, false);
-  _audioMuteSfx = GetBoolSetting(Keys::AudioMuteSfx, false);
+  _audioMuteMusic = ReadSwitch(Keys::AudioMuteMusic, false);
+  _audioMuteSfx = ReadSwitch(Keys::AudioMuteSfx, false);
 
   _currentCostume = GetStringSetting(Keys::CurrentCostume, _defaultCostume);
   _currentBackpack = GetStringSetting(Keys::CurrentBackpack, _defaultBackpack);
@@ -179,32 +218,44 @@ void SavedSettings::ReadAllSettings() {
     _currentBackpack = _defaultBackpack;
   }
 
-  _hasGdprApproval = GetBoolSetting(Keys::GDPRAccept, false);
-  _coinBalance = GetIntSetting(Keys::CoinBalance, 0);
-  _bestDistance = GetFloatSetting(Keys::BestDistance, 0.0f);
-  _attemptCount = GetIntSetting(Keys::AttemptCount, 0);
-  _playTime = GetFloatSetting(Keys::PlayTime, 0.0f);
-  _totalDistance = GetFloatSetting(Keys::TotalDistance, 0.0f);
-  _currentUnlockTargetDistanceIdx = GetIntSetting(Keys::UnlockTargetDistIndex, 0);
-  _currentDailyRewardDelayIdx = GetIntSetting(Keys::DailyRewardDelayIndex, 0);
-  _currentUnlockTargetDistanceProgress = GetIntSetting(Keys::UnlockTargetDistProgress, 0);
+  _hasGdprApproval = ReadSwitch(Keys::GDPRAccept, false);
+  _coinBalance = ReadCount(Keys::CoinBalance, 0);
+  _bestDistance = ReadAmount(Keys::BestDistance);
+  _attemptCount = ReadCount(Keys::AttemptCount, 0);
+  _playTime = ReadAmount(Keys::PlayTime);
+  _totalDistance = ReadAmount(Keys::TotalDistance);
+  _currentUnlockTargetDistanceIdx = ReadCount(Keys::UnlockTargetDistIndex, 0);
+  _currentDailyRewardDelayIdx = ReadCount(Keys::DailyRewardDelayIndex, 0);
+  _currentUnlockTargetDistanceProgress = ReadCount(Keys::UnlockTargetDistProgress, 0);
 
   _nextDailyUnlockDateTime = ReadDateTimeSetting(Keys::NextDailyUnlockDateTime, Clock::Now().AddSeconds(60));
   _nextDailyMissionsRegenDateTime = ReadDateTimeSetting(Keys::NextDailyMissionsRegenDateTime, Clock::Now());
   _notificationSetForDailyMissionsRegenDateTime =
       ReadDateTimeSetting(Keys::NotificationSetForDailyMissionsRegenDateTime, Clock::Now());
 
-  _chestsUnlocked = GetIntSetting(Keys::ChestsUnlocked, 0);
+  _chestsUnlocked = ReadCount(Keys::ChestsUnlocked, 0);
 
   // Always drawn: it re-seeds the shared random source as a side effect.
   const int fresh = NewMissionSeed();
   _dailyMissionSeed = Store().HasKey(Keys::DailyMissionSeed) ? GetIntSetting(Keys::DailyMissionSeed, fresh) : fresh;
+  // 0 is the "no mark" of the completion marks: a stored 0 would read every
+  // mission as done, so it is drawn afresh like a missing seed.
+  if (_dailyMissionSeed <= 0) {
+    if (Store().HasKey(Keys::DailyMissionSeed))
+      Log::warn(Str("stored \"", Keys::DailyMissionSeed, "\" (", _dailyMissionSeed, ") is not a seed; a new one is drawn"));
+    _dailyMissionSeed = SetIntSetting(Keys::DailyMissionSeed, fresh);
+  }
 
   _easyMissionCompletionMark = GetIntSetting(Keys::EasyMissionCompletionMark, 0);
   _mediumMissionCompletionMark = GetIntSetting(Keys::MediumMissionCompletionMark, 0);
   _hardMissionCompletionMark = GetIntSetting(Keys::HardMissionCompletionMark, 0);
   _livesScopeMark = GetIntSetting(Keys::LivesScopeMark, 0);
   _livesMission = GetIntSetting(Keys::MissionLives, kFullLives);
+  if (_livesMission < 0 || _livesMission > kFullLives) {
+    Log::warn(Str("stored \"", Keys::MissionLives, "\" (", _livesMission, ") is not a number of lives; ", kFullLives,
+                  " is used"));
+    _livesMission = SetIntSetting(Keys::MissionLives, kFullLives);
+  }
 
   ConnectAnalytics();
 }
@@ -246,13 +297,13 @@ void SavedSettings::RecordDistance(float distanceLastGame) {
 }
 
 void SavedSettings::IncAttempts() {
-  _attemptCount += 1;
-  _sessionAttemptCount += 1;
+  _attemptCount = Saturated(static_cast<int64_t>(_attemptCount) + 1);
+  _sessionAttemptCount = Saturated(static_cast<int64_t>(_sessionAttemptCount) + 1);
   SetIntSetting(Keys::AttemptCount, _attemptCount);
 }
 
 void SavedSettings::IncChestsOpened() {
-  _chestsUnlocked += 1;
+  _chestsUnlocked = Saturated(static_cast<int64_t>(_chestsUnlocked) + 1);
   SetIntSetting(Keys::ChestsUnlocked, _chestsUnlocked);
 }
 
@@ -384,7 +435,7 @@ int SavedSettings::AssetUnlockAdWatchCount(const std::string& guid) const {
 }
 
 int SavedSettings::AssetUnlockAdWatchCountIncrement(const std::string& guid) {
-  const int n = AssetUnlockAdWatchCount(guid) + 1;
+  const int n = Saturated(static_cast<int64_t>(AssetUnlockAdWatchCount(guid)) + 1);
   return SetIntSetting(Keys::AdUnlockCountPrefix + guid, n);
 }
 
@@ -454,7 +505,9 @@ int SavedSettings::MissionLives() {
   return kFullLives;
 }
 
-void SavedSettings::SetMissionLives(int lives) { _livesMission = SetIntSetting(Keys::MissionLives, lives); }
+void SavedSettings::SetMissionLives(int lives) {
+  _livesMission = SetIntSetting(Keys::MissionLives, std::clamp(lives, 0, kFullLives));
+}
 
 void SavedSettings::SetCompletionMark(int& mark, const char* key, bool done) {
   mark = SetIntSetting(key, done ? _dailyMissionSeed : 0);

@@ -225,6 +225,12 @@ class SavedSettings : public Component {
   // The start-up read of one date-time key: absent or unreadable, the
   // default is stored (an unreadable text is reported first).
   static std::string ReadDateTimeSetting(const char* key, const DateTime& def);
+  // The start-up read of values that must make sense: a count >= lo, a
+  // finite amount >= 0, a switch of 0 or 1; anything else is replaced by
+  // the default (and stored so), with a warning naming the key.
+  static int ReadCount(const char* key, int lo);
+  static float ReadAmount(const char* key);
+  static bool ReadSwitch(const char* key, bool def);
 
   bool _audioMuteMusic = false;
   bool _audioMuteSfx = false;

@@ -5,7 +5,10 @@
 namespace qm {
 
 std::string StoredDateTime::Encode(const DateTime& t) {
-  const uint64_t bits = (static_cast<uint64_t>(t.utcTicks) & kTicksMask) | kLocalKindBit;
+  // Written only within what Decode reads back: a clock at the end of the
+  // calendar plus a delay stays at the last instant.
+  const int64_t ticks = t.utcTicks < 0 ? 0 : (t.utcTicks > kMaxTicks ? kMaxTicks : t.utcTicks);
+  const uint64_t bits = (static_cast<uint64_t>(ticks) & kTicksMask) | kLocalKindBit;
   return std::to_string(static_cast<int64_t>(bits));
 }
 

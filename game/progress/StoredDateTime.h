@@ -22,6 +22,7 @@ class StoredDateTime {
   // 9999-12-31T23:59:59.9999999
   static constexpr int64_t kMaxTicks = 3'155'378'975'999'999'999LL;
 
+  // Instants before 0001-01-01 or after kMaxTicks are written as those ends.
   static std::string Encode(const DateTime& t);
   // The instant, seen under the device's current time zone; nullopt when the
   // text is not a decimal 64-bit integer or its ticks are out of range.

@@ -62,7 +62,9 @@ Engine::Engine(LaunchOptions options) : _options(std::move(options)) {
     _error = "cannot use the data folder " + data + ": " + (ec ? ec.message() : std::string("not a folder"));
   }
   Application::SetDataPath(data);
-  if (_ok) EngineLog::SetFile(data + "/quillmere.log");
+  if (_ok && !EngineLog::SetFile(data + "/quillmere.log"))
+    EngineLog::Warning(Str("cannot write the log file ", data, "/quillmere.log (", std::strerror(errno),
+                           "); the log goes to the terminal only"));
 
   Random::SetLaunchSeedFixed(_options.seed.has_value());
   Random::InitState(_options.seed ? *_options.seed : static_cast<int32_t>(Clock::SystemUtcTicks() & 0x7fffffff));

@@ -51,11 +51,12 @@ void EngineLog::Write(LogLevel level, std::string_view line) {
   for (auto& l : listeners) l(level, line);
 }
 
-void EngineLog::SetFile(const std::string& path) {
+bool EngineLog::SetFile(const std::string& path) {
   auto& s = S();
   std::lock_guard lock(s.mutex);
   if (s.file) std::fclose(s.file);
   s.file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+  return path.empty() || s.file != nullptr;
 }
 
 void EngineLog::SetConsoleLevel(LogLevel level) {

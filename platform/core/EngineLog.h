@@ -19,8 +19,9 @@ class EngineLog {
   static void Error(std::string_view line) { Write(LogLevel::Error, line); }
   static void Write(LogLevel level, std::string_view line);
 
-  // Opens (appends to) a log file; an empty path closes it.
-  static void SetFile(const std::string& path);
+  // Opens (appends to) a log file; an empty path closes it. False when the
+  // file cannot be opened (the log then goes to stderr only).
+  static bool SetFile(const std::string& path);
   // Lines below this level do not reach stderr (the file still gets them).
   static void SetConsoleLevel(LogLevel level);
   static void SetConsoleEnabled(bool on);

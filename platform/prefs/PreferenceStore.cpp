@@ -41,6 +41,21 @@ std::string Stamp() {
   return buf;
 }
 
+// A path as the file part of an SQLite URI: '%', '?' and '#' escaped.
+std::string UriPath(const std::string& p) {
+  std::string out;
+  for (char c : p) {
+    if (c == '%' || c == '?' || c == '#') {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 bool Exists(const std::string& p) {
   std::error_code ec;
   return fs::exists(p, ec);
@@ -86,7 +101,37 @@ bool PreferenceStore::Open() {
       if (o.ok) return true;
     }
   }
-  if (!o.failure.empty()) StartupProblems::Report(Str("Progress is not saved: ", _path, ": ", o.failure));
+  if (!o.failure.empty()) {
+    // The file may still be readable (a read-only folder, a full disk): play
+    // with the saved progress, and say that nothing new is kept.
+    if (Exists(_path) && TryOpenReadOnly()) {
+      StartupProblems::Report(Str("Progress is not being saved: ", _path, " cannot be written (", o.failure,
+                                  "). The saved progress is played; changes last until the game closes."));
+    } else {
+      StartupProblems::Report(Str("Progress is not saved: ", _path, ": ", o.failure));
+    }
+  }
+  return false;
+}
+
+bool PreferenceStore::TryOpenReadOnly() {
+  // "mode=ro" reads a database whose journal files exist; "immutable=1" also
+  // reads one in a folder where not even those can be made.
+  for (const char* query : {"?mode=ro", "?immutable=1"}) {
+    _values.clear();
+    _hasTable = false;
+    const std::string uri = "file:" + UriPath(_path) + query;
+    int rc = sqlite3_open_v2(uri.c_str(), &_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
+    Outcome o;
+    if (rc == SQLITE_OK) rc = Check(o);
+    if (rc == SQLITE_OK && o.damage.empty()) rc = LoadRows(o);
+    CloseDatabase();
+    if (rc == SQLITE_OK && o.damage.empty()) {
+      _readOnly = true;
+      return true;
+    }
+  }
+  _values.clear();
   return false;
 }
 
@@ -95,6 +140,8 @@ PreferenceStore::Outcome PreferenceStore::TryOpen() {
   _values.clear();
   std::error_code ec;
   fs::create_directories(fs::path(_path).parent_path(), ec);
+  const bool existed = Exists(_path);
+  const bool emptyFile = existed && fs::file_size(_path, ec) == 0;
   int rc = sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                            nullptr);
   if (rc == SQLITE_OK) {
@@ -114,6 +161,12 @@ PreferenceStore::Outcome PreferenceStore::TryOpen() {
     }
   }
   o.ok = rc == SQLITE_OK && o.damage.empty();
+  // A file that was there but held none of our progress (empty, or another
+  // database) is taken as a first launch: said, not silent.
+  if (o.ok && existed && !_hasTable)
+    EngineLog::Warning(Str("Saved progress in ", _path, " is empty (",
+                           emptyFile ? "a file of no bytes" : "no preferences table",
+                           "); the game starts as on a first launch"));
   if (!o.ok) {
     CloseDatabase();
     _values.clear();

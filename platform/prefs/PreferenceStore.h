@@ -77,6 +77,8 @@ class PreferenceStore {
   const std::string& path() const { return _path; }
   // False when the store could not open its file and lives in memory only.
   bool persistent() const { return _db != nullptr && !_path.empty(); }
+  // True when the file could only be read: its values are played, nothing is written.
+  bool readOnly() const { return _readOnly; }
   // Where a damaged file was moved when this store opened, or "".
   const std::string& movedAsidePath() const { return _movedAside; }
 
@@ -88,6 +90,7 @@ class PreferenceStore {
   };
   bool Open();
   Outcome TryOpen();
+  bool TryOpenReadOnly();
   int Check(Outcome& o);
   int LoadRows(Outcome& o);
   int Prepare();
@@ -106,6 +109,7 @@ class PreferenceStore {
   bool _clearPending = false;
   int _batchDepth = 0;
   bool _hasTable = false;
+  bool _readOnly = false;
 };
 
 }  // namespace qm

@@ -35,25 +35,30 @@ class MissionsTest : public SettingsTest {
   double HoursAhead() { return settings->TimeUntilMissionRefresh() / kHour; }
 };
 
-TEST_F(MissionsTest, TwoDaysAndAnHourLateCatchesUpOneDayPerFrame) {
+TEST_F(MissionsTest, TwoDaysAndAnHourLateCatchesUpInOneStep) {
   SeedRegenTime(49 * kHour);
   SavedSettings& s = Launch();
   EXPECT_EQ(s.missionSeedInt(), 4242);
-  std::set<int> seeds{s.missionSeedInt()};
-  const double expected[] = {-25, -1, 23};
-  for (double h : expected) {
-    Step();
-    EXPECT_NEAR(HoursAhead(), h, 0.01);
-    seeds.insert(s.missionSeedInt());
-    EXPECT_EQ(OnDisk("DailyMissionSeed"), std::to_string(s.missionSeedInt())) << "the seed is saved with its day";
-  }
-  EXPECT_EQ(seeds.size(), 4u) << "three new seeds";
+  Step();
+  EXPECT_NEAR(HoursAhead(), 23, 0.01) << "every missed day at once";
+  EXPECT_NE(s.missionSeedInt(), 4242);
+  EXPECT_EQ(OnDisk("DailyMissionSeed"), std::to_string(s.missionSeedInt())) << "the seed is saved with its day";
+  const int seed = s.missionSeedInt();
   Step();
   EXPECT_NEAR(HoursAhead(), 23, 0.01) << "nothing more once the time lies ahead";
-  EXPECT_EQ(seeds.count(s.missionSeedInt()), 1u);
+  EXPECT_EQ(s.missionSeedInt(), seed);
   // Still the same local clock time as the stored one.
   EXPECT_EQ(s.NextDailyMissionsRegenDateTime().hour(), 13);
   EXPECT_TRUE(s.NeedSetDailyMissionNotification());
+}
+
+TEST_F(MissionsTest, AYearOneRegenerationDateCatchesUpInOneStep) {
+  store().SetString("NextDailyMissionsRegenDateTime", StoredDateTime::Encode(DateTime{0, 0}));
+  store().Save();
+  SavedSettings& s = Launch();
+  Step();
+  EXPECT_GT(s.TimeUntilMissionRefresh(), 0.0);
+  EXPECT_LT(s.TimeUntilMissionRefresh(), 86400.0 + 3600.0);
 }
 
 TEST_F(MissionsTest, TheSeedComesFromMillisecondsTimesDayOfYear) {
@@ -86,8 +91,8 @@ TEST_F(MissionsTest, LivesRefillOnTheFirstReadOfANewDay) {
   EXPECT_EQ(s.MissionLives(), 3);
   EXPECT_EQ(OnDisk("LivesScopeMark"), std::to_string(s.missionSeedInt()));
   EXPECT_EQ(OnDisk("MissionLives"), "3");
-  s.SetMissionLives(-1);  // no bounds here
-  EXPECT_EQ(s.MissionLives(), -1);
+  s.SetMissionLives(-1);  // lives never go below none
+  EXPECT_EQ(s.MissionLives(), 0);
 }
 
 TEST_F(MissionsTest, CompletionMarksGoStaleWithANewSeed) {

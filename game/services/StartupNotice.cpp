@@ -1,0 +1,26 @@
+#include "game/services/StartupNotice.h"
+
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+#include "platform/prefs/StartupProblems.h"
+#include "platform/ui/Text.h"
+
+namespace qm {
+
+void StartupNotice::Start() {
+  if (!StartupProblems::Any()) return;
+  std::string text;
+  for (const std::string& m : StartupProblems::All()) text += (text.empty() ? "" : "\n") + m;
+  if (message) message->SetText(text);
+  if (panel) panel->SetActive(true);
+  _until = Time::unscaledTime() + seconds;
+  StartupProblems::Clear();
+}
+
+void StartupNotice::Update() {
+  if (_until < 0 || Time::unscaledTime() < _until) return;
+  _until = -1;
+  if (panel) panel->SetActive(false);
+}
+
+}  // namespace qm

@@ -1,0 +1,125 @@
+// Saves as the game finds them after years of play, a hand edit or a full
+// disk: values that cannot be right are replaced and named, counters stop at
+// their top, dates stay readable, and a save that cannot be written is still
+// played, with the player told.
+
+#include <fstream>
+
+#include "ScenarioSupport.h"
+
+namespace qm::scenario {
+namespace {
+
+class SavedValues : public GameRun {
+ protected:
+  // A first launch that accepts the consent: the save exists afterwards.
+  void FirstLaunch() {
+    std::string script = WriteScript("first.txt", kToMain);
+    ASSERT_EQ(ExitCode(Run("--seconds 1.5 --input '" + script + "'")), 0);
+  }
+  // One short swing from the main screen, then the game-over panel.
+  RunResult OneRun(const std::string& extra = "") {
+    std::string script = WriteScript("run.txt", "1 hold\n1.6 release\n");
+    return Run("--seed 3 --seconds 8 --input '" + script + "' " + extra);
+  }
+};
+
+TEST_F(SavedValues, NonsenseIsReplacedWithAWarningNamingTheKey) {
+  FirstLaunch();
+  SetPrefAs("CoinBalance", "int", "-5");
+  SetPrefAs("PlayTime", "float", "-3");
+  SetPrefAs("MissionLives", "int", "-2");
+  SetPrefAs("AudioMuteSfx", "int", "7");
+  RunResult r = Run("--seconds 1");
+  ASSERT_EQ(ExitCode(r), 0) << r.output;
+  for (const char* key : {"\"CoinBalance\" (-5)", "\"PlayTime\" (-3)", "\"MissionLives\" (-2)", "\"AudioMuteSfx\" (7)"})
+    EXPECT_NE(r.output.find(key), std::string::npos) << key << "\n" << r.output;
+  EXPECT_EQ(StoredInt("CoinBalance"), 0);
+  EXPECT_EQ(StoredInt("MissionLives"), 3);
+}
+
+TEST_F(SavedValues, ConsentThatIsNeitherYesNorNoAsksAgain) {
+  FirstLaunch();
+  SetPrefAs("GDPRAccept", "int", "2");
+  RunResult r = Run("--seconds 1");
+  EXPECT_NE(r.output.find("\"GDPRAccept\" (2)"), std::string::npos) << r.output;
+  EXPECT_EQ(r.summary["screen"], "GDPR") << r.summary.dump();
+}
+
+TEST_F(SavedValues, ABestDistanceThatIsNotANumberCanBeBeaten) {
+  FirstLaunch();
+  SetPrefAs("BestDistance", "float", "NULL");  // a NaN is kept as NULL
+  {
+    // SetPrefAs binds a float: put the NULL in by hand.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/prefs.sqlite3").c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "UPDATE prefs SET value = NULL WHERE key = 'BestDistance'", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  RunResult r = OneRun();
+  ASSERT_EQ(ExitCode(r), 0) << r.output;
+  EXPECT_NE(r.output.find("\"BestDistance\""), std::string::npos) << r.output;
+  ASSERT_EQ(r.summary["runs"].size(), 1u) << r.summary.dump();
+  EXPECT_GT(StoredFloat("BestDistance"), 0.0) << "the run's distance is the new best";
+}
+
+TEST_F(SavedValues, CountersStopAtTheirTop) {
+  FirstLaunch();
+  SetPrefAs("AttemptCount", "int", "2147483647");
+  RunResult r = OneRun();
+  ASSERT_EQ(ExitCode(r), 0) << r.output;
+  ASSERT_EQ(r.summary["runs"].size(), 1u) << r.summary.dump();
+  EXPECT_EQ(StoredInt("AttemptCount"), 2147483647);
+  EXPECT_EQ(r.output.find("runtime error"), std::string::npos) << r.output;
+}
+
+TEST_F(SavedValues, AMissionDateFromYearOneCatchesUpAtOnce) {
+  FirstLaunch();
+  SetPrefAs("NextDailyMissionsRegenDateTime", "text", "-9223372036854775808");  // 0001-01-01, local kind
+  RunResult r = Run("--seconds 0.5 --clock 2026-06-01T12:00:00");
+  ASSERT_EQ(ExitCode(r), 0) << r.output;
+  const long long stored = std::atoll(StoredText("NextDailyMissionsRegenDateTime").c_str());
+  const long long ticks = stored & ((1LL << 62) - 1);
+  // 2026-06-01 is about 6.39e17 ticks after year 1: the date lies ahead again.
+  EXPECT_GT(ticks, 639000000000000000LL) << StoredText("NextDailyMissionsRegenDateTime");
+}
+
+TEST_F(SavedValues, DatesAtTheEndOfTheCalendarStayReadable) {
+  for (int launch = 0; launch < 2; ++launch) {
+    RunResult r = Run("--seconds 0.5 --clock 9999-12-31T23:59:59");
+    ASSERT_EQ(ExitCode(r), 0) << r.output;
+    EXPECT_EQ(r.output.find("is not readable"), std::string::npos) << "launch " << launch << "\n" << r.output;
+  }
+}
+
+TEST_F(SavedValues, AnEmptySaveFileIsSaidNotSilent) {
+  std::ofstream(dir + "/prefs.sqlite3").close();
+  RunResult r = Run("--seconds 0.5");
+  ASSERT_EQ(ExitCode(r), 0) << r.output;
+  EXPECT_NE(r.output.find("is empty (a file of no bytes)"), std::string::npos) << r.output;
+}
+
+TEST_F(SavedValues, ASaveThatCannotBeWrittenIsStillPlayedAndSaidSo) {
+  FirstLaunch();
+  SetPrefAs("CoinBalance", "int", "777");
+  // Its journal cannot be made (a folder is in the way): the file reads, but
+  // nothing can be written, as on a read-only folder or a full disk.
+  std::filesystem::create_directory(dir + "/prefs.sqlite3-wal");
+  RunResult r = OneRun("--screenshot '" + dir + "/notice.png@0.5'");
+  ASSERT_EQ(ExitCode(r), 0) << r.output;
+  EXPECT_NE(r.output.find("Progress is not being saved"), std::string::npos) << r.output;
+  ASSERT_EQ(r.summary["runs"].size(), 1u) << "consent was read: the run is played" << r.summary.dump();
+  std::filesystem::remove(dir + "/prefs.sqlite3-wal");
+  EXPECT_EQ(StoredInt("CoinBalance"), 777) << "the file is left as it was";
+  EXPECT_LE(StoredInt("AttemptCount"), 0) << "nothing of the run was written";
+}
+
+TEST_F(SavedValues, ALogFileThatCannotBeOpenedIsSaid) {
+  std::filesystem::create_directory(dir + "/quillmere.log");
+  RunResult r = Run("--seconds 0.5");
+  ASSERT_EQ(ExitCode(r), 0) << r.output;
+  EXPECT_NE(r.output.find("cannot write the log file"), std::string::npos) << r.output;
+}
+
+}  // namespace
+}  // namespace qm::scenario

@@ -29,6 +29,7 @@ class Window {
   SDL_Window* _window = nullptr;
   std::string _error;
   bool _fullscreen = false;
+  int _windowedW = 0, _windowedH = 0;  // the size to come back to from fullscreen
 };
 
 }  // namespace qm

@@ -181,6 +181,10 @@ void GameController::AbandonRun() {
   _isPlaying = false;
   if (settings) {
     settings->SetPlayTime(settings->PlayTime() + (Time::unscaledTime() - _gameStartEpoch));
+    // The way travelled counts (the total and the best, which its marker
+    // already shows); the unlock bar waits for a run that ends on its panel.
+    settings->RecordDistance(DistanceTraveled() * distanceScale);
+    if (bestScore) bestScore->Save();
     // A mission left half-way costs its life, as a death would.
     if (!IsMainGameMode()) settings->SetMissionLives(settings->MissionLives() - 1);
     settings->AdjustCoinBalance(diamondsThisGame);

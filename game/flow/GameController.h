@@ -99,11 +99,11 @@ class GameController : public Component {
   // After a run: take the diamonds; the finish line of a mission; consent changed.
   void Claim1xDiamonds();
   // Back in the middle of a run: the run ends where it is, its diamonds are
-  // kept and its play time counted (a mission's also costs its life), and
-  // everything is reset for the main screen.
+  // kept, its play time and distance counted (a mission's also costs its
+  // life), and everything is reset for the main screen.
   void AbandonRun();
-  // The game is closing on a game-over panel: the run's diamonds are
-  // credited as NO THANKS would credit them.
+  // The game-over panel is left without its buttons (back, or the game
+  // closing): the run's diamonds are credited as NO THANKS would credit them.
   void CreditUnclaimedDiamonds();
   void OnFinishLineCrossed();
   void OnGdprChanged();

@@ -238,9 +238,14 @@ void GameStateManager::OnBackButtonPressed() {
       break;
     case State::GameOver:
     case State::DailyMissions:
-      // From GameOver this reset returns to Main itself and takes the latch,
-      // so the trigger below is refused and the flow moves once.
-      if (game) game->ResetGame(game->defsMainGame);
+      // Back from a game-over panel takes the run's diamonds, as its
+      // secondary button would. From GameOver this reset returns to Main
+      // itself and takes the latch, so the trigger below is refused and the
+      // flow moves once.
+      if (game) {
+        game->CreditUnclaimedDiamonds();
+        game->ResetGame(game->defsMainGame);
+      }
       break;
     default:
       break;

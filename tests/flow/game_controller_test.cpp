@@ -268,6 +268,19 @@ TEST_F(GameControllerTest, ClosingTheGameOnAGameOverPanelKeepsTheRunsDiamonds) {
   EXPECT_EQ(settings->CoinBalance(), balance + 4) << "credited once";
 }
 
+TEST_F(GameControllerTest, BackFromAGameOverPanelKeepsTheRunsDiamonds) {
+  Build();
+  const int balance = settings->CoinBalance();
+  StartRun();
+  game->IncreaseScore(2);
+  game->OnPlayerDied();
+  gsm->EnableUIInteraction();  // the start transition ends: the panel comes in
+  gsm->EnableUIInteraction();  // and has come in
+  gsm->OnBackButtonPressed();
+  EXPECT_EQ(gsm->UiState(), GameStateManager::State::Main);
+  EXPECT_EQ(settings->CoinBalance(), balance + 2);
+}
+
 TEST_F(GameControllerTest, OpeningTheChestCreditsAndBooksAtOnceAndLeavingCannotRepeatIt) {
   inv.rareRewards = {{ShopInventory::ChestContentType::Coin50, 1.0f}};
   Build();

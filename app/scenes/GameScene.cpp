@@ -329,6 +329,7 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   recorder.game = &game;
   recorder.player = &player;
   engine.AddSummary([&recorder](nlohmann::json& j) { recorder.WriteSummary(j); });
+  SceneAssets::CheckAllRead(scene);
   EngineLog::Info("Game scene built");
   return true;
 }

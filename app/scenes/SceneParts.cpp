@@ -41,6 +41,11 @@ DataNode SceneAssets::Keep(DataDocument doc) {
   return documents.back().root();
 }
 
+void SceneAssets::CheckAllRead(Scene& scene) {
+  if (SceneAssets* assets = scene.FindComponent<SceneAssets>(true))
+    for (const DataDocument& d : assets->documents) d.CheckAllRead();
+}
+
 bool SetUpPlatform(Engine& engine, std::string& error) {
   Scene& scene = engine.scene();
   RenderSystem& render = RenderSystem::Ensure(scene);

@@ -52,6 +52,8 @@ class SceneAssets : public Component {
  public:
   static SceneAssets& Create(Scene& scene);
   DataNode Keep(DataDocument doc);
+  // Every kept document read whole: a key nobody read stops the game.
+  static void CheckAllRead(Scene& scene);
   std::vector<DataDocument> documents;
   std::vector<std::unique_ptr<AudioClip>> clips;
   std::unique_ptr<ShopInventory> inventory;

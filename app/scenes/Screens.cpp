@@ -151,6 +151,7 @@ class ScreensBuilder {
       GameStateManager* gsm = _parts.gameState;
       e->AddSummary([gsm](nlohmann::json& j) { j["screen"] = std::string(GameStateManager::StateName(gsm->UiState())); });
     }
+    _doc.CheckAllRead();
     return _parts;
   }
 

@@ -207,10 +207,13 @@ bool SpriteLibrary::Has(std::string_view name) const {
 // ---------------------------------------------------------------- layout
 
 UiLayout::UiLayout(Scene& scene, DataNode palette, SpriteLibrary& sprites)
-    : _scene(scene), _palette(std::move(palette)), _sprites(sprites), _file(_palette.file()) {}
+    : _scene(scene), _palette(std::move(palette)), _sprites(sprites), _file(_palette.file()) {
+  // Every colour of the palette is a colour, used or not.
+  for (const std::string& key : _palette.keys()) _palette[key].asColor();
+}
 
 Color UiLayout::ColourOf(const DataNode& value) const {
-  if (value.json().is_string()) {
+  if (value.isString()) {
     std::string s = value.asString();
     if (!s.empty() && s[0] == '@') {
       std::string key = s.substr(1);
@@ -243,7 +246,7 @@ TextAlignment AlignmentOf(const DataNode& e) {
 void UiLayout::Place(RectTransform& rt, const DataNode& e) const {
   if (e.has("anchor")) {
     DataNode a = e["anchor"];
-    if (a.json().is_string()) {
+    if (a.isString()) {
       if (a.asString() != "stretch") a.Fail("must be \"stretch\", [x, y] or [xMin, yMin, xMax, yMax]");
       rt.Stretch(e.FloatOr("inset", 0));
     } else if (a.isArray() && a.size() == 4) {

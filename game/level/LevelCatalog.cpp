@@ -247,7 +247,7 @@ std::shared_ptr<const LevelCatalog> LevelCatalog::Read(const DataNode& root, Rea
 std::shared_ptr<const LevelCatalog> LevelCatalog::Load(const std::string& levelsFile) {
   DataDocument doc = DataDocument::Load(levelsFile);
   std::vector<DataDocument> kept;
-  return Read(doc.root(), [&](const DataNode& ref, const std::string& name) {
+  auto cat = Read(doc.root(), [&](const DataNode& ref, const std::string& name) {
     try {
       kept.push_back(DataDocument::Load("blocks/" + name + ".json"));
     } catch (const DataError& e) {
@@ -255,21 +255,29 @@ std::shared_ptr<const LevelCatalog> LevelCatalog::Load(const std::string& levels
         throw DataError(e.file, "", "cannot be opened (named at " + ref.file() + " " + ref.path() + ")");
       throw;
     }
-    return ParseBlock(kept.back().root(), name);
+    BlockSpec block = ParseBlock(kept.back().root(), name);
+    kept.back().CheckAllRead();
+    return block;
   });
+  doc.CheckAllRead();
+  return cat;
 }
 
 std::shared_ptr<const LevelCatalog> LevelCatalog::FromTexts(const std::string& levelsText,
                                                             const std::map<std::string, std::string>& blockTexts) {
   DataDocument doc = DataDocument::FromText(levelsText, "assets/levels.json");
-  return Read(doc.root(), [&](const DataNode& ref, const std::string& name) {
+  auto cat = Read(doc.root(), [&](const DataNode& ref, const std::string& name) {
     auto it = blockTexts.find(name);
     std::string file = "assets/blocks/" + name + ".json";
     if (it == blockTexts.end())
       throw DataError(file, "", "cannot be opened (named at " + ref.file() + " " + ref.path() + ")");
     DataDocument d = DataDocument::FromText(it->second, file);
-    return ParseBlock(d.root(), name);
+    BlockSpec block = ParseBlock(d.root(), name);
+    d.CheckAllRead();
+    return block;
   });
+  doc.CheckAllRead();
+  return cat;
 }
 
 const LevelSpec& LevelCatalog::level(Level::LevelMode mode) const { return _levels.at(static_cast<size_t>(mode)); }

@@ -16,14 +16,14 @@ constexpr std::array<std::string_view, ShopInventory::kChestContentTypeCount> kC
     "Coin175", "Coin200", "Coin250", "Coin500", "Outfit", "Backpack",
 };
 
-// Members outside the list are refused: a misspelt flag would otherwise
-// silently read as false.
+// Members outside the list are refused with the list of those allowed: a
+// misspelt flag would otherwise silently read as false.
 void OnlyMembers(const DataNode& n, std::initializer_list<std::string_view> allowed) {
   if (!n.isObject()) n.Fail("must be an object");
-  for (auto it = n.json().begin(); it != n.json().end(); ++it) {
+  for (const std::string& key : n.keys()) {
     bool known = false;
-    for (auto a : allowed) known = known || a == it.key();
-    if (!known) n[it.key()].Fail("unknown member (allowed: " + [&] {
+    for (auto a : allowed) known = known || a == key;
+    if (!known) n[key].Fail("unknown member (allowed: " + [&] {
       std::string s;
       for (auto a : allowed) s += (s.empty() ? "" : ", ") + std::string(a);
       return s;
@@ -166,6 +166,7 @@ ShopInventory ShopInventory::FromNode(const DataNode& root) {
   inv.epicRewards = ParseChest(root["epicRewards"]);
   inv.legendaryRewards = ParseChest(root["legendaryRewards"]);
   inv.Validate(root.file());
+  root.CheckAllRead();
   return inv;
 }
 

@@ -60,6 +60,7 @@ CameraRig BuildCameraRig(Scene& scene, MovingObject* follow, Vector3 followStart
   rig.dolly->follow = follow;
   rig.dolly->cam = rig.camera;
   rig.dolly->anim = rig.anim;
+  doc.CheckAllRead();
   return rig;
 }
 

@@ -61,6 +61,7 @@ Rope& BuildRope(Scene& scene, const std::string& dataFile) {
   Rope& rope = o.AddComponent<Rope>();
   rope.meshRenderer = &smr;
   rope.hookSize = node.FloatIn("hookSize", 0.0f, 10.0f);
+  node.CheckAllRead();
   rope.Show(false);
   return rope;
 }
@@ -72,6 +73,7 @@ HookTargetIndicator& BuildHookReticle(Scene& scene, Transform& canvas, const std
   const float thickness = node.FloatIn("ringThickness", 1.0f, size * 0.5f);
   const float dot = node.FloatIn("dotSize", 0.0f, size);
   const Color color = node["color"].asColor();
+  node.CheckAllRead();
 
   SceneObject& o = scene.CreateObject("HookReticle", &canvas);
   auto& rect = o.AddComponent<RectTransform>();

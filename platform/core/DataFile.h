@@ -3,13 +3,16 @@
 // path, so a broken file stops with the file, the place and the rule broken:
 //
 //   assets/tuning.json: /player/uncoilTime: must be a number >= 0
+//
+// Keys are strict: every member of an object that is read must itself be
+// read by the time the document is checked (CheckAllRead), so a mistyped key
+// stops the game instead of silently taking its default.
 
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
+#include <vector>
 
 #include "platform/core/Curve.h"
 #include "platform/core/Math.h"
@@ -22,21 +25,23 @@ class DataError : public std::runtime_error {
   const std::string file, path, rule;
 };
 
+struct DataDocState;
+
 class DataNode {
  public:
-  DataNode(const nlohmann::json* j, std::shared_ptr<const std::string> file, std::string path)
-      : _j(j), _file(std::move(file)), _path(std::move(path)) {}
-
-  const nlohmann::json& json() const { return *_j; }
   const std::string& path() const { return _path; }
-  const std::string& file() const { return *_file; }
+  const std::string& file() const;
 
   bool has(std::string_view key) const;
   DataNode operator[](std::string_view key) const;  // required member
   DataNode operator[](size_t index) const;           // required element
   size_t size() const;                                // array or object size; fails otherwise
-  bool isArray() const { return _j->is_array(); }
-  bool isObject() const { return _j->is_object(); }
+  bool isArray() const;
+  bool isObject() const;
+  bool isString() const;
+  bool isNumber() const;
+  // Member names of an object, in file order; each counts as read.
+  std::vector<std::string> keys() const;
 
   float asFloat() const;
   int asInt() const;
@@ -68,6 +73,9 @@ class DataNode {
   void RequireSize(size_t lo, size_t hi) const;
 
   [[noreturn]] void Fail(const std::string& rule) const;
+  // Throws DataError at the first member beneath this node whose value was
+  // never read (a key the game does not know).
+  void CheckAllRead() const;
 
   template <class F>
   void ForEach(F&& f) const {
@@ -76,8 +84,11 @@ class DataNode {
   }
 
  private:
-  const nlohmann::json* _j;
-  std::shared_ptr<const std::string> _file;
+  friend class DataDocument;
+  DataNode(const void* j, std::shared_ptr<DataDocState> doc, std::string path)
+      : _j(j), _doc(std::move(doc)), _path(std::move(path)) {}
+  const void* _j;  // the JSON value, kept out of this header
+  std::shared_ptr<DataDocState> _doc;
   std::string _path;
 };
 
@@ -88,11 +99,12 @@ class DataDocument {
   // file is missing or is not well-formed JSON (with line and column).
   static DataDocument Load(const std::string& relPath);
   static DataDocument FromText(const std::string& text, const std::string& name);
-  DataNode root() const { return DataNode(_json.get(), _file, ""); }
+  DataNode root() const;
+  // The whole document's CheckAllRead.
+  void CheckAllRead() const;
 
  private:
-  std::shared_ptr<nlohmann::json> _json;
-  std::shared_ptr<const std::string> _file;
+  std::shared_ptr<DataDocState> _state;
 };
 
 }  // namespace qm

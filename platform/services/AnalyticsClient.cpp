@@ -36,7 +36,9 @@ std::string AnalyticsClient::ConfiguredApiKey() {
   if (const char* env = std::getenv("QM_ANALYTICS_API_KEY"); env && *env) return env;
   try {
     DataDocument doc = DataDocument::Load("analytics.json");
-    return doc.root().String("apiKey");
+    std::string key = doc.root().String("apiKey");
+    doc.CheckAllRead();
+    return key;
   } catch (const DataError& e) {
     EngineLog::Warning(Str("analytics: no API key: ", e.what()));
     return "";

@@ -44,6 +44,12 @@ TEST_F(BadData, CountsSizesAndNonsenseStopAtStartWithThePlace) {
       {"game.json", "/world/gravity", {0, -1e30}, "/world/gravity: gravity pulls down"},
       {"game.json", "/player/colliderSize", {0, 0}, "/player/colliderSize: both sides"},
       {"blocks/high_wall.json", "/parts", nlohmann::json::array(), "assets/blocks/high_wall.json: /parts: must hold from 1"},
+      // A mistyped key is not taken for its default.
+      {"camera.json", "/camera/fieldOfVeiw", 60, "assets/camera.json: /camera/fieldOfVeiw: is not a member the game knows"},
+      {"levels.json", "/levels/EasyMission/levelLenght", 300, "/levels/EasyMission/levelLenght: is not a member"},
+      {"ui/screens.json", "/timings/fadee", 0.2, "assets/ui/screens.json: /timings/fadee: is not a member"},
+      {"game.json", "/player/uncoilTim", 0.2, "assets/game.json: /player/uncoilTim: is not a member"},
+      {"rope.json", "/rope/colour", "#ffffff", "assets/rope.json: /rope/colour: is not a member"},
   };
   for (const Case& c : cases) {
     const std::string assets = AssetsWith(c.file, P(c.at), c.value);

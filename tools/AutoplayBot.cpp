@@ -48,7 +48,8 @@ AutoplayBot& AutoplayBot::Install(Engine& engine, GameController& game, PlayerCo
   bot.waterY = waterY;
   if (const char* n = std::getenv("QM_AUTOPLAY_RUNS")) bot.stopAfterRuns = std::max(0, std::atoi(n));
   bot._trace = std::getenv("QM_AUTOPLAY_TRACE") != nullptr;
-  engine.AddSummary([&bot](nlohmann::json& j) {
+  engine.AddSummary([&bot] {
+    nlohmann::json j;
     nlohmann::json runs = nlohmann::json::array();
     for (const RunRecord& r : bot.runs())
       runs.push_back({{"distance_m", r.metres}, {"ended", r.ended}, {"block", r.lastBlock}});
@@ -60,6 +61,7 @@ AutoplayBot& AutoplayBot::Install(Engine& engine, GameController& game, PlayerCo
                          {"diamonds_made", s.diamondsMade},
                          {"heap_bytes", s.heapBytes}});
     j["autoplay"] = {{"runs", runs}, {"blocks_met", bot.blocksMet()}, {"samples", samples}, {"report", bot.Report()}};
+    return j.dump();
   });
   EngineLog::Info("Autoplay: the bot is playing");
   return bot;

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "app/Scenes.h"
 #include "platform/app/Engine.h"
 #include "platform/core/EngineLog.h"
@@ -64,8 +66,10 @@ bool BuildDemoScene(Engine& engine, std::string&) {
     SceneObject& o = scene.CreateObject("Drifter" + std::to_string(i), &root.transform());
     scatterer.drifters.push_back(&o.AddComponent<Drifter>());
   }
-  engine.AddSummary([&scatterer](nlohmann::json& j) {
+  engine.AddSummary([&scatterer] {
+    nlohmann::json j;
     j["demo"] = {{"objects", scatterer.drifters.size()}, {"scatters", scatterer.scatters}, {"steps", scatterer.steps}};
+    return j.dump();
   });
   EngineLog::Info("Demo scene: 50 drifting objects, re-scattered every 1.7 s");
   return true;

@@ -328,7 +328,11 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   auto& recorder = gameObj.AddComponent<RunRecorder>();
   recorder.game = &game;
   recorder.player = &player;
-  engine.AddSummary([&recorder](nlohmann::json& j) { recorder.WriteSummary(j); });
+  engine.AddSummary([&recorder] {
+    nlohmann::json j;
+    recorder.WriteSummary(j);
+    return j.dump();
+  });
   SceneAssets::CheckAllRead(scene);
   EngineLog::Info("Game scene built");
   return true;

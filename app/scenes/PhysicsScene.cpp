@@ -5,6 +5,8 @@
 
 #include <map>
 
+#include <nlohmann/json.hpp>
+
 #include "app/Scenes.h"
 #include "platform/app/Engine.h"
 #include "platform/core/EngineLog.h"
@@ -181,8 +183,10 @@ bool BuildPhysicsScene(Engine& engine, std::string&) {
   cycle.figure = &figure.transform();
   cycle.Capture();
 
-  engine.AddSummary([&swinger](nlohmann::json& j) {
+  engine.AddSummary([&swinger] {
+    nlohmann::json j;
     j["physics"] = {{"hooks", swinger.hooks}, {"touches", swinger.touches}};
+    return j.dump();
   });
   EngineLog::Info("Physics sandbox: a swinging body, tumbling crates and a ragdoll (shown by --debug-physics)");
   return true;

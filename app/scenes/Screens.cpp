@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "app/scenes/Screens.h"
 
 #include <algorithm>
@@ -149,7 +151,11 @@ class ScreensBuilder {
     WireGame();
     if (Engine* e = Engine::Current()) {
       GameStateManager* gsm = _parts.gameState;
-      e->AddSummary([gsm](nlohmann::json& j) { j["screen"] = std::string(GameStateManager::StateName(gsm->UiState())); });
+      e->AddSummary([gsm] {
+        nlohmann::json j;
+        j["screen"] = std::string(GameStateManager::StateName(gsm->UiState()));
+        return j.dump();
+      });
     }
     _doc.CheckAllRead();
     return _parts;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/Scenes.h"
 #include "platform/app/Engine.h"
 #include "platform/audio/AudioClip.h"
@@ -366,8 +368,10 @@ bool BuildShowcaseScene(Engine& engine, std::string&) {
   music.volume = 0.5f;
   music.playOnAwake = true;
 
-  engine.AddSummary([keep, &counter, clickCount, &pager](nlohmann::json& j) {
+  engine.AddSummary([keep, &counter, clickCount, &pager] {
+    nlohmann::json j;
     j["showcase"] = {{"clicks", *clickCount}, {"catcher_presses", counter.presses}, {"page", pager.currentPage()}};
+    return j.dump();
   });
   EngineLog::Info("Showcase scene built");
   return true;

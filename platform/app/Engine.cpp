@@ -22,6 +22,8 @@
 #include "platform/render/TextRaster.h"
 #include "platform/ui/UiSystem.h"
 
+#include <nlohmann/json.hpp>
+
 namespace qm {
 
 namespace {
@@ -239,19 +241,25 @@ int Engine::Run() {
   // A picture that was asked for and not written is a failed run.
   if (_screenshotFailed && _exitCode == 0) _exitCode = 1;
   for (auto& f : _atExit) f();
-  if (_options.headless) std::printf("summary %s\n", Summary().dump().c_str());
+  if (_options.headless) std::printf("summary %s\n", Summary().c_str());
   std::fflush(stdout);
   return _exitCode;
 }
 
-void Engine::AddSummary(std::function<void(nlohmann::json&)> contributor) { _summary.push_back(std::move(contributor)); }
+void Engine::AddSummary(std::function<std::string()> contributor) { _summary.push_back(std::move(contributor)); }
 
-nlohmann::json Engine::Summary() const {
+std::string Engine::Summary() const {
   nlohmann::json j;
   j["frames"] = _frames;
   j["game_time"] = std::round(Time::timeAsDouble() * 1000.0) / 1000.0;
-  for (auto& c : _summary) c(j);
-  return j;
+  for (auto& c : _summary) {
+    nlohmann::json part = nlohmann::json::parse(c(), nullptr, false);
+    if (part.is_object())
+      for (auto it = part.begin(); it != part.end(); ++it) j[it.key()] = *it;
+    else
+      EngineLog::Error("a summary field is not a JSON object");
+  }
+  return j.dump();
 }
 
 }  // namespace qm

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/app/LaunchOptions.h"
 #include "platform/core/Scene.h"
 
@@ -43,9 +41,11 @@ class Engine {
   double frameLength() const;
   int64_t framesRun() const { return _frames; }
 
-  // Fields of the `summary` line printed at the end of headless runs.
-  void AddSummary(std::function<void(nlohmann::json&)> contributor);
-  nlohmann::json Summary() const;
+  // Fields of the `summary` line printed at the end of headless runs: each
+  // contributor returns a JSON object as text, whose members join the line.
+  void AddSummary(std::function<std::string()> contributor);
+  // The summary object as JSON text.
+  std::string Summary() const;
   // Writes a PNG of the current frame; set by the renderer.
   void SetScreenshotter(std::function<bool(const std::string& path)> f) { _screenshotter = std::move(f); }
   bool TakeScreenshot(const std::string& path);
@@ -66,7 +66,7 @@ class Engine {
   std::string _error;
   int64_t _frames = 0;
   double _lastTicks = 0;
-  std::vector<std::function<void(nlohmann::json&)>> _summary;
+  std::vector<std::function<std::string()>> _summary;
   std::vector<std::function<void()>> _atExit;
   std::function<bool(const std::string&)> _screenshotter;
   FILE* _trace = nullptr;

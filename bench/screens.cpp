@@ -15,7 +15,7 @@
 #include "game/flow/GameController.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/UiController.h"
-#include "game/meta/ShopInventory.h"
+#include "game/catalogue/ShopInventory.h"
 #include "game/progress/SavedSettings.h"
 #include "platform/core/Application.h"
 #include "platform/core/Clock.h"

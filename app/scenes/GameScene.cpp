@@ -18,7 +18,7 @@
 #include "game/level/LevelFactory.h"
 #include "game/level/SwallowBox.h"
 #include "game/meta/DailyMissionsUI.h"
-#include "game/meta/ShopInventory.h"
+#include "game/catalogue/ShopInventory.h"
 #include "game/player/CameraRig.h"
 #include "game/player/Dolly.h"
 #include "game/player/FixedUpdateInputFlags.h"

@@ -7,7 +7,7 @@
 #include "game/level/FinishLineMarker.h"
 #include "game/level/LevelCatalog.h"
 #include "game/level/SwallowBox.h"
-#include "game/meta/ShopInventory.h"
+#include "game/catalogue/ShopInventory.h"
 #include "game/player/PlayerController2D.h"
 #include "game/progress/SavedSettings.h"
 #include "platform/anim/AnimationSystem.h"

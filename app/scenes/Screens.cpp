@@ -14,7 +14,7 @@
 #include "game/flow/UiController.h"
 #include "game/meta/DailyMissionsUI.h"
 #include "game/meta/DailyRewardUi.h"
-#include "game/meta/ShopInventory.h"
+#include "game/catalogue/ShopInventory.h"
 #include "game/meta/ShopUi.h"
 #include "game/player/TouchCatcher.h"
 #include "game/progress/SavedSettings.h"

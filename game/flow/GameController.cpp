@@ -12,7 +12,7 @@
 #include "game/level/Level.h"
 #include "game/level/SwallowBox.h"
 #include "game/meta/DailyMissionsUI.h"
-#include "game/meta/ShopInventory.h"
+#include "game/catalogue/ShopInventory.h"
 #include "game/player/Dolly.h"
 #include "game/player/KillByHeight.h"
 #include "game/player/PlayerController2D.h"

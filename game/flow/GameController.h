@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/level/LevelMode.h"
+#include "game/LevelMode.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Component.h"
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/level/LevelMode.h"
+#include "game/LevelMode.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Scene.h"

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/meta/ShopInventory.h"
+#include "game/catalogue/ShopInventory.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 

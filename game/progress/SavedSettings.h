@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/meta/ShopInventory.h"
+#include "game/catalogue/ShopInventory.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Component.h"
 

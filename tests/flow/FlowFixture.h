@@ -19,7 +19,7 @@
 #include "game/flow/GameStateManager.h"
 #include "game/flow/ScreenFlow.h"
 #include "game/meta/DailyMissionsUI.h"
-#include "game/meta/ShopInventory.h"
+#include "game/catalogue/ShopInventory.h"
 #include "game/progress/SavedSettings.h"
 #include "platform/anim/AnimationController.h"
 #include "platform/anim/AnimationSystem.h"

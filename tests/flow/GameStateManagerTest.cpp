@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "FlowFixture.h"
-#include "game/meta/Backpack.h"
-#include "game/meta/Costume.h"
+#include "game/catalogue/Backpack.h"
+#include "game/catalogue/Costume.h"
 
 namespace qm {
 namespace {

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "FlowFixture.h"
-#include "game/meta/Backpack.h"
-#include "game/meta/Costume.h"
+#include "game/catalogue/Backpack.h"
+#include "game/catalogue/Costume.h"
 
 namespace qm {
 namespace {

@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "game/meta/ShopInventory.h"
+#include "game/catalogue/ShopInventory.h"
 #include "platform/core/DataFile.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "game/meta/ShopInventory.h"
+#include "game/catalogue/ShopInventory.h"
 #include "game/progress/SavedSettings.h"
 #include "platform/core/Application.h"
 #include "platform/core/Clock.h"

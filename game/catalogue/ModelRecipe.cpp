@@ -1,4 +1,4 @@
-#include "game/meta/ModelRecipe.h"
+#include "game/catalogue/ModelRecipe.h"
 
 #include "platform/core/Transform.h"
 

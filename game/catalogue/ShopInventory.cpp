@@ -1,4 +1,4 @@
-#include "game/meta/ShopInventory.h"
+#include "game/catalogue/ShopInventory.h"
 
 #include <array>
 #include <initializer_list>

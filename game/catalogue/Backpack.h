@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/meta/ModelRecipe.h"
+#include "game/catalogue/ModelRecipe.h"
 #include "platform/core/Math.h"
 #include "platform/core/Scene.h"
 

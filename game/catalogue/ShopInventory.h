@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "game/meta/Backpack.h"
-#include "game/meta/Costume.h"
+#include "game/catalogue/Backpack.h"
+#include "game/catalogue/Costume.h"
 #include "platform/core/Random.h"
 
 namespace qm {

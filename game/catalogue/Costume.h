@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/meta/AttachmentType.h"
+#include "game/catalogue/AttachmentType.h"
 #include "platform/core/Math.h"
 
 namespace qm {

@@ -48,6 +48,14 @@ bool GameController::IsGameOver() const {
 
 bool GameController::HasCrossedFinishLine() const { return finishLine && finishLine->IsCrossed(); }
 
+bool GameController::IsRunOnScreen() const {
+  return gameState && gameState->UiState() == GameStateManager::State::Playing;
+}
+
+void GameController::SetTutorialRopeEngaged(bool engaged) {
+  if (gameState) gameState->SetTutorialRopeEngaged(engaged);
+}
+
 void GameController::Start() {
   Time::SetTargetFrameRate(targetFps);
   _currentLevel = defsMainGame;

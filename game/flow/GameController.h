@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "game/LevelMode.h"
+#include "game/level/LevelHost.h"
+#include "game/meta/ChestHost.h"
+#include "game/player/PlayerHost.h"
+#include "game/services/ServicesHost.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Component.h"
 
@@ -33,7 +37,7 @@ class RectTransform;
 struct Costume;
 struct Backpack;
 
-class GameController : public Component {
+class GameController : public Component, public PlayerHost, public LevelHost, public ChestHost, public SoundHost {
  public:
   // Editor-set.
   Level* defsMainGame = nullptr;
@@ -72,13 +76,17 @@ class GameController : public Component {
   int diamondsThisGame = 0;
 
   // Properties.
-  qm::LevelMode LevelMode() const;
+  qm::LevelMode LevelMode() const override;
   float DistanceTraveled() const;
-  bool IsPlaying() const { return _isPlaying; }
-  bool IsGameOver() const;
+  bool IsPlaying() const override { return _isPlaying; }
+  bool IsGameOver() const override;
   bool IsMainGameMode() const { return _currentLevel == defsMainGame; }
-  bool IsDeathPossible() const { return !_deathImmunity; }
-  bool HasCrossedFinishLine() const;
+  bool IsDeathPossible() const override { return !_deathImmunity; }
+  bool HasCrossedFinishLine() const override;
+  bool IsRunOnScreen() const override;
+  Dolly* FollowCamera() const override { return dolly; }
+  float DistanceScale() const override { return distanceScale; }
+  void SetTutorialRopeEngaged(bool engaged) override;
   Level* currentLevel() const { return _currentLevel; }
   float finalDistance() const { return _finalDistance; }
   const std::string& rewardCostumeId() const { return _rewardCostumeId; }
@@ -88,11 +96,11 @@ class GameController : public Component {
   void ResetGame(Level* defs);
   void ResetToMainGameMode() { ResetGame(defsMainGame); }
   void ResetToCurrentGameMode() { ResetGame(_currentLevel); }
-  void OnIsPlaying();
-  void OnPlayerReachDistance(float worldDistance, float startOffset);
-  void OnPlayerDied();
-  void IncreaseScore(int amt);
-  void PlaySoundFx(AudioSource* sound);
+  void OnIsPlaying() override;
+  void OnPlayerReachDistance(float worldDistance, float startOffset) override;
+  void OnPlayerDied() override;
+  void IncreaseScore(int amt) override;
+  void PlaySoundFx(AudioSource* sound) override;
   void PlayMusic();
   void StopMusic();
   void OnAvatarChanged();
@@ -105,7 +113,7 @@ class GameController : public Component {
   // The game-over panel is left without its buttons (back, or the game
   // closing): the run's diamonds are credited as NO THANKS would credit them.
   void CreditUnclaimedDiamonds();
-  void OnFinishLineCrossed();
+  void OnFinishLineCrossed() override;
   void OnGdprChanged();
   // The distance reward outfit on its panel: claim it with an ad, or let it go.
   void OnClaimRewardOutfitClicked();
@@ -114,12 +122,12 @@ class GameController : public Component {
   void FlurryDiamonds(int amount);
   // Books the next chest: its delay, its time and the count of chests opened.
   // The chest calls it in the same transaction that credits what it drew.
-  void BookNextDailyReward();
+  void BookNextDailyReward() override;
   // Leaves the chest screen after its reveal (or the notifications prompt).
-  void OnDailyRewardComplete();
+  void OnDailyRewardComplete() override;
   // NO THANKS on a closed chest: the screen is left, the chest stays due and
   // is offered again once the next run has ended.
-  void DeclineDailyReward();
+  void DeclineDailyReward() override;
   void UserRequestNotification();
   void UserDismissesNotificationsRequest();
   // Saves a PNG of the screen at four times its resolution, then brings the HUD back.

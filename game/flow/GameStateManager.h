@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "game/services/ServicesHost.h"
 #include "platform/anim/AnimationController.h"
 #include "platform/core/Component.h"
 
@@ -24,7 +25,7 @@ class DailyMissionsUI;
 struct Costume;
 struct Backpack;
 
-class GameStateManager : public Component {
+class GameStateManager : public Component, public ConsentHost {
  public:
   enum class State : int32_t {
     Main = 0,
@@ -103,7 +104,7 @@ class GameStateManager : public Component {
   void OnReturnToMissionsMenu();
   void OnBackButtonPressed();
   void ShowGdpr();
-  void HideGdpr();
+  void HideGdpr() override;
   void EnableUIInteraction();
   void SetTutorialRopeEngaged(bool engaged);
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/ExecutionOrder.h"
-#include "game/flow/GameController.h"
+#include "game/level/LevelHost.h"
 #include "game/player/PlayerController2D.h"
 #include "game/progress/SavedSettings.h"
 #include "platform/anim/AnimationController.h"
@@ -32,7 +32,7 @@ void BestScoreMarker::ResetIndicator(bool show) {
   }
   gameObject().SetActive(true);
   SetShattered(false);
-  float scale = game ? game->distanceScale : 0.2f;
+  float scale = game ? game->DistanceScale() : 0.2f;
   Vector3 p = transform().localPosition();
   transform().SetLocalPosition({_startOffset + bestDistance / scale, p.y, 0});
   _bested = false;

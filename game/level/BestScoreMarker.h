@@ -6,7 +6,7 @@
 namespace qm {
 
 class AnimationController;
-class GameController;
+class LevelHost;
 class SavedSettings;
 class PlayerController2D;
 
@@ -14,7 +14,7 @@ class BestScoreMarker : public Component {
  public:
   AnimationController* animator = nullptr;
   float bestDistance = 0;  // whole metres
-  GameController* game = nullptr;
+  LevelHost* game = nullptr;
   SavedSettings* settings = nullptr;
   PlayerController2D* player = nullptr;
 

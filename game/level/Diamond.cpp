@@ -1,7 +1,7 @@
 #include "game/level/Diamond.h"
 
-#include "game/flow/GameController.h"
 #include "game/player/PlayerController2D.h"
+#include "game/player/PlayerHost.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/ParticleSystem.h"

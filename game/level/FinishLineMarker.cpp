@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/ExecutionOrder.h"
-#include "game/flow/GameController.h"
+#include "game/level/LevelHost.h"
 #include "game/player/PlayerController2D.h"
 #include "platform/core/SceneObject.h"
 
@@ -31,7 +31,7 @@ void FinishLineMarker::ResetIndicator(bool show, float distance) {
     return;
   }
   ShowLine(true);
-  float scale = game ? game->distanceScale : 0.2f;
+  float scale = game ? game->DistanceScale() : 0.2f;
   Vector3 p = transform().localPosition();
   transform().SetLocalPosition({_startOffset + distance / scale, p.y, 0});
 }

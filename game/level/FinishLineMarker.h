@@ -5,13 +5,13 @@
 
 namespace qm {
 
-class GameController;
+class LevelHost;
 class PlayerController2D;
 class AudioSource;
 
 class FinishLineMarker : public Component {
  public:
-  GameController* game = nullptr;
+  LevelHost* game = nullptr;
   PlayerController2D* player = nullptr;
   SceneObject* label = nullptr;
   SceneObject* dashes = nullptr;

@@ -21,7 +21,7 @@ namespace qm {
 
 class BgBlock;
 class DiamondPool;
-class GameController;
+class LevelHost;
 class LevelBlock;
 class SavedSettings;
 class StartBlock;
@@ -75,7 +75,7 @@ class Level : public Component {
   Transform* spawnRegion = nullptr;
   Transform* bgSpawnRegion = nullptr;
   bool clearBlocksOnlyTesting = false;
-  GameController* game = nullptr;
+  LevelHost* game = nullptr;
   int32_t levelLength = 0;
 
   // --- run-time pools (public as the editor shows them) ---

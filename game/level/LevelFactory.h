@@ -13,11 +13,11 @@
 namespace qm {
 
 class DiamondPool;
-class GameController;
+class LevelHost;
 class SavedSettings;
 
 struct LevelLinks {
-  GameController* game = nullptr;
+  LevelHost* game = nullptr;
   SavedSettings* settings = nullptr;
   DiamondPool* diamonds = nullptr;
   // The spawn regions travel along x with this transform (the player's

@@ -1,13 +1,13 @@
 // What the level reads from other components: the game controller's scale
 // and the settings store's mission seed.
 
-#include "game/flow/GameController.h"
+#include "game/level/LevelHost.h"
 #include "game/level/Level.h"
 #include "game/progress/SavedSettings.h"
 
 namespace qm {
 
-float Level::DistanceScale() const { return game ? game->distanceScale : 0.2f; }
+float Level::DistanceScale() const { return game ? game->DistanceScale() : 0.2f; }
 
 float Level::MissionSeed() const { return settings ? settings->MissionSeed() : 0.0f; }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/flow/GameController.h"
+#include "game/meta/ChestHost.h"
 #include "game/player/PlayerController2D.h"
 #include "game/progress/SavedSettings.h"
 #include "platform/core/Random.h"

@@ -19,7 +19,7 @@
 namespace qm {
 
 class AudioSource;
-class GameController;
+class ChestHost;
 class ParticleSystem;
 class PlayerController2D;
 class SavedSettings;
@@ -38,7 +38,7 @@ class DailyRewardUi : public Component {
   SceneObject* upgradeToLegendaryButton = nullptr;
   SavedSettings* settings = nullptr;
   Text* noThanksButton = nullptr;
-  GameController* game = nullptr;
+  ChestHost* game = nullptr;
   ParticleSystem* chestTransitionFx = nullptr;
   Text* chestTitle = nullptr;
   Color rareTitleColor{1.0f, 0.82f, 0.29f, 1};

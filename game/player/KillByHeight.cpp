@@ -1,6 +1,6 @@
 #include "game/player/KillByHeight.h"
 
-#include "game/flow/GameController.h"
+#include "game/player/PlayerHost.h"
 #include "game/player/PlayerController2D.h"
 #include "platform/core/Transform.h"
 #include "platform/render/ParticleSystem.h"

@@ -7,7 +7,7 @@
 namespace qm {
 
 class PlayerController2D;
-class GameController;
+class PlayerHost;
 class AudioSource;
 class ParticleSystem;
 
@@ -21,7 +21,7 @@ class KillByHeight : public Component {
   ParticleSystem* splashMissionEasy = nullptr;
   ParticleSystem* splashMissionMedium = nullptr;
   ParticleSystem* splashMissionHard = nullptr;
-  GameController* game = nullptr;
+  PlayerHost* game = nullptr;
 
   float lowerLimitY() const { return _lowerLimitY; }
   void Start() override;

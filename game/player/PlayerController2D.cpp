@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "game/ExecutionOrder.h"
-#include "game/flow/GameController.h"
-#include "game/flow/GameStateManager.h"
+#include "game/player/PlayerHost.h"
 #include "game/player/Dolly.h"
 #include "game/player/FixedUpdateInputFlags.h"
 #include "game/player/HookTargetIndicator.h"
@@ -74,7 +73,7 @@ void PlayerController2D::FixedUpdate() {
   auto hit = Physics2D::Raycast({hookPoint.x + ropeXDist, hookPoint.y}, {0, 1}, Mathf::Infinity, _groundMask);
 
   if (reticle) {
-    bool playing = game && game->gameState && game->gameState->UiState() == GameStateManager::State::Playing;
+    bool playing = game && game->IsRunOnScreen();
     if (hit && showReticle && !_isPlayerDead && (!onJoint || _stretching < 1) && playing) {
       reticle->gameObject().SetActive(true);
       reticle->SetWorldPos(_ropeTriggered ? _hookedTo : Vector3{hit->point.x, hit->point.y, 0});
@@ -177,7 +176,7 @@ Routine PlayerController2D::StartHookingAnimation() {
     }
     if (game && rope) game->PlaySoundFx(rope->hitSound);
     // Only while the rope still holds: a release at the bite has let go already.
-    if (joint && game && game->gameState) game->gameState->SetTutorialRopeEngaged(true);
+    if (joint && game) game->SetTutorialRopeEngaged(true);
   } else {
     _stretching = 0;
     SetRopeVisible(false);
@@ -202,7 +201,7 @@ Routine PlayerController2D::ExpireRope() {
     _ropeStretchAmount = _stretching;
     co_await NextStep{};
   }
-  if (game && game->gameState) game->gameState->SetTutorialRopeEngaged(false);
+  if (game) game->SetTutorialRopeEngaged(false);
   _stretching = 0;
   SetRopeVisible(false);
   DestroyJoint();
@@ -237,7 +236,7 @@ void PlayerController2D::ResetPlayer() {
   _isPlayerDead = false;
   if (body) body->SetConstraints(Body2D::Constraints::FreezePositionX | Body2D::Constraints::FreezeRotation);
   if (movementTracker) movementTracker->ResetMotion();
-  if (game && game->gameState) game->gameState->SetTutorialRopeEngaged(false);
+  if (game) game->SetTutorialRopeEngaged(false);
   ApplyCostumeAndBackpack();
 }
 
@@ -263,7 +262,7 @@ bool PlayerController2D::KillPlayer(DeathReason reason) {
     _ropeTriggered = false;
     _zapSkin = playerRenderer ? playerRenderer->sharedMaterialPtr() : nullptr;
     _zapRoutine = StartRoutine(ZapPlayer());
-    if (game && game->dolly) game->dolly->SetMode(Dolly::Mode::Electrocuted);
+    if (Dolly* camera = game ? game->FollowCamera() : nullptr) camera->SetMode(Dolly::Mode::Electrocuted);
     TraceEffect("camera Electrocuted");
     if (game) {
       game->PlaySoundFx(glow ? glow->zapSound : nullptr);
@@ -276,7 +275,7 @@ bool PlayerController2D::KillPlayer(DeathReason reason) {
     if (game) game->OnPlayerDied();
     TraceEffect("game over");
     if (inputFlags) inputFlags->MarkAwaitReleaseTime();
-    if (game && game->dolly) game->dolly->SetMode(Dolly::Mode::Drowned);
+    if (Dolly* camera = game ? game->FollowCamera() : nullptr) camera->SetMode(Dolly::Mode::Drowned);
     TraceEffect("camera Drowned");
   }
   return true;

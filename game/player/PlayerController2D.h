@@ -30,7 +30,7 @@ class FixedUpdateInputFlags;
 class Puppet;
 class Rope;
 class MovingObject;
-class GameController;
+class PlayerHost;
 class SavedSettings;
 class PlayerAttachments;
 class BackpackParent;
@@ -48,7 +48,7 @@ class PlayerController2D : public Component {
   DistanceJoint2D* joint = nullptr;  // at start: the scene's joint that marks the anchor
   Rope* rope = nullptr;
   MovingObject* movementTracker = nullptr;
-  GameController* game = nullptr;
+  PlayerHost* game = nullptr;
   std::vector<RagdollLimb*> ragdollBodies;
   SavedSettings* settings = nullptr;
   AudioSource* whooshSound = nullptr;

@@ -1,6 +1,6 @@
 #include "game/services/GdprUi.h"
 
-#include "game/flow/GameStateManager.h"
+#include "game/services/ServicesHost.h"
 #include "game/progress/SavedSettings.h"
 #include "game/services/ToggleController.h"
 #include "platform/services/AppControl.h"

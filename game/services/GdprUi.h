@@ -11,7 +11,7 @@ namespace qm {
 
 class SavedSettings;
 class ToggleController;
-class GameStateManager;
+class ConsentHost;
 
 class GdprUi : public Component {
  public:
@@ -19,7 +19,7 @@ class GdprUi : public Component {
   SavedSettings* settings = nullptr;
   ToggleController* acceptToggle = nullptr;
   AnimationController* anim = nullptr;  // bool "PlayEnabled": the play button can be pressed
-  GameStateManager* gameState = nullptr;
+  ConsentHost* gameState = nullptr;
 
   static inline const int PlayEnabled = AnimationController::StringToHash("PlayEnabled");
   // The switch that erases everything: the 20th since the screen appeared.

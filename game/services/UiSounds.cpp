@@ -1,6 +1,6 @@
 #include "game/services/UiSounds.h"
 
-#include "game/flow/GameController.h"
+#include "game/services/ServicesHost.h"
 #include "platform/audio/AudioSource.h"
 
 namespace qm {

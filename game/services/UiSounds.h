@@ -9,7 +9,7 @@
 
 namespace qm {
 
-class GameController;
+class SoundHost;
 class AudioSource;
 class AudioClip;
 
@@ -18,7 +18,7 @@ class UiSounds : public Component {
   enum class Sound : int32_t { Button = 0, PurchaseOk = 1, PurchaseError = 2 };
 
   // Editor-set.
-  GameController* game = nullptr;
+  SoundHost* game = nullptr;
   AudioSource* audioSource = nullptr;
   AudioClip* buttonSfx = nullptr;
   AudioClip* purchaseOkSfx = nullptr;

@@ -1,0 +1,23 @@
+#pragma once
+// What the daily chest asks of the game: the meta folder reaches the game
+// flow only through this. The game controller implements it.
+
+namespace qm {
+
+class AudioSource;
+
+class ChestHost {
+ public:
+  virtual void PlaySoundFx(AudioSource* sound) = 0;
+  // Books the next chest (its delay, time and count), inside the caller's transaction.
+  virtual void BookNextDailyReward() = 0;
+  // NO THANKS on a closed chest: leave it for later.
+  virtual void DeclineDailyReward() = 0;
+  // The reveal is over: leave the chest screen.
+  virtual void OnDailyRewardComplete() = 0;
+
+ protected:
+  ~ChestHost() = default;
+};
+
+}  // namespace qm

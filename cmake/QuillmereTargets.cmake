@@ -7,21 +7,29 @@ function(qm_warnings target)
   endif()
 endfunction()
 
-# qm_library(name folder deps...): a static library of every .cpp under the
-# folder, or an interface library while the folder holds headers only.
+# qm_library(name folder [PUBLIC deps...] [PRIVATE deps...]): a static library
+# of the .cpp files directly in the folder (or of those under it with
+# RECURSE), or an interface library while it holds headers only. Our own
+# libraries go under PUBLIC; a backend (SDL, Box2D, SQLite, JSON) goes under
+# PRIVATE, so that nothing above the library can include it.
 function(qm_library name folder)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  cmake_parse_arguments(ARG "RECURSE" "" "PUBLIC;PRIVATE" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  endif()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARGN})
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
     target_compile_definitions(${name} PUBLIC QM_ASSETS_DIR="${QM_ASSETS_DIR}"
       $<$<CONFIG:Debug>:QM_DEVELOPMENT_BUILD=1>)
     qm_warnings(${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${ARGN})
+    target_link_libraries(${name} INTERFACE ${ARG_PUBLIC})
     target_compile_definitions(${name} INTERFACE QM_ASSETS_DIR="${QM_ASSETS_DIR}")
   endif()
 endfunction()

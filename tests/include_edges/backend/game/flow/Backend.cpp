@@ -1,0 +1,2 @@
+// Game code that names a backend directly: refused.
+#include <SDL.h>

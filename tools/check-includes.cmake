@@ -1,0 +1,72 @@
+# Checks the include edges of the sources under ROOT against the house plan:
+#   cmake -DROOT=<checkout> -P tools/check-includes.cmake
+# Fails (with every edge named) when platform/ includes game/, app/ or tools/;
+# when game/ includes a backend header (SDL, Box2D, SQLite, JSON) or app/ or
+# tools/; or when a game folder includes a folder it may not depend on.
+
+if(NOT ROOT)
+  message(FATAL_ERROR "give -DROOT=<folder to check>")
+endif()
+
+# What each game folder may include besides itself, platform/ and the shared
+# files directly in game/.
+set(allowed_catalogue "")
+set(allowed_progress  "catalogue")
+set(allowed_player    "catalogue;progress")
+set(allowed_level     "catalogue;progress;player")
+set(allowed_meta      "catalogue;progress;player")
+set(allowed_services  "catalogue;progress")
+set(allowed_flow      "catalogue;progress;player;level;meta;services")
+set(game_folders catalogue progress player level meta services flow)
+
+set(backend_regex "^(SDL|SDL2/|box2d/|sqlite3|nlohmann/)")
+set(problems "")
+
+file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/platform/*.h ${ROOT}/platform/*.cpp ${ROOT}/game/*.h ${ROOT}/game/*.cpp)
+foreach(f ${files})
+  file(STRINGS ${ROOT}/${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  string(REGEX MATCH "^([^/]+)/([^/]+)" _ ${f})
+  set(top ${CMAKE_MATCH_1})
+  set(sub ${CMAKE_MATCH_2})
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" inc "${line}")
+    string(REGEX MATCH "^([^/]+)/" _ "${inc}")
+    set(inctop "${CMAKE_MATCH_1}")
+    if(top STREQUAL "platform")
+      if(inctop STREQUAL "game" OR inctop STREQUAL "app" OR inctop STREQUAL "tools")
+        list(APPEND problems "${f}: platform includes ${inc}")
+      endif()
+      # A public platform header names no backend: the backend stays inside its library.
+      if(f MATCHES "\\.h$" AND inc MATCHES "${backend_regex}" AND NOT f MATCHES "Internal\\.h$")
+        list(APPEND problems "${f}: a public platform header includes the backend header ${inc}")
+      endif()
+    elseif(top STREQUAL "game")
+      if(inc MATCHES "${backend_regex}")
+        list(APPEND problems "${f}: game code includes the backend header ${inc}")
+      endif()
+      if(inctop STREQUAL "app" OR inctop STREQUAL "tools")
+        list(APPEND problems "${f}: game code includes ${inc}")
+      endif()
+      string(REGEX MATCH "^game/([^/]+)/" _ "${inc}")
+      set(incsub "${CMAKE_MATCH_1}")
+      list(FIND game_folders "${sub}" known)
+      if(incsub AND known GREATER -1 AND NOT incsub STREQUAL sub)
+        list(FIND allowed_${sub} "${incsub}" ok)
+        if(ok EQUAL -1)
+          string(REPLACE ";" ", " may "${allowed_${sub}}")
+          list(APPEND problems "${f}: game/${sub} may not include ${inc} (it may include: ${may})")
+        endif()
+      endif()
+      if(known EQUAL -1 AND NOT f MATCHES "^game/[^/]+$")
+        list(APPEND problems "${f}: game/${sub} is not a folder of the plan (add it to tools/check-includes.cmake)")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
+if(problems)
+  list(JOIN problems "\n  " text)
+  message(FATAL_ERROR "forbidden include edges:\n  ${text}")
+endif()
+list(LENGTH files count)
+message(STATUS "include edges: ${count} files follow the house plan")

@@ -1,7 +1,7 @@
 // --scene course: the course without a player, for looking at what the
 // generator lays out. A point glides along it at a steady height and speed,
 // the spawn regions and a camera framed as the game's follow it, so a
-// screenshot at game time T shows the course at T x speed x 0.2 metres.
+// screenshot at game time T shows the course at T x speed x the distance scale in metres.
 //
 //   QM_COURSE_MODE   MainMode (default), EasyMission, MediumMission, HardMission
 //   QM_COURSE_SPEED  world units per second (default 25)
@@ -38,6 +38,7 @@ class Glide : public Component {
  public:
   float speed = 25;
   float height = 2;
+  float metresPerUnit = kDefaultDistanceScale;
   Level* level = nullptr;
   // Before the level: the regions it reads have moved for this frame.
   int executionOrder() const override { return -401; }
@@ -50,7 +51,7 @@ class Glide : public Component {
       float x = b->transform().position().x;
       if (x < _logged) continue;
       _logged = x + 0.01f;
-      EngineLog::Info(Str("course: ", b->gameObject().name, " at ", x * 0.2f, " m (x ", x, ", t ", x / speed, " s)"));
+      EngineLog::Info(Str("course: ", b->gameObject().name, " at ", x * metresPerUnit, " m (x ", x, ", t ", x / speed, " s)"));
     }
   }
 
@@ -102,6 +103,7 @@ bool BuildCourseScene(Engine& engine, std::string& error) {
   SceneObject& glider = scene.CreateObject("Glide");
   auto& glide = glider.AddComponent<Glide>();
   glide.speed = FloatFromEnv("QM_COURSE_SPEED", 25);
+  glide.metresPerUnit = game["game"].FloatIn("distanceScale", 0.0001f, 100.0f);
   DiamondPool& diamonds = LevelFactory::BuildDiamondPool(scene, *assets.levels);
   Level& level = LevelFactory::Build(scene, mode, {nullptr, &settings, &diamonds, &glider.transform()}, *assets.levels);
   glide.level = &level;

@@ -45,7 +45,7 @@ class GameController : public Component, public PlayerHost, public LevelHost, pu
   Level* defsMissionMedium = nullptr;
   Level* defsMissionHard = nullptr;
   std::vector<int> unlockDistances{100};
-  float distanceScale = 0.2f;
+  float distanceScale = kDefaultDistanceScale;
   std::vector<int> dailyRewardDelaysSeconds{60};
   int NotificationForChestNumber = 2;
   int targetFps = 30;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "game/LevelMode.h"
+
 #include "game/ExecutionOrder.h"
 #include "game/level/LevelHost.h"
 #include "game/player/PlayerController2D.h"
@@ -32,7 +34,7 @@ void BestScoreMarker::ResetIndicator(bool show) {
   }
   gameObject().SetActive(true);
   SetShattered(false);
-  float scale = game ? game->DistanceScale() : 0.2f;
+  float scale = game ? game->DistanceScale() : kDefaultDistanceScale;
   Vector3 p = transform().localPosition();
   transform().SetLocalPosition({_startOffset + bestDistance / scale, p.y, 0});
   _bested = false;

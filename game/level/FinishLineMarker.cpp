@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/ExecutionOrder.h"
+#include "game/LevelMode.h"
 #include "game/level/LevelHost.h"
 #include "game/player/PlayerController2D.h"
 #include "platform/core/SceneObject.h"
@@ -31,7 +32,7 @@ void FinishLineMarker::ResetIndicator(bool show, float distance) {
     return;
   }
   ShowLine(true);
-  float scale = game ? game->DistanceScale() : 0.2f;
+  float scale = game ? game->DistanceScale() : kDefaultDistanceScale;
   Vector3 p = transform().localPosition();
   transform().SetLocalPosition({_startOffset + distance / scale, p.y, 0});
 }

@@ -38,16 +38,6 @@ Level::GateHeight ReadGate(const DataNode& n) {
   n.Fail("must be one of \"High\", \"Mid\", \"Low\", \"Open\"");
 }
 
-const char* ModeName(Level::LevelMode m) {
-  switch (m) {
-    case Level::LevelMode::MainMode: return "MainMode";
-    case Level::LevelMode::EasyMission: return "EasyMission";
-    case Level::LevelMode::MediumMission: return "MediumMission";
-    case Level::LevelMode::HardMission: return "HardMission";
-  }
-  return "?";
-}
-
 constexpr Level::LevelMode kModes[] = {Level::LevelMode::MainMode, Level::LevelMode::EasyMission,
                                        Level::LevelMode::MediumMission, Level::LevelMode::HardMission};
 

@@ -11,16 +11,6 @@ namespace qm {
 
 namespace {
 
-const char* ModeName(Level::LevelMode m) {
-  switch (m) {
-    case Level::LevelMode::MainMode: return "MainMode";
-    case Level::LevelMode::EasyMission: return "EasyMission";
-    case Level::LevelMode::MediumMission: return "MediumMission";
-    case Level::LevelMode::HardMission: return "HardMission";
-  }
-  return "?";
-}
-
 Transform& MakeRegion(Scene& scene, const std::string& name, const SpawnRegionSpec& def, Transform* follow) {
   SceneObject& o = scene.CreateObject(name);
   float x = (follow ? follow->position().x : 0.0f) + def.offset.x;

@@ -7,7 +7,7 @@
 
 namespace qm {
 
-float Level::DistanceScale() const { return game ? game->DistanceScale() : 0.2f; }
+float Level::DistanceScale() const { return game ? game->DistanceScale() : kDefaultDistanceScale; }
 
 float Level::MissionSeed() const { return settings ? settings->MissionSeed() : 0.0f; }
 

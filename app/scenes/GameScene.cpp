@@ -81,13 +81,20 @@ PlayerBody BuildBody(Scene& scene, Transform& parent, const DataNode& look, std:
     return o;
   };
   const float torsoH = look.Float("torsoHeight"), torsoR = look.Float("torsoRadius");
-  SceneObject& torso = part("Torso", b.model, {0, 0, 0}, MeshBuilder::Capsule(torsoH, torsoR, 14), suit);
+  const DataNode segments = look["meshSegments"];
+  const int torsoSegments = segments.IntIn("torso", 3, 64), headSegments = segments.IntIn("head", 3, 64),
+            limbSegments = segments.IntIn("limb", 3, 64);
+  const float torsoMass = look.FloatIn("torsoMass", 0.01f, 100), limbMass = look.FloatIn("limbMass", 0.01f, 100);
+  const DataNode hinges = look["hingeLimits"];
+  const float headTurn = hinges.FloatIn("head", 0, 180), armTurn = hinges.FloatIn("arm", 0, 180),
+              legTurn = hinges.FloatIn("leg", 0, 180);
+  SceneObject& torso = part("Torso", b.model, {0, 0, 0}, MeshBuilder::Capsule(torsoH, torsoR, torsoSegments), suit);
   b.torso = torso.GetComponent<MeshRenderer>();
   auto& torsoLimb = torso.AddComponent<RagdollLimb>();
   torsoLimb.shape = RagdollLimb::Shape::Capsule;
   torsoLimb.radius = torsoR;
   torsoLimb.height = torsoH;
-  torsoLimb.SetMass(1.0f);
+  torsoLimb.SetMass(torsoMass);
   b.limbs.push_back(&torsoLimb);
 
   struct LimbShape {
@@ -100,15 +107,17 @@ PlayerBody BuildBody(Scene& scene, Transform& parent, const DataNode& look, std:
   };
   const float hr = look.Float("headRadius");
   const float limbR = look.Float("limbRadius"), armH = look.Float("armLength"), legH = look.Float("legLength");
+  const float legR = limbR * look.FloatIn("legRadiusScale", 0.1f, 10);
   const LimbShape limbShapes[] = {
-      {"Head", {0, torsoH * 0.5f + hr * 0.9f, 0}, hr * 2, hr, {0, -hr * 0.9f, 0}, -40, 40, true},
-      {"ArmL", {-torsoR - limbR, torsoH * 0.15f, 0.05f}, armH, limbR, {0, armH * 0.45f, 0}, -150, 150, false},
-      {"ArmR", {torsoR + limbR, torsoH * 0.15f, -0.05f}, armH, limbR, {0, armH * 0.45f, 0}, -150, 150, false},
-      {"LegL", {-torsoR * 0.45f, -torsoH * 0.5f - legH * 0.4f, 0.05f}, legH, limbR * 1.2f, {0, legH * 0.45f, 0}, -90, 90, false},
-      {"LegR", {torsoR * 0.45f, -torsoH * 0.5f - legH * 0.4f, -0.05f}, legH, limbR * 1.2f, {0, legH * 0.45f, 0}, -90, 90, false},
+      {"Head", {0, torsoH * 0.5f + hr * 0.9f, 0}, hr * 2, hr, {0, -hr * 0.9f, 0}, -headTurn, headTurn, true},
+      {"ArmL", {-torsoR - limbR, torsoH * 0.15f, 0.05f}, armH, limbR, {0, armH * 0.45f, 0}, -armTurn, armTurn, false},
+      {"ArmR", {torsoR + limbR, torsoH * 0.15f, -0.05f}, armH, limbR, {0, armH * 0.45f, 0}, -armTurn, armTurn, false},
+      {"LegL", {-torsoR * 0.45f, -torsoH * 0.5f - legH * 0.4f, 0.05f}, legH, legR, {0, legH * 0.45f, 0}, -legTurn, legTurn, false},
+      {"LegR", {torsoR * 0.45f, -torsoH * 0.5f - legH * 0.4f, -0.05f}, legH, legR, {0, legH * 0.45f, 0}, -legTurn, legTurn, false},
   };
   for (const LimbShape& s : limbShapes) {
-    auto mesh = std::string(s.name) == "Head" ? MeshBuilder::Sphere(s.radius, 14) : MeshBuilder::Capsule(s.height, s.radius, 10);
+    auto mesh = std::string(s.name) == "Head" ? MeshBuilder::Sphere(s.radius, headSegments)
+                                              : MeshBuilder::Capsule(s.height, s.radius, limbSegments);
     SceneObject& o = part(s.name, b.model, s.pos, mesh, s.skinColour ? skin : suit);
     auto& limb = o.AddComponent<RagdollLimb>();
     limb.shape = RagdollLimb::Shape::Capsule;
@@ -118,7 +127,7 @@ PlayerBody BuildBody(Scene& scene, Transform& parent, const DataNode& look, std:
     limb.hinge = s.hinge;
     limb.lowerAngle = s.lower;
     limb.upperAngle = s.upper;
-    limb.SetMass(0.3f);
+    limb.SetMass(limbMass);
     b.limbs.push_back(&limb);
   }
   return b;
@@ -207,10 +216,11 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   pack.AddComponent<MeshRenderer>(MeshBuilder::Box(look["packSize"].asVector3()),
                                   Material::Create("Pack", look["packColour"].asColor()));
   SceneObject& hookOnPack = scene.CreateObject("GrapplingHookOnPack", &hookPoint.transform());
-  hookOnPack.AddComponent<MeshRenderer>(MeshBuilder::Diamond(0.18f, 0.3f, 4),
+  const DataNode packHook = look["hookOnPack"], ropeHook = look["hookOnRope"];
+  hookOnPack.AddComponent<MeshRenderer>(MeshBuilder::Diamond(packHook.FloatIn("width", 0.01f, 10), packHook.FloatIn("height", 0.01f, 10), 4),
                                         Material::Create("Hook", look["hookColour"].asColor()));
   SceneObject& hookOnRope = scene.CreateObject("GrapplingHookOnRope");
-  hookOnRope.AddComponent<MeshRenderer>(MeshBuilder::Diamond(0.22f, 0.36f, 4),
+  hookOnRope.AddComponent<MeshRenderer>(MeshBuilder::Diamond(ropeHook.FloatIn("width", 0.01f, 10), ropeHook.FloatIn("height", 0.01f, 10), 4),
                                         Material::Create("Hook", look["hookColour"].asColor()));
   SceneObject& centre = scene.CreateObject("VisualCentre");
 
@@ -225,12 +235,14 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   SceneObject& glowObj = scene.CreateObject("Glow", &playerObj.transform());
   auto& glow = glowObj.AddComponent<PlayerGlow>();
   SceneObject& zapRing = scene.CreateObject("ZapRing", &glowObj.transform());
-  zapRing.AddComponent<MeshRenderer>(MeshBuilder::Strip(RingPoints(1.1f, 24), 0.12f, Color::white(), true),
+  const DataNode ring = look["zapRing"];
+  zapRing.AddComponent<MeshRenderer>(MeshBuilder::Strip(RingPoints(ring.FloatIn("radius", 0.01f, 100), ring.IntIn("segments", 3, 256)),
+                                                        ring.FloatIn("width", 0.001f, 10), Color::white(), true),
                                      Material::Create("ZapRing", look["zapRingColour"].asColor()));
   zapRing.SetActive(false);
   glow.zapRing = &zapRing;
   glow.zapSound = sounds.zap;
-  glow.teleportOutFx = &BuildBurst(scene, "TeleportOut", look["teleportColour"].asColor(), 60);
+  glow.teleportOutFx = &BuildBurst(scene, "TeleportOut", look["teleportColour"].asColor(), look.IntIn("teleportCount", 1, 2000));
 
   auto& attachments = playerObj.AddComponent<PlayerAttachments>();
   auto& backpackParent = pack.AddComponent<BackpackParent>();
@@ -254,7 +266,7 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   player.backpackParent = &backpackParent;
   player.grapplingHookOnPack = &hookOnPack;
   player.grapplingHookOnRope = &hookOnRope;
-  player.grappleSparks = &BuildBurst(scene, "GrappleSparks", look["sparkColour"].asColor(), 24);
+  player.grappleSparks = &BuildBurst(scene, "GrappleSparks", look["sparkColour"].asColor(), look.IntIn("sparkCount", 1, 2000));
   player.uncoilTime = playerData.FloatIn("uncoilTime", 0, 10);
   player.minRopeLength = playerData.FloatIn("minRopeLength", 0, 1000);
   player.createJointAfterSeconds = playerData.FloatIn("createJointAfterSeconds", 0, 10);

@@ -102,22 +102,20 @@ ScreenPanel HiddenPanel(SceneObject& o) {
 }
 
 // A "Shake" trigger on a widget: a short, dying sideways wobble.
-AnimationController& AddShake(SceneObject& o, float amplitude, float length) {
+// `wobble` is the swing at each sixth of the length, ending back at rest.
+AnimationController& AddShake(SceneObject& o, float amplitude, float length, const std::vector<float>& wobble) {
   auto& a = o.AddComponent<AnimationController>();
   const int shake = a.AddTrigger("Shake");
   AnimLayer& l = a.AddLayer("Base");
   RectTransform* rt = o.GetComponent<RectTransform>();
   const Vector2 rest = rt->anchoredPosition;
   a.AddState(l, "Idle").OnEnter([rt, rest] { rt->anchoredPosition = rest; });
-  const float s = length / 6;
-  Curve wobble({{0, 0, 0, 0},
-                {s, 1, 0, 0},
-                {2 * s, -0.8f, 0, 0},
-                {3 * s, 0.55f, 0, 0},
-                {4 * s, -0.35f, 0, 0},
-                {5 * s, 0.15f, 0, 0},
-                {length, 0, 0, 0}});
-  a.AddState(l, "Shake", length).Track(wobble, [rt, rest, amplitude](float v) {
+  const float s = length / static_cast<float>(wobble.size() + 1);
+  std::vector<Keyframe> keys{{0, 0, 0, 0}};
+  for (size_t k = 0; k < wobble.size(); ++k) keys.push_back({s * static_cast<float>(k + 1), wobble[k], 0, 0});
+  keys.push_back({length, 0, 0, 0});
+  Curve wobbleCurve(std::move(keys));
+  a.AddState(l, "Shake", length).Track(wobbleCurve, [rt, rest, amplitude](float v) {
     rt->anchoredPosition = {rest.x + amplitude * v, rest.y};
   });
   a.AddAnyStateTransition(l, "Shake").When(shake).ToSelf();
@@ -365,9 +363,10 @@ class ScreensBuilder {
     const int enabled = anim.AddBool("PlayEnabled");
     AnimLayer& l = anim.AddLayer("Base");
     const float f = _setup.timings.fade;
+    const float dim = _root["consent"].FloatIn("disabledPlayAlpha", 0, 1);
     anim.AddState(l, "Disabled", f)
         .OnEnter([button] { button->interactable = false; })
-        .TweenFromCurrent([group] { return group->alpha; }, 0.35f, Curve::Linear(0, 0, f, 1),
+        .TweenFromCurrent([group] { return group->alpha; }, dim, Curve::Linear(0, 0, f, 1),
                           [group](float a) { group->alpha = a; });
     anim.AddState(l, "Enabled", f)
         .OnEnter([button] { button->interactable = true; })
@@ -376,7 +375,7 @@ class ScreensBuilder {
     anim.AddTransition(l, "Disabled", "Enabled").When(enabled);
     anim.AddTransition(l, "Enabled", "Disabled").WhenNot(enabled);
     button->interactable = false;
-    group->alpha = 0.35f;
+    group->alpha = dim;
     gdpr.anim = &anim;
     Bind(*button, [g] { g->OnPlayClicked(); });
   }
@@ -452,7 +451,7 @@ class ScreensBuilder {
       text.color = _layout.ColourOf(t["textColour"]);
       text.raycastTarget = false;
 
-      // The ad-unlock badge: "0/3" while the item waits for its views.
+      // The ad-unlock badge: views so far of those needed ("0/3") while the item waits.
       SceneObject& badge = _scene.CreateObject(tile.name + "AdBadge", &tile.transform());
       badge.AddComponent<RectTransform>().Place({1, 1}, {-size.x * 0.2f, -size.y * 0.12f}, {size.x * 0.34f, size.y * 0.2f});
       auto& badgeImg = badge.AddComponent<Image>();
@@ -463,7 +462,7 @@ class ScreensBuilder {
       SceneObject& count = _scene.CreateObject(tile.name + "AdCount", &badge.transform());
       count.AddComponent<RectTransform>().Stretch();
       auto& countText = count.AddComponent<Text>();
-      countText.text = "0/3";
+      countText.text = Str(0, "/", t.IntIn("adViewsToUnlock", 1, 100));
       countText.fontSize = t.Float("fontSize");
       countText.raycastTarget = false;
       badge.SetActive(items[i].adUnlock);
@@ -488,6 +487,9 @@ class ScreensBuilder {
     GameController* game = _links.game;
     const DataNode shake = _root["shake"];
     const float amp = shake.Float("amplitude"), len = shake.FloatIn("length", 0.05f, 10.0f);
+    std::vector<float> wobble;
+    shake["wobble"].RequireSize(1, 16);
+    shake["wobble"].ForEach([&](const DataNode& n, size_t) { wobble.push_back(n.asFloat()); });
 
     Bind("Title", "SettingsButton", [g] { g->OnSettingsButtonPressed(); });
     Bind("Title", "ShopButton", [g] { g->OnShopButtonPressed(); });
@@ -556,8 +558,8 @@ class ScreensBuilder {
       Bind(panel, "ContinueButton", [game] {
         if (game) game->Claim1xDiamonds();
       });
-    _parts.claim2XMain = &AddShake(ObjIn("GameOverPanel", "DoubleDiamondsButton"), amp, len);
-    _parts.claim2XMissions = &AddShake(ObjIn("MissionFailedPanel", "DoubleDiamondsButton"), amp, len);
+    _parts.claim2XMain = &AddShake(ObjIn("GameOverPanel", "DoubleDiamondsButton"), amp, len, wobble);
+    _parts.claim2XMissions = &AddShake(ObjIn("MissionFailedPanel", "DoubleDiamondsButton"), amp, len, wobble);
     _parts.claim2XPosition = &In<RectTransform>("GameOverPanel", "DoubleDiamondsButton");
     _parts.claim2XMissionPosition = &In<RectTransform>("MissionFailedPanel", "DoubleDiamondsButton");
     _parts.claimBundlePosition = &In<RectTransform>("MissionBundlePanel", "ClaimBundleButton");
@@ -569,7 +571,7 @@ class ScreensBuilder {
           {"MissionsPanel", "LivesCounter"}, {"MissionCompletedPanel", "DoubleDiamondsButton"},
           {"ShopPanel", "UnlockRandomOutfitButton"}, {"ShopPanel", "UnlockRandomBackpackButton"},
           {"ShopPanel", "EarnOutfitDiamondsButton"}, {"ShopPanel", "EarnBackpackDiamondsButton"}})
-      AddShake(ObjIn(panel, widget), amp, len);
+      AddShake(ObjIn(panel, widget), amp, len, wobble);
   }
 
   void WireGame() {

@@ -34,142 +34,122 @@ std::vector<Vector2> Star(Vector2 c, float outer, float inner, int points, float
   return p;
 }
 
+// Each icon the layout can name, painted at kIcon x kIcon pixels (y up).
+struct Painter {
+  const char* name;
+  void (*paint)(SpritePainter& p);
+};
+
+constexpr Vector2 kCentre{kIcon * 0.5f, kIcon * 0.5f};
+
+const Painter kPainters[] = {
+    {"diamond",
+     [](SpritePainter& p) {
+       p.Polygon({{64, 8}, {116, 74}, {96, 104}, {32, 104}, {12, 74}}, kInk);
+       p.Polygon({{64, 8}, {88, 74}, {40, 74}}, Color{0.75f, 0.9f, 1, 1});
+       p.Line({12, 74}, {116, 74}, 3, Color{0.6f, 0.8f, 1, 1});
+     }},
+    {"gear",
+     [](SpritePainter& p) {
+       for (int i = 0; i < 8; ++i) {
+         float a = Mathf::PI * i / 4;
+         Vector2 d{std::cos(a), std::sin(a)};
+         p.Line(kCentre + d * 30, kCentre + d * 56, 20, kInk);
+       }
+       p.Ring(kCentre, 34, 18, kInk);
+     }},
+    {"bag",
+     [](SpritePainter& p) {
+       p.RoundedRect(20, 12, 88, 78, 14, kInk);
+       p.Ring({64, 92}, 24, 9, kInk);
+       p.Rect(20, 60, 88, 32, kInk);
+     }},
+    {"trophy",
+     [](SpritePainter& p) {
+       p.Polygon({{30, 116}, {98, 116}, {90, 70}, {64, 52}, {38, 70}}, kInk);
+       p.Ring({30, 96}, 16, 7, kInk);
+       p.Ring({98, 96}, 16, 7, kInk);
+       p.Rect(56, 26, 16, 30, kInk);
+       p.RoundedRect(34, 10, 60, 18, 5, kInk);
+     }},
+    {"flag",
+     [](SpritePainter& p) {
+       p.Rect(26, 8, 10, 112, kInk);
+       p.Polygon({{36, 116}, {110, 96}, {36, 70}}, kInk);
+     }},
+    {"play",
+     [](SpritePainter& p) {
+       p.Polygon({{36, 16}, {112, 64}, {36, 112}}, kInk);
+     }},
+    {"video",
+     [](SpritePainter& p) {
+       p.RoundedRect(8, 30, 80, 68, 12, kInk);
+       p.Polygon({{92, 64}, {120, 90}, {120, 38}}, kInk);
+     }},
+    {"back",
+     [](SpritePainter& p) {
+       p.Line({24, 64}, {108, 64}, 16, kInk);
+       p.Line({24, 64}, {62, 102}, 16, kInk);
+       p.Line({24, 64}, {62, 26}, 16, kInk);
+       p.Circle({24, 64}, 8, kInk);
+     }},
+    {"check",
+     [](SpritePainter& p) {
+       p.Line({18, 64}, {50, 30}, 18, kInk);
+       p.Line({50, 30}, {112, 100}, 18, kInk);
+     }},
+    {"lock",
+     [](SpritePainter& p) {
+       p.RoundedRect(22, 10, 84, 66, 12, kInk);
+       p.Ring({64, 80}, 28, 12, kInk);
+     }},
+    {"chest",
+     [](SpritePainter& p) {
+       p.RoundedRect(10, 14, 108, 58, 8, kInk);
+       p.RoundedRect(10, 74, 108, 40, 16, Color{0.85f, 0.85f, 0.85f, 1});
+       p.Rect(56, 56, 16, 28, Color{0.55f, 0.55f, 0.55f, 1});
+     }},
+    {"chest_open",
+     [](SpritePainter& p) {
+       // The lid thrown back above the rim, the dark inside, then the body.
+       p.Polygon({{14, 78}, {114, 78}, {100, 124}, {28, 124}}, Color{0.85f, 0.85f, 0.85f, 1});
+       p.RoundedRect(10, 14, 108, 58, 8, kInk);
+       p.Rect(18, 60, 92, 14, Color{0.25f, 0.2f, 0.15f, 1});
+       p.Rect(56, 40, 16, 20, Color{0.55f, 0.55f, 0.55f, 1});
+     }},
+    {"bell",
+     [](SpritePainter& p) {
+       p.Polygon({{24, 34}, {104, 34}, {92, 56}, {88, 92}, {64, 110}, {40, 92}, {36, 56}}, kInk);
+       p.Circle({64, 22}, 12, kInk);
+     }},
+    {"heart",
+     [](SpritePainter& p) {
+       p.Circle({42, 80}, 28, kInk);
+       p.Circle({86, 80}, 28, kInk);
+       p.Polygon({{16, 72}, {112, 72}, {64, 14}}, kInk);
+     }},
+    {"star", [](SpritePainter& p) { p.Polygon(Star(kCentre, 60, 26, 5, Mathf::PI / 2), kInk); }},
+    {"person",
+     [](SpritePainter& p) {
+       p.Circle({64, 96}, 24, kInk);
+       p.RoundedRect(28, 8, 72, 62, 24, kInk);
+     }},
+    {"pack",
+     [](SpritePainter& p) {
+       p.RoundedRect(30, 10, 68, 92, 20, kInk);
+       p.Ring({64, 104}, 16, 8, kInk);
+       p.Rect(40, 28, 48, 30, Color{0.8f, 0.8f, 0.8f, 1});
+     }},
+};
+
 std::shared_ptr<Sprite> Paint(std::string_view name) {
-  const Vector2 c{kIcon * 0.5f, kIcon * 0.5f};
-  if (name == "diamond") {
-    auto s = Blank("diamond");
-    SpritePainter p(*s);
-    p.Polygon({{64, 8}, {116, 74}, {96, 104}, {32, 104}, {12, 74}}, kInk);
-    p.Polygon({{64, 8}, {88, 74}, {40, 74}}, Color{0.75f, 0.9f, 1, 1});
-    p.Line({12, 74}, {116, 74}, 3, Color{0.6f, 0.8f, 1, 1});
-    return s;
-  }
-  if (name == "gear") {
-    auto s = Blank("gear");
-    SpritePainter p(*s);
-    for (int i = 0; i < 8; ++i) {
-      float a = Mathf::PI * i / 4;
-      Vector2 d{std::cos(a), std::sin(a)};
-      p.Line(c + d * 30, c + d * 56, 20, kInk);
+  for (const Painter& painter : kPainters)
+    if (name == painter.name) {
+      auto s = Blank(painter.name);
+      SpritePainter p(*s);
+      painter.paint(p);
+      return s;
     }
-    p.Ring(c, 34, 18, kInk);
-    return s;
-  }
-  if (name == "bag") {
-    auto s = Blank("bag");
-    SpritePainter p(*s);
-    p.RoundedRect(20, 12, 88, 78, 14, kInk);
-    p.Ring({64, 92}, 24, 9, kInk);
-    p.Rect(20, 60, 88, 32, kInk);
-    return s;
-  }
-  if (name == "trophy") {
-    auto s = Blank("trophy");
-    SpritePainter p(*s);
-    p.Polygon({{30, 116}, {98, 116}, {90, 70}, {64, 52}, {38, 70}}, kInk);
-    p.Ring({30, 96}, 16, 7, kInk);
-    p.Ring({98, 96}, 16, 7, kInk);
-    p.Rect(56, 26, 16, 30, kInk);
-    p.RoundedRect(34, 10, 60, 18, 5, kInk);
-    return s;
-  }
-  if (name == "flag") {
-    auto s = Blank("flag");
-    SpritePainter p(*s);
-    p.Rect(26, 8, 10, 112, kInk);
-    p.Polygon({{36, 116}, {110, 96}, {36, 70}}, kInk);
-    return s;
-  }
-  if (name == "play") {
-    auto s = Blank("play");
-    SpritePainter p(*s);
-    p.Polygon({{36, 16}, {112, 64}, {36, 112}}, kInk);
-    return s;
-  }
-  if (name == "video") {
-    auto s = Blank("video");
-    SpritePainter p(*s);
-    p.RoundedRect(8, 30, 80, 68, 12, kInk);
-    p.Polygon({{92, 64}, {120, 90}, {120, 38}}, kInk);
-    return s;
-  }
-  if (name == "back") {
-    auto s = Blank("back");
-    SpritePainter p(*s);
-    p.Line({24, 64}, {108, 64}, 16, kInk);
-    p.Line({24, 64}, {62, 102}, 16, kInk);
-    p.Line({24, 64}, {62, 26}, 16, kInk);
-    p.Circle({24, 64}, 8, kInk);
-    return s;
-  }
-  if (name == "check") {
-    auto s = Blank("check");
-    SpritePainter p(*s);
-    p.Line({18, 64}, {50, 30}, 18, kInk);
-    p.Line({50, 30}, {112, 100}, 18, kInk);
-    return s;
-  }
-  if (name == "lock") {
-    auto s = Blank("lock");
-    SpritePainter p(*s);
-    p.RoundedRect(22, 10, 84, 66, 12, kInk);
-    p.Ring({64, 80}, 28, 12, kInk);
-    return s;
-  }
-  if (name == "chest") {
-    auto s = Blank("chest");
-    SpritePainter p(*s);
-    p.RoundedRect(10, 14, 108, 58, 8, kInk);
-    p.RoundedRect(10, 74, 108, 40, 16, Color{0.85f, 0.85f, 0.85f, 1});
-    p.Rect(56, 56, 16, 28, Color{0.55f, 0.55f, 0.55f, 1});
-    return s;
-  }
-  if (name == "chest_open") {
-    auto s = Blank("chest_open");
-    SpritePainter p(*s);
-    // The lid thrown back above the rim, the dark inside, then the body.
-    p.Polygon({{14, 78}, {114, 78}, {100, 124}, {28, 124}}, Color{0.85f, 0.85f, 0.85f, 1});
-    p.RoundedRect(10, 14, 108, 58, 8, kInk);
-    p.Rect(18, 60, 92, 14, Color{0.25f, 0.2f, 0.15f, 1});
-    p.Rect(56, 40, 16, 20, Color{0.55f, 0.55f, 0.55f, 1});
-    return s;
-  }
-  if (name == "bell") {
-    auto s = Blank("bell");
-    SpritePainter p(*s);
-    p.Polygon({{24, 34}, {104, 34}, {92, 56}, {88, 92}, {64, 110}, {40, 92}, {36, 56}}, kInk);
-    p.Circle({64, 22}, 12, kInk);
-    return s;
-  }
-  if (name == "heart") {
-    auto s = Blank("heart");
-    SpritePainter p(*s);
-    p.Circle({42, 80}, 28, kInk);
-    p.Circle({86, 80}, 28, kInk);
-    p.Polygon({{16, 72}, {112, 72}, {64, 14}}, kInk);
-    return s;
-  }
-  if (name == "star") {
-    auto s = Blank("star");
-    SpritePainter p(*s);
-    p.Polygon(Star(c, 60, 26, 5, Mathf::PI / 2), kInk);
-    return s;
-  }
-  if (name == "person") {
-    auto s = Blank("person");
-    SpritePainter p(*s);
-    p.Circle({64, 96}, 24, kInk);
-    p.RoundedRect(28, 8, 72, 62, 24, kInk);
-    return s;
-  }
-  if (name == "pack") {
-    auto s = Blank("pack");
-    SpritePainter p(*s);
-    p.RoundedRect(30, 10, 68, 92, 20, kInk);
-    p.Ring({64, 104}, 16, 8, kInk);
-    p.Rect(40, 28, 48, 30, Color{0.8f, 0.8f, 0.8f, 1});
-    return s;
-  }
   return nullptr;
 }
 
@@ -196,11 +176,10 @@ std::shared_ptr<Sprite> SpriteLibrary::Get(std::string_view name) {
 }
 
 bool SpriteLibrary::Has(std::string_view name) const {
-  static const char* const known[] = {"rounded", "pill", "circle", "ring", "solid", "diamond", "gear",
-                                      "bag", "trophy", "flag", "play", "video", "back", "check",
-                                      "lock", "chest", "chest_open", "bell", "heart", "star", "person", "pack"};
-  for (const char* k : known)
+  for (const char* k : {"rounded", "pill", "circle", "ring", "solid"})
     if (name == k) return true;
+  for (const Painter& painter : kPainters)
+    if (name == painter.name) return true;
   return false;
 }
 
@@ -288,7 +267,8 @@ Text& UiLayout::AddText(SceneObject& o, const DataNode& e, const std::string& te
   t.shrinkToFit = e.BoolOr("fit", false);
   // A text element's "colour" is its own; a button's is its background's.
   const bool ownColour = e.StringOr("type", "group") == "text";
-  t.color = e.has("textColour") ? ColourOf(e["textColour"]) : (ownColour && e.has("colour") ? ColourOf(e["colour"]) : kInk);
+  t.color =
+      e.has("textColour") ? ColourOf(e["textColour"]) : (ownColour && e.has("colour") ? ColourOf(e["colour"]) : kInk);
   t.raycastTarget = false;
   return t;
 }
@@ -430,7 +410,8 @@ SceneObject* UiLayout::Find(SceneObject& within, std::string_view name) {
 SceneObject& UiLayout::Require(SceneObject& within, std::string_view name) const {
   if (SceneObject* o = Find(within, name)) return *o;
   auto it = _places.find(&within);
-  throw DataError(_file, it != _places.end() ? it->second : "", "must hold an element named '" + std::string(name) + "'");
+  throw DataError(_file, it != _places.end() ? it->second : "",
+                  "must hold an element named '" + std::string(name) + "'");
 }
 
 template <class T>

@@ -1,6 +1,6 @@
 #pragma once
-// The 3D changing room that films the avatar for the shop and reward panels.
-// Small version: keeps the mode; the room, its camera and props come later.
+// The changing room's mode, as the shop, reward and chest panels set it.
+// Only the mode is kept: no room is built or filmed.
 
 #include "platform/core/Component.h"
 

@@ -1,7 +1,7 @@
 #pragma once
-// Camera cuts between the game and the changing room. The cuts themselves
-// come with the changing room; until then these entry points, which the
-// screen flow calls, change nothing.
+// Camera cuts between the game and the changing room: the entry points the
+// screen flow calls. There is no changing room to cut to, so they change
+// nothing.
 
 #include "platform/core/Component.h"
 

@@ -262,7 +262,7 @@ void GameController::OnLoseItClicked() {
   if (gameState) gameState->ExitGameOverRewarded();
 }
 
-// There is no diamond flight yet: the diamonds reach the balance at once.
+// The diamonds reach the balance at once: there is no diamond flight.
 void GameController::FlurryDiamonds(int amount) {
   if (settings) settings->AdjustCoinBalance(amount);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The daily missions menu. Its texts, buttons and lives come with the
-// missions; until then it keeps the run's progress towards the mission
-// length and answers the calls the screen flow and the game controller make.
+// The daily missions menu: keeps the run's progress towards the mission
+// length and answers the calls the screen flow and the game controller make;
+// its texts are the layout's as written.
 
 #include "platform/core/Component.h"
 

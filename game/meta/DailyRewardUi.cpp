@@ -75,7 +75,7 @@ void DailyRewardUi::OnDeclineButtonClicked() {
   if (game) game->DeclineDailyReward();
 }
 
-// No rewarded ads exist yet: an upgrade is refused as when none is available.
+// There is no ad service: an upgrade is refused as when no ad is available.
 void DailyRewardUi::OnUpgradeToEpicClicked() {}
 void DailyRewardUi::OnUpgradeToLegendaryClicked() {}
 

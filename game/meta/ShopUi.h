@@ -1,6 +1,6 @@
 #pragma once
-// The shop screen. Its tiles, unlocks and posed avatar come with the shop;
-// until then these entry points, which the screen flow calls, change nothing.
+// The shop screen's entry points that the screen flow calls. The tiles and
+// the tab buttons are the screens' own; these change nothing.
 
 #include <string>
 

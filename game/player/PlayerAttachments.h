@@ -1,7 +1,6 @@
 #pragma once
-// Costume pieces on the model, the backpack anchor and the attachment marker.
-// Small version: what death and the finish line need (switching pieces off,
-// the zapped look). Dressing from the catalogue replaces it.
+// Costume pieces on the model, the backpack anchor and the attachment marker:
+// what death and the finish line need (switching pieces off, the zapped look).
 
 #include <memory>
 #include <vector>

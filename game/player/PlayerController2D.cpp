@@ -365,7 +365,7 @@ void PlayerController2D::OnFinishLineCrossed() {
 }
 
 void PlayerController2D::ApplyCostumeAndBackpack() {
-  // Dressing from the catalogue comes with the costume work; the body wears its scene look until then.
+  // Nothing is dressed from the catalogue: the body wears its scene look.
 }
 
 }  // namespace qm

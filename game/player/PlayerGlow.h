@@ -1,6 +1,6 @@
 #pragma once
 // Rings around the player: the zap ring while electrocuted and the teleport
-// effect at the finish line. Small version: shows one ring object per mode.
+// effect at the finish line, one object per mode.
 
 #include "platform/core/Component.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 // Poses the visible body: turns the model with the rope and settles it back
-// upright in flight. This is the small version the swing needs; the full pose
-// animation (centrifugal lean, release spins, rest-pose snapshot) replaces it.
+// upright in flight, and keeps the rest pose to put the body back in.
 
 #include <vector>
 

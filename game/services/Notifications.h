@@ -1,6 +1,6 @@
 #pragma once
-// Local notifications. Small version: no permission yet, so nothing is
-// scheduled; the local notification service comes later.
+// Local notifications: without a notification service there is no
+// permission, so nothing is scheduled.
 
 #include "platform/core/Clock.h"
 #include "platform/core/Component.h"

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "SharedStateSupport.h"
+#include "platform/prefs/StartupProblems.h"
 #include "game/flow/GameController.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/ScreenFlow.h"
@@ -69,18 +71,12 @@ class FlowFixture : public ::testing::Test {
   static constexpr double kFrame = 1.0 / 60.0;
 
   void SetUp() override {
-    char tmpl[] = "/tmp/qm-flow-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = _folder.path();
     Application::SetDataPath(dir);
     Application::ResetQuit();
-    PreferenceStore::CloseShared();
-    AnalyticsClient::ResetShared();
-    EngineLog::SetConsoleEnabled(false);
-    EngineLog::ClearRecent();
-    Clock::SetUtcOffsetOverride(0);
+    test::ForgetSharedServices<PreferenceStore, AnalyticsClient, StartupProblems>();
     now = DateTime::FromLocal(2025, 6, 1, 12, 0, 0, 0, 0);
-    Clock::Set(now);
+    test::QuietLogAndSetClock(now, 0);
     Time::Reset();
     Costume c;
     c.Uid = "c.base";
@@ -96,15 +92,10 @@ class FlowFixture : public ::testing::Test {
 
   void TearDown() override {
     scene.reset();
-    PreferenceStore::CloseShared();
-    AnalyticsClient::ResetShared();
-    Clock::SetUtcOffsetOverride(std::nullopt);
-    Clock::UseSystemClock();
+    test::ForgetSharedServices<PreferenceStore, AnalyticsClient, StartupProblems>();
+    test::RestoreLogAndClock();
     Application::SetDataPath("");
     Application::ResetQuit();
-    EngineLog::SetConsoleEnabled(true);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 
   // Stores values before the launch, as an earlier session would have.
@@ -228,6 +219,7 @@ class FlowFixture : public ::testing::Test {
   }
   int AcceptedTransitions() const { return EngineLog::CountRecent("interaction is enabled"); }
 
+  test::TempFolder _folder{"qm-flow"};
   std::string dir;
   DateTime now;
   ShopInventory inv;

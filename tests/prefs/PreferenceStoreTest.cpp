@@ -15,6 +15,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/EngineLog.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "SharedStateSupport.h"
 #include "platform/prefs/StartupProblems.h"
 
 namespace qm {
@@ -43,23 +44,16 @@ void Sql(const std::string& p, const std::string& sql) {
 class PrefsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qm-prefs-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = _folder.path();
     path = dir + "/prefs.sqlite3";
     StartupProblems::Clear();
-    EngineLog::SetConsoleEnabled(false);
-    Clock::SetUtcOffsetOverride(0);
-    Clock::Set(DateTime::FromLocal(2025, 6, 1, 8, 30, 0, 0, 0));
+    test::QuietLogAndSetClock(DateTime::FromLocal(2025, 6, 1, 8, 30, 0, 0, 0), 0);
   }
   void TearDown() override {
     PreferenceStore::CloseShared();
-    Clock::SetUtcOffsetOverride(std::nullopt);
-    Clock::UseSystemClock();
-    EngineLog::SetConsoleEnabled(true);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    test::RestoreLogAndClock();
   }
+  test::TempFolder _folder{"qm-prefs"};
   std::vector<std::string> AsideFiles() const {
     std::vector<std::string> out;
     for (auto& e : fs::directory_iterator(dir)) {

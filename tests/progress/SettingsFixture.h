@@ -23,6 +23,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/prefs/StartupProblems.h"
 #include "platform/services/AnalyticsClient.h"
+#include "SharedStateSupport.h"
 
 namespace qm {
 
@@ -49,18 +50,11 @@ class SettingsTest : public ::testing::Test {
   static constexpr int32_t kOffset = 3600;  // UTC+01:00
 
   void SetUp() override {
-    char tmpl[] = "/tmp/qm-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = _folder.path();
     Application::SetDataPath(dir);
-    PreferenceStore::CloseShared();
-    AnalyticsClient::ResetShared();
-    StartupProblems::Clear();
-    EngineLog::SetConsoleEnabled(false);
-    EngineLog::ClearRecent();
-    Clock::SetUtcOffsetOverride(kOffset);
+    test::ForgetSharedServices<PreferenceStore, AnalyticsClient, StartupProblems>();
     launchTime = DateTime::FromLocal(2025, 3, 10, 14, 0, 0, 250, kOffset);
-    Clock::Set(launchTime);
+    test::QuietLogAndSetClock(launchTime, kOffset);
     Time::Reset();
 
     // The first costume is not the default: the first initially unlocked one is.
@@ -73,14 +67,9 @@ class SettingsTest : public ::testing::Test {
 
   void TearDown() override {
     scene.reset();
-    PreferenceStore::CloseShared();
-    AnalyticsClient::ResetShared();
-    Clock::SetUtcOffsetOverride(std::nullopt);
-    Clock::UseSystemClock();
+    test::ForgetSharedServices<PreferenceStore, AnalyticsClient, StartupProblems>();
+    test::RestoreLogAndClock();
     Application::SetDataPath("");
-    EngineLog::SetConsoleEnabled(true);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 
   // Starts the app: the store is opened afresh and the settings read it.
@@ -126,6 +115,7 @@ class SettingsTest : public ::testing::Test {
     return a ? a->recorded() : std::vector<AnalyticsClient::Event>{};
   }
 
+  test::TempFolder _folder{"qm-settings"};
   std::string dir;
   std::string apiKey = "k-test-0001";
   DateTime launchTime;

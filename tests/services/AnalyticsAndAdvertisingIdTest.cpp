@@ -13,6 +13,7 @@
 #include "platform/core/Scene.h"
 #include "platform/services/AdvertisingId.h"
 #include "platform/services/AnalyticsClient.h"
+#include "SharedStateSupport.h"
 
 namespace qm {
 namespace {
@@ -20,9 +21,7 @@ namespace {
 class ServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qm-services-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = _folder.path();
     Application::SetDataPath(dir);
     AnalyticsClient::ResetShared();
     EngineLog::SetConsoleEnabled(false);
@@ -32,9 +31,8 @@ class ServicesTest : public ::testing::Test {
     AnalyticsClient::ResetShared();
     Application::SetDataPath("");
     EngineLog::SetConsoleEnabled(true);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
+  test::TempFolder _folder{"qm-services"};
   std::vector<nlohmann::json> FileLines() const {
     std::vector<nlohmann::json> out;
     std::ifstream f(AnalyticsClient::EventsPath());

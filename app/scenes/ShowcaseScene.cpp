@@ -124,14 +124,8 @@ struct Showcase {
   std::unique_ptr<RenderTexture> roomTexture;
 };
 
-}  // namespace
-
-bool BuildShowcaseScene(Engine& engine, std::string&) {
-  Scene& scene = engine.scene();
-  Time::SetTargetFrameRate(60);
-  auto keep = std::make_shared<Showcase>();
-
-  // --- the world ---
+// The world: a camera and turning shapes of every kind the mesh builder makes.
+void BuildWorld(Scene& scene) {
   SceneObject& camObj = scene.CreateObject("Main Camera");
   camObj.tag = "MainCamera";
   camObj.transform().SetPosition({0, 0, -10});
@@ -140,14 +134,14 @@ bool BuildShowcaseScene(Engine& engine, std::string&) {
   cam.clearColor = Sky;
   cam.cullingMask = ~(1u << RoomLayer);
 
-  SceneObject& hero = Shape(scene, "Hero Box", MeshBuilder::Box({2.0f, 2.0f, 2.0f}), Lit("Red", {0.92f, 0.22f, 0.2f}),
-                            {0, 1.9f, 0});
+  SceneObject& hero =
+      Shape(scene, "Hero Box", MeshBuilder::Box({2.0f, 2.0f, 2.0f}), Lit("Red", {0.92f, 0.22f, 0.2f}), {0, 1.9f, 0});
   hero.AddComponent<Spinner>().degreesPerSecond = {20, 45, 0};
-  SceneObject& left = Shape(scene, "Left Box", MeshBuilder::Box({1, 1, 1}), Lit("Yellow", {0.98f, 0.8f, 0.2f}),
-                            {-2.3f, 3.0f, 0});
+  SceneObject& left =
+      Shape(scene, "Left Box", MeshBuilder::Box({1, 1, 1}), Lit("Yellow", {0.98f, 0.8f, 0.2f}), {-2.3f, 3.0f, 0});
   left.AddComponent<Spinner>().degreesPerSecond = {60, 0, 30};
-  SceneObject& right = Shape(scene, "Right Box", MeshBuilder::Box({1, 1, 1}), Lit("Cyan", {0.2f, 0.85f, 0.9f}),
-                             {2.3f, 3.0f, 0});
+  SceneObject& right =
+      Shape(scene, "Right Box", MeshBuilder::Box({1, 1, 1}), Lit("Cyan", {0.2f, 0.85f, 0.9f}), {2.3f, 3.0f, 0});
   right.AddComponent<Spinner>().degreesPerSecond = {0, -50, 70};
 
   Shape(scene, "Capsule", MeshBuilder::Capsule(1.6f, 0.4f, 16), Lit("Blue", {0.3f, 0.45f, 0.95f}), {-2.4f, 0.7f, 0})
@@ -170,8 +164,10 @@ bool BuildShowcaseScene(Engine& engine, std::string&) {
   }
   Shape(scene, "Ribbon", MeshBuilder::Strip(wave, 0.18f, Color::white()), Lit("Ribbon", {0.95f, 0.95f, 1.0f}),
         {0, -0.15f, 0.5f});
+}
 
-  // A rope with two shapes, bent by weights.
+// A rope with two shapes, bent by weights.
+void BuildBendingRope(Scene& scene) {
   auto ropeMesh = MeshBuilder::Tube(0.06f, 6, 24, {0.85f, 0.7f, 0.45f});
   std::vector<Vector3> coil(ropeMesh->vertices.size()), stretch(ropeMesh->vertices.size());
   for (size_t i = 0; i < coil.size(); ++i) {
@@ -187,7 +183,10 @@ bool BuildShowcaseScene(Engine& engine, std::string&) {
   ropeObj.transform().SetLocalScale({1, 1, 1.5f});
   auto& ropeRenderer = ropeObj.AddComponent<SkinnedMeshRenderer>(ropeMesh, Lit("Rope", Color::white()));
   ropeObj.AddComponent<RopeWaver>().rope = &ropeRenderer;
+}
 
+// Text standing in the world, and a burst of sparks.
+void BuildWorldTitleAndSparks(Scene& scene) {
   SceneObject& title3d = scene.CreateObject("World Title");
   title3d.transform().SetPosition({0, 4.1f, 0});
   auto& wt = title3d.AddComponent<WorldText>();
@@ -207,10 +206,12 @@ bool BuildShowcaseScene(Engine& engine, std::string&) {
   fx.gravityModifier = 0.6f;
   fx.colorOverLifetime = Gradient({{0, {1, 1, 0.6f, 1}}, {0.5f, {1, 0.6f, 0.1f, 1}}, {1, {1, 0.2f, 0.05f, 0}}});
   fxObj.AddComponent<Bursts>().fx = &fx;
+}
 
-  // --- a little room elsewhere, filmed by a second camera into a texture ---
-  keep->roomTexture = std::make_unique<RenderTexture>(512, 512, 16);
-  keep->roomTexture->name = "Showcase room texture";
+// A little room elsewhere, filmed by a second camera into a texture.
+void BuildRoom(Scene& scene, Showcase& keep) {
+  keep.roomTexture = std::make_unique<RenderTexture>(512, 512, 16);
+  keep.roomTexture->name = "Showcase room texture";
   SceneObject& room = scene.CreateObject("Room");
   room.transform().SetPosition({100, 0, 0});
   room.layer = RoomLayer;
@@ -218,7 +219,7 @@ bool BuildShowcaseScene(Engine& engine, std::string&) {
   roomCamObj.transform().SetLocalPosition({0, 1.2f, -5});
   roomCamObj.transform().SetLocalRotation(Quaternion::Euler(10, 0, 0));
   Camera& roomCam = roomCamObj.AddComponent<Camera>();
-  roomCam.targetTexture = keep->roomTexture.get();
+  roomCam.targetTexture = keep.roomTexture.get();
   roomCam.clearColor = RoomBackdrop;
   roomCam.fieldOfView = 40;
   roomCam.cullingMask = 1u << RoomLayer;
@@ -232,40 +233,11 @@ bool BuildShowcaseScene(Engine& engine, std::string&) {
                             {0, 0.1f, 0.5f}, &avatar.transform());
   pack.layer = RoomLayer;
   avatar.AddComponent<Spinner>().degreesPerSecond = {0, 60, 0};
+}
 
-  // --- the UI ---
-  SceneObject& canvasObj = scene.CreateObject("Canvas");
-  canvasObj.AddComponent<RectTransform>();
-  canvasObj.AddComponent<CanvasScaler>().matchWidthOrHeight = 0.5f;
-  canvasObj.AddComponent<Canvas>();
-  Transform& canvas = canvasObj.transform();
-
-  // The catcher lies beneath everything else.
-  RectTransform& catcherRt = Ui(scene, "Catcher", canvas);
-  catcherRt.Stretch();
-  auto& catcherImage = catcherRt.gameObject().AddComponent<Image>();
-  catcherImage.color = Color::clear();
-  auto& counter = catcherRt.gameObject().AddComponent<PressCounter>();
-  UiSystem::Ensure(scene).keyPressTarget = &catcherRt.gameObject();
-
-  auto rounded = Sprite::RoundedRect("Rounded", 24, 64);
-  auto circle = Sprite::Circle("Circle", 128);
-  auto ring = Sprite::Ring("Ring", 26, 128);
-
-  Text& title = Label(scene, "Title", canvas, "Platform showcase", 64, Color::white());
-  title.rectTransform()->Place({0.5f, 1}, {0, -90}, {1000, 100});
-  Text& caption = Label(scene, "Caption", canvas, "Tap the button, swipe the pages", 38, {0.8f, 0.85f, 1});
-  caption.rectTransform()->Place({0.5f, 1}, {0, -170}, {1000, 60});
-
-  // The raw image shows the room camera's picture.
-  RectTransform& rawRt = Ui(scene, "Room View", canvas);
-  rawRt.Place({0, 1}, {60, -1040}, {420, 420}, {0, 1});
-  auto& raw = rawRt.gameObject().AddComponent<RawImage>();
-  raw.texture = keep->roomTexture.get();
-  Text& rawLabel = Label(scene, "Room Label", rawRt.transform(), "Second camera", 34, Color::white());
-  rawLabel.rectTransform()->Place({0.5f, 1}, {0, 30}, {420, 50});
-
-  // A bar filled to 65%.
+// A bar filled to 65% and a radial fill sweeping round.
+void BuildFills(Scene& scene, Transform& canvas, const std::shared_ptr<Sprite>& rounded,
+                const std::shared_ptr<Sprite>& ring) {
   RectTransform& barRt = Ui(scene, "Bar", canvas);
   barRt.Place({0.5f, 0}, {0, 420}, {900, 70});
   auto& barBg = barRt.gameObject().AddComponent<Image>();
@@ -297,8 +269,10 @@ bool BuildShowcaseScene(Engine& engine, std::string&) {
   radial.fillOrigin = 2;
   radial.color = {1, 0.75f, 0.2f, 1};
   radialFillRt.gameObject().AddComponent<RadialSweep>().image = &radial;
+}
 
-  // A button that changes a label.
+// A button that changes a label; returns its click count.
+std::shared_ptr<int> BuildButton(Scene& scene, Transform& canvas, const std::shared_ptr<Sprite>& rounded) {
   RectTransform& buttonRt = Ui(scene, "Showcase Button", canvas);
   buttonRt.Place({0.5f, 0}, {0, 290}, {560, 120});
   auto& buttonImage = buttonRt.gameObject().AddComponent<Image>();
@@ -319,11 +293,12 @@ bool BuildShowcaseScene(Engine& engine, std::string&) {
     clickSound->Play();
   });
 
-  Text& catcherLabel = Label(scene, "Catcher Label", canvas, "Catcher presses: 0", 34, {0.7f, 0.75f, 0.85f});
-  catcherLabel.rectTransform()->Place({0.5f, 0}, {0, 70}, {900, 50});
-  counter.label = &catcherLabel;
+  return clickCount;
+}
 
-  // Three pages to swipe through.
+// Three pages to swipe through, with dots and a label.
+PagedScroll& BuildPages(Scene& scene, Transform& canvas, const std::shared_ptr<Sprite>& rounded,
+                        const std::shared_ptr<Sprite>& circle) {
   RectTransform& pagerRt = Ui(scene, "Pages", canvas);
   pagerRt.Place({1, 1}, {-270, -1130}, {440, 220});
   pagerRt.gameObject().AddComponent<RectMask>();
@@ -359,6 +334,61 @@ bool BuildShowcaseScene(Engine& engine, std::string&) {
     pageLabel.text = "Page " + std::to_string(page + 1) + " of 3";
     for (int i = 0; i < 3; ++i) dots[i]->color = i == page ? Color::white() : Color{1, 1, 1, 0.3f};
   });
+
+  return pager;
+}
+
+}  // namespace
+
+bool BuildShowcaseScene(Engine& engine, std::string&) {
+  Scene& scene = engine.scene();
+  Time::SetTargetFrameRate(60);
+  auto keep = std::make_shared<Showcase>();
+  BuildWorld(scene);
+  BuildBendingRope(scene);
+  BuildWorldTitleAndSparks(scene);
+  BuildRoom(scene, *keep);
+
+  // --- the UI ---
+  SceneObject& canvasObj = scene.CreateObject("Canvas");
+  canvasObj.AddComponent<RectTransform>();
+  canvasObj.AddComponent<CanvasScaler>().matchWidthOrHeight = 0.5f;
+  canvasObj.AddComponent<Canvas>();
+  Transform& canvas = canvasObj.transform();
+
+  // The catcher lies beneath everything else.
+  RectTransform& catcherRt = Ui(scene, "Catcher", canvas);
+  catcherRt.Stretch();
+  auto& catcherImage = catcherRt.gameObject().AddComponent<Image>();
+  catcherImage.color = Color::clear();
+  auto& counter = catcherRt.gameObject().AddComponent<PressCounter>();
+  UiSystem::Ensure(scene).keyPressTarget = &catcherRt.gameObject();
+
+  auto rounded = Sprite::RoundedRect("Rounded", 24, 64);
+  auto circle = Sprite::Circle("Circle", 128);
+  auto ring = Sprite::Ring("Ring", 26, 128);
+
+  Text& title = Label(scene, "Title", canvas, "Platform showcase", 64, Color::white());
+  title.rectTransform()->Place({0.5f, 1}, {0, -90}, {1000, 100});
+  Text& caption = Label(scene, "Caption", canvas, "Tap the button, swipe the pages", 38, {0.8f, 0.85f, 1});
+  caption.rectTransform()->Place({0.5f, 1}, {0, -170}, {1000, 60});
+
+  // The raw image shows the room camera's picture.
+  RectTransform& rawRt = Ui(scene, "Room View", canvas);
+  rawRt.Place({0, 1}, {60, -1040}, {420, 420}, {0, 1});
+  auto& raw = rawRt.gameObject().AddComponent<RawImage>();
+  raw.texture = keep->roomTexture.get();
+  Text& rawLabel = Label(scene, "Room Label", rawRt.transform(), "Second camera", 34, Color::white());
+  rawLabel.rectTransform()->Place({0.5f, 1}, {0, 30}, {420, 50});
+
+  // A bar and a radial sweep.
+  BuildFills(scene, canvas, rounded, ring);
+  std::shared_ptr<int> clickCount = BuildButton(scene, canvas, rounded);
+  Text& catcherLabel = Label(scene, "Catcher Label", canvas, "Catcher presses: 0", 34, {0.7f, 0.75f, 0.85f});
+  catcherLabel.rectTransform()->Place({0.5f, 0}, {0, 70}, {900, 50});
+  counter.label = &catcherLabel;
+
+  PagedScroll& pager = BuildPages(scene, canvas, rounded, circle);
 
   // Music.
   SceneObject& musicObj = scene.CreateObject("Music");

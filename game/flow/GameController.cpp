@@ -43,20 +43,23 @@ float GameController::DistanceTraveled() const {
 }
 
 bool GameController::IsGameOver() const {
-  return gameState && gameState->UiState() == GameStateManager::State::GameOver;
+  return gameState->UiState() == GameStateManager::State::GameOver;
 }
 
 bool GameController::HasCrossedFinishLine() const { return finishLine && finishLine->IsCrossed(); }
 
 bool GameController::IsRunOnScreen() const {
-  return gameState && gameState->UiState() == GameStateManager::State::Playing;
+  return gameState->UiState() == GameStateManager::State::Playing;
 }
 
 void GameController::SetTutorialRopeEngaged(bool engaged) {
-  if (gameState) gameState->SetTutorialRopeEngaged(engaged);
+  gameState->SetTutorialRopeEngaged(engaged);
 }
 
 void GameController::Start() {
+  // Required; every other reference is optional (a part the game may lack).
+  Require(settings, "settings");
+  Require(gameState, "gameState");
   Time::SetTargetFrameRate(targetFps);
   _currentLevel = defsMainGame;
   scene().scheduler().SetPhase(StepScheduler::Phase::FixedStep);
@@ -81,25 +84,25 @@ void GameController::Update() {
   }
   if (_currentLevel) _currentLevel->UpdateLevel();
 
-  if (gameState && settings && gameState->UiState() == GameStateManager::State::Main) {
+  if (gameState->UiState() == GameStateManager::State::Main) {
     DateTime now = Clock::Now();
     if (!(now < settings->NextDailyUnlockDateTime()) && !(now < canShowChestAfter) &&
         Time::realtimeSinceStartup() > 4.0f && settings->GdprAccept() && !_dailyRewardDeclined)
       gameState->OnShowDailyReward();
   }
 
-  if (gameState && gameState->UiState() == GameStateManager::State::Playing && !IsMainGameMode() && _isPlaying &&
+  if (gameState->UiState() == GameStateManager::State::Playing && !IsMainGameMode() && _isPlaying &&
       dailyMissionsUi && player && _currentLevel)
     dailyMissionsUi->UpdateProgress(distanceScale * player->DistanceTraveled() /
                                     static_cast<float>(_currentLevel->levelLength));
 }
 
 void GameController::OnIsPlaying() {
-  if (!gameState || !gameState->OnPlayGame()) return;
+  if (!gameState->OnPlayGame()) return;
   if (ui) ui->ShowScreen(UiController::UiScreen::Playing);
   if (_currentLevel) _currentLevel->OnStarted();
   if (!IsMainGameMode() && dailyMissionsUi) dailyMissionsUi->RefreshGameplayUi();
-  if (settings) settings->IncAttempts();
+  settings->IncAttempts();
   _gameStartEpoch = Time::unscaledTime();
   _finalDistance = 0;
   _isPlaying = true;
@@ -143,36 +146,34 @@ void GameController::OnPlayerDied() {
   // Only a run can end: a death reported after the run was left is no run's.
   if (_deathImmunity || !_isPlaying) return;
   _isPlaying = false;
-  if (settings) settings->SetPlayTime(settings->PlayTime() + (Time::unscaledTime() - _gameStartEpoch));
+  settings->SetPlayTime(settings->PlayTime() + (Time::unscaledTime() - _gameStartEpoch));
   _finalDistance = DistanceTraveled();
   const float distanceLastGame = _finalDistance * distanceScale;
   int newProgress = 0;
   const Costume* reward = nullptr;
-  if (settings) {
-    settings->RecordDistance(distanceLastGame);
-    AdvanceUnlockProgress(distanceLastGame, newProgress, reward);
-  }
+  settings->RecordDistance(distanceLastGame);
+  AdvanceUnlockProgress(distanceLastGame, newProgress, reward);
   if (ui) ui->ShowScreen(UiController::UiScreen::GameOver);
-  if (gameState) gameState->OnPlayerDied(reward, !IsMainGameMode());
-  if (!IsMainGameMode() && settings) settings->SetMissionLives(settings->MissionLives() - 1);
+  gameState->OnPlayerDied(reward, !IsMainGameMode());
+  if (!IsMainGameMode()) settings->SetMissionLives(settings->MissionLives() - 1);
   if (bestScore) bestScore->Save();
-  if (settings) settings->SetCurrentUnlockTargetDistanceProgress(newProgress);
+  settings->SetCurrentUnlockTargetDistanceProgress(newProgress);
 }
 
 void GameController::IncreaseScore(int amt) {
-  if (gameState && gameState->anim) gameState->anim->SetTrigger(GameStateManager::PulseBalance);
+  if (gameState->anim) gameState->anim->SetTrigger(GameStateManager::PulseBalance);
   diamondsThisGame += amt;
 }
 
 void GameController::PlaySoundFx(AudioSource* sound) {
   if (!sound) return;
-  if (settings && settings->AudioMuteSfx()) return;
+  if (settings->AudioMuteSfx()) return;
   sound->Play();
 }
 
 void GameController::PlayMusic() {
   if (!music) return;
-  if (settings && settings->AudioMuteMusic()) return;
+  if (settings->AudioMuteMusic()) return;
   music->Play();
 }
 
@@ -187,28 +188,26 @@ void GameController::OnAvatarChanged() {
 void GameController::AbandonRun() {
   if (!_isPlaying) return;
   _isPlaying = false;
-  if (settings) {
-    settings->SetPlayTime(settings->PlayTime() + (Time::unscaledTime() - _gameStartEpoch));
-    // The way travelled counts (the total and the best, which its marker
-    // already shows); the unlock bar waits for a run that ends on its panel.
-    settings->RecordDistance(DistanceTraveled() * distanceScale);
-    if (bestScore) bestScore->Save();
-    // A mission left half-way costs its life, as a death would.
-    if (!IsMainGameMode()) settings->SetMissionLives(settings->MissionLives() - 1);
-    settings->AdjustCoinBalance(diamondsThisGame);
-  }
+  settings->SetPlayTime(settings->PlayTime() + (Time::unscaledTime() - _gameStartEpoch));
+  // The way travelled counts (the total and the best, which its marker
+  // already shows); the unlock bar waits for a run that ends on its panel.
+  settings->RecordDistance(DistanceTraveled() * distanceScale);
+  if (bestScore) bestScore->Save();
+  // A mission left half-way costs its life, as a death would.
+  if (!IsMainGameMode()) settings->SetMissionLives(settings->MissionLives() - 1);
+  settings->AdjustCoinBalance(diamondsThisGame);
   diamondsThisGame = 0;
   ResetGame(defsMainGame);
 }
 
 void GameController::CreditUnclaimedDiamonds() {
-  if (diamondsThisGame <= 0 || !gameState || gameState->UiState() != GameStateManager::State::GameOver) return;
-  if (settings) settings->AdjustCoinBalance(diamondsThisGame);
+  if (diamondsThisGame <= 0 || gameState->UiState() != GameStateManager::State::GameOver) return;
+  settings->AdjustCoinBalance(diamondsThisGame);
   diamondsThisGame = 0;
 }
 
 void GameController::Claim1xDiamonds() {
-  if (settings) settings->AdjustCoinBalance(diamondsThisGame);
+  settings->AdjustCoinBalance(diamondsThisGame);
   ResetGame(_currentLevel);
 }
 
@@ -218,30 +217,27 @@ void GameController::OnFinishLineCrossed() {
   if (player) player->OnFinishLineCrossed();
   if (dolly) dolly->SetMode(Dolly::Mode::TeleportedAway);
   if (finishLine) PlaySoundFx(finishLine->finishLineSound);
-  if (settings) {
-    switch (LevelMode()) {
-      case qm::LevelMode::HardMission: settings->SetHardMissionCompleted(true); break;
-      case qm::LevelMode::MediumMission: settings->SetMediumMissionCompleted(true); break;
-      case qm::LevelMode::EasyMission: settings->SetEasyMissionCompleted(true); break;
-      default: break;
-    }
+  switch (LevelMode()) {
+    case qm::LevelMode::HardMission: settings->SetHardMissionCompleted(true); break;
+    case qm::LevelMode::MediumMission: settings->SetMediumMissionCompleted(true); break;
+    case qm::LevelMode::EasyMission: settings->SetEasyMissionCompleted(true); break;
+    default: break;
   }
   if (ui) ui->ShowScreen(UiController::UiScreen::GameOver);
   _missionCostumeReward = nullptr;
   _missionBackpackReward = nullptr;
-  if (settings && settings->shopInventory) {
+  if (settings->shopInventory) {
     auto owned = [this](const auto& item) { return settings->IsUnlockedAsset(item.Uid); };
     _missionCostumeReward = ShopInventory::DrawLocked(
         settings->shopInventory->costumes, [](const Costume& c) { return c.canBeMissionsPrize; }, owned);
     _missionBackpackReward = ShopInventory::DrawLocked(
         settings->shopInventory->backpacks, [](const Backpack& b) { return b.canBeMissionsPrize; }, owned);
   }
-  if (gameState && settings)
-    gameState->OnMissionCompleted(settings->AllMissionsComplete(), _missionCostumeReward, _missionBackpackReward);
+  gameState->OnMissionCompleted(settings->AllMissionsComplete(), _missionCostumeReward, _missionBackpackReward);
 }
 
 void GameController::OnClaimRewardOutfitClicked() {
-  if (settings) settings->TelemetryEvent(SavedSettings::Telemetry::ClaimProgressReward);
+  settings->TelemetryEvent(SavedSettings::Telemetry::ClaimProgressReward);
   StartRoutine(DoClaimRewardAfterDelay());
 }
 
@@ -251,24 +247,22 @@ Routine GameController::DoClaimRewardAfterDelay() { co_await WaitSeconds{1.7f}; 
 
 void GameController::OnLoseItClicked() {
   if (!IsMainGameMode()) {
-    if (gameState) gameState->ExitMissionsRewarded();
+    gameState->ExitMissionsRewarded();
     return;
   }
-  if (settings) {
-    settings->SetCurrentUnlockTargetDistanceProgress(0);
-    settings->SetCurrentUnlockTargetDistanceIdx(std::max(0, settings->CurrentUnlockTargetDistanceIdx() - 1));
-  }
+  settings->SetCurrentUnlockTargetDistanceProgress(0);
+  settings->SetCurrentUnlockTargetDistanceIdx(std::max(0, settings->CurrentUnlockTargetDistanceIdx() - 1));
   if (ui) ui->SetUnlockProgress(0, true);
-  if (gameState) gameState->ExitGameOverRewarded();
+  gameState->ExitGameOverRewarded();
 }
 
 // The diamonds reach the balance at once: there is no diamond flight.
 void GameController::FlurryDiamonds(int amount) {
-  if (settings) settings->AdjustCoinBalance(amount);
+  settings->AdjustCoinBalance(amount);
 }
 
 void GameController::BookNextDailyReward() {
-  if (!settings || dailyRewardDelaysSeconds.empty()) return;
+  if (dailyRewardDelaysSeconds.empty()) return;
   const int count = static_cast<int>(dailyRewardDelaysSeconds.size());
   const int i = std::clamp(settings->CurrentDailyRewardDelayIdx(), 0, count - 1);
   const int delay = dailyRewardDelaysSeconds[static_cast<size_t>(i)];
@@ -278,14 +272,14 @@ void GameController::BookNextDailyReward() {
 }
 
 void GameController::DeclineDailyReward() {
-  if (!gameState || gameState->UiState() != GameStateManager::State::DailyReward) return;
+  if (gameState->UiState() != GameStateManager::State::DailyReward) return;
   gameState->OnHideDailyReward();
   // Not offered again before the next run has ended.
   if (gameState->UiState() == GameStateManager::State::Main) _dailyRewardDeclined = true;
 }
 
 void GameController::OnDailyRewardComplete() {
-  if (!settings || dailyRewardDelaysSeconds.empty()) return;
+  if (dailyRewardDelaysSeconds.empty()) return;
   EngineLog::Info(Str("Notify? ", settings->ChestsOpened(), " / ", NotificationForChestNumber - 1, " / ",
                       settings->NextDailyUnlockDateTime().ToString()));
   if (settings->ChestsOpened() == NotificationForChestNumber - 1) {
@@ -294,31 +288,31 @@ void GameController::OnDailyRewardComplete() {
   }
   if (notifications && notifications->HasPermission())
     notifications->ScheduleDailyRewardNotification(settings->NextDailyUnlockDateTime());
-  if (gameState) gameState->OnHideDailyReward();
+  gameState->OnHideDailyReward();
 }
 
 Routine GameController::ShowPromptForNotificationsAfterDelay() {
   co_await WaitSeconds{0};
-  if (gameState) gameState->ShowPromptForNotifications();
+  gameState->ShowPromptForNotifications();
 }
 
 void GameController::UserRequestNotification() {
-  if (notifications && settings) notifications->ScheduleDailyRewardNotification(settings->NextDailyUnlockDateTime());
-  if (gameState) gameState->HidePromptForNotifications();
-  if (settings) settings->TelemetryEvent(SavedSettings::Telemetry::PushNotificationPopup, "user_said_yes");
+  if (notifications) notifications->ScheduleDailyRewardNotification(settings->NextDailyUnlockDateTime());
+  gameState->HidePromptForNotifications();
+  settings->TelemetryEvent(SavedSettings::Telemetry::PushNotificationPopup, "user_said_yes");
 }
 
 void GameController::UserDismissesNotificationsRequest() {
-  if (gameState) gameState->HidePromptForNotifications();
-  if (settings) settings->TelemetryEvent(SavedSettings::Telemetry::PushNotificationPopup, "user_said_no");
+  gameState->HidePromptForNotifications();
+  settings->TelemetryEvent(SavedSettings::Telemetry::PushNotificationPopup, "user_said_no");
 }
 
 void GameController::OnGdprChanged() {
-  if (settings && !settings->GdprAccept() && gameState) gameState->ShowGdpr();
+  if (!settings->GdprAccept()) gameState->ShowGdpr();
 }
 
 void GameController::ResetGame(Level* defs) {
-  if (settings && notifications && settings->NeedSetDailyMissionNotification() && notifications->HasPermission()) {
+  if (notifications && settings->NeedSetDailyMissionNotification() && notifications->HasPermission()) {
     notifications->ScheduleDailyMissionNotification(settings->NextDailyMissionsRegenDateTime());
     settings->MarkDailyMissionNotificationSet();
   }
@@ -326,12 +320,10 @@ void GameController::ResetGame(Level* defs) {
   _isPlaying = false;
   _dailyRewardDeclined = false;
   if (ui) ui->ShowScreen(UiController::UiScreen::Title);
-  if (gameState) {
-    if (defs == defsMainGame)
-      gameState->OnRestart();
-    else
-      gameState->OnReturnToMissionsMenu();
-  }
+  if (defs == defsMainGame)
+    gameState->OnRestart();
+  else
+    gameState->OnReturnToMissionsMenu();
   if (player) player->ResetPlayer();
   if (dolly) dolly->ResetDolly();
   diamondsThisGame = 0;

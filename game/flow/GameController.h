@@ -58,7 +58,7 @@ class GameController : public Component, public PlayerHost, public LevelHost, pu
   FinishLineMarker* finishLine = nullptr;
   ChangingRoom* changingRoom = nullptr;
   GameStateManager* gameState = nullptr;
-  SavedSettings* settings = nullptr;
+  SavedSettings* settings = nullptr;  // required, as is gameState
   Flurry* flurry = nullptr;
   RectTransform* claim2XButtonPosition = nullptr;
   RectTransform* claim2XButtonMissionPosition = nullptr;

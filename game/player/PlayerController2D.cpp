@@ -41,6 +41,11 @@ void PlayerController2D::SetRopeVisible(bool visible) {
 }
 
 void PlayerController2D::Start() {
+  // Required; the others are optional (a player without a game swings on
+  // its own, as the rope tests and the physics sandbox have it).
+  Require(body, "body");
+  Require(inputFlags, "inputFlags");
+  Require(puppet, "puppet");
   SetRagdollEnabled(false);
   _groundMask = static_cast<int32_t>(1u << (static_cast<unsigned>(Layers::LayerIndex("Ground")) & 31u));
   _stretching = 0;
@@ -60,13 +65,13 @@ void PlayerController2D::Start() {
 
 void PlayerController2D::FixedUpdate() {
   if (_isPlayerDead || (teleportedOut && !enableTeleportOutFx)) {
-    if (puppet) puppet->PullStrings(false, transform().position(), 0, true);
+    puppet->PullStrings(false, transform().position(), 0, true);
   }
   if ((game && game->IsGameOver()) || (settings && !settings->GdprAccept())) {
     if (reticle) reticle->gameObject().SetActive(false);
     return;
   }
-  const bool fire = inputFlags && inputFlags->HeldMb0() && !_isPlayerDead;
+  const bool fire = inputFlags->HeldMb0() && !_isPlayerDead;
   const bool onJoint = joint != nullptr;
 
   Vector3 hookPoint = visualHookPoint ? visualHookPoint->position() : transform().position();
@@ -91,8 +96,8 @@ void PlayerController2D::FixedUpdate() {
     startsOrPlays = game->IsPlaying();
   }
   if (fire && !_ropeTriggered && !_zapped && startsOrPlays) {
-    if (puppet) puppet->IsPlaying = true;
-    if (body) body->SetConstraints(Body2D::Constraints::None);
+    puppet->IsPlaying = true;
+    body->SetConstraints(Body2D::Constraints::None);
     if (hit) {
       _hookedTo = {hit->point.x, hit->point.y, 0};
       _ropeStretchAmount = 0;
@@ -112,9 +117,9 @@ void PlayerController2D::FixedUpdate() {
       grapplingHookOnRope->transform().SetPositionAndRotation(rope->GrapplePos(),
                                                               Quaternion::Euler(0, 0, -rope->angle));
     if (game) game->OnPlayerReachDistance(VisualCentre().x, startingX);
-    if (!onJoint && body && movementTracker)
+    if (!onJoint && movementTracker)
       body->AddForce({-windResistanceForSpeed.Evaluate(movementTracker->speed.x), 0});
-    if (puppet) puppet->PullStrings(onJoint, transform().position(), rope ? -rope->angle : 0.0f, false);
+    puppet->PullStrings(onJoint, transform().position(), rope ? -rope->angle : 0.0f, false);
   }
   if (!(game && game->HasCrossedFinishLine()) && visualCentreTransform)
     visualCentreTransform->SetPosition(VisualCentre());
@@ -142,7 +147,7 @@ void PlayerController2D::MakeJoint() {
 
 void PlayerController2D::DestroyJoint() {
   if (!joint) return;
-  if (body) body->AddForce({_ropeVector.x, _ropeVector.y});
+  body->AddForce({_ropeVector.x, _ropeVector.y});
   scene().DestroyImmediate(*joint);
   joint = nullptr;
 }
@@ -167,7 +172,7 @@ Routine PlayerController2D::StartHookingAnimation() {
     _stretching = s;
     _ropeStretchAmount = s;
     co_await NextStep{};
-  } while (_stretching < 1 && inputFlags && (inputFlags->HeldMb0() || biteStillDue()));
+  } while (_stretching < 1 && (inputFlags->HeldMb0() || biteStillDue()));
 
   if (ropeWillExpire) {
     if (grappleSparks) {
@@ -189,7 +194,7 @@ Routine PlayerController2D::ExpireRope() {
   // go with the pull of that step rather than the last swing's.
   _ropeVector = {0, 0, 0};
   bool first = true;
-  while (joint && !teleportedOut && (first || (inputFlags && inputFlags->HeldMb0()))) {
+  while (joint && !teleportedOut && (first || inputFlags->HeldMb0())) {
     first = false;
     const float d = joint->distance();
     const float r = retractionRamp.Evaluate(Time::time() - _retractionRampEpoch);
@@ -214,34 +219,32 @@ void PlayerController2D::ResetPlayer() {
   if (_zapped) {
     StopRoutine(_zapRoutine);
     _zapped = false;
-    if (puppet) puppet->IsElectrocuted = false;
+    puppet->IsElectrocuted = false;
     if (glow) glow->SetMode(PlayerGlow::GlowType::None);
     ShowZappedMaterial(false, _zapSkin);
-    if (body) body->SetGravityScale(1.0f);
+    body->SetGravityScale(1.0f);
   }
   if (playerRenderer) playerRenderer->SetEnabled(true);
   teleportedOut = false;
   SetRagdollEnabled(false);
-  if (puppet) puppet->IsPlaying = false;
+  puppet->IsPlaying = false;
   // The turn a death left on the body is undone too, so that every run starts
   // from the same pose: the hook point and the rope's anchor turn with it.
   transform().SetPositionAndRotation(_resetPosition, _resetRotation);
-  if (body) {
-    body->SetPosition({_resetPosition.x, _resetPosition.y});
-    body->SetRotation(_resetRotation.eulerAngles().z);
-    body->SetVelocity({0, 0});
-    body->SetAngularVelocity(0);
-  }
-  if (puppet) puppet->ResetPositions();
+  body->SetPosition({_resetPosition.x, _resetPosition.y});
+  body->SetRotation(_resetRotation.eulerAngles().z);
+  body->SetVelocity({0, 0});
+  body->SetAngularVelocity(0);
+  puppet->ResetPositions();
   _isPlayerDead = false;
-  if (body) body->SetConstraints(Body2D::Constraints::FreezePositionX | Body2D::Constraints::FreezeRotation);
+  body->SetConstraints(Body2D::Constraints::FreezePositionX | Body2D::Constraints::FreezeRotation);
   if (movementTracker) movementTracker->ResetMotion();
   if (game) game->SetTutorialRopeEngaged(false);
   ApplyCostumeAndBackpack();
 }
 
 void PlayerController2D::OnStartPlaying() {
-  if (body) body->AddTorque(-200.0f);
+  body->AddTorque(-200.0f);
 }
 
 // ---- hazards and death ----
@@ -254,7 +257,7 @@ bool PlayerController2D::KillPlayer(DeathReason reason) {
   if (_isPlayerDead || invincible || (game && !game->IsDeathPossible())) return false;
   _isPlayerDead = true;
   _lastDeathReason = reason;
-  if (puppet) puppet->IsPlaying = false;
+  puppet->IsPlaying = false;
   DestroyJoint();
   if (reason == DeathReason::Electrocuted) {
     _stretching = 0;
@@ -274,7 +277,7 @@ bool PlayerController2D::KillPlayer(DeathReason reason) {
     SetRagdollEnabled(true);
     if (game) game->OnPlayerDied();
     TraceEffect("game over");
-    if (inputFlags) inputFlags->MarkAwaitReleaseTime();
+    inputFlags->MarkAwaitReleaseTime();
     if (Dolly* camera = game ? game->FollowCamera() : nullptr) camera->SetMode(Dolly::Mode::Drowned);
     TraceEffect("camera Drowned");
   }
@@ -285,26 +288,26 @@ Routine PlayerController2D::ZapPlayer() {
   if (grapplingHookOnRope) grapplingHookOnRope->SetActive(false);
   if (grapplingHookOnPack) grapplingHookOnPack->SetActive(true);
   _zapped = true;
-  if (puppet) puppet->IsElectrocuted = true;
-  if (body) body->SetGravityScale(electrocutedGravityScale);
+  puppet->IsElectrocuted = true;
+  body->SetGravityScale(electrocutedGravityScale);
   if (showZapGlow && glow) {
     glow->SetMode(PlayerGlow::GlowType::ZapRing);
     TraceEffect("zap ring");
   }
-  if (puppet) puppet->KillRotation();
+  puppet->KillRotation();
   const float epoch = Time::time();
   std::shared_ptr<Material> skin = _zapSkin;
   while (Time::time() - epoch < 1.0f) {
-    if (body) body->SetVelocity({0, 0});
+    body->SetVelocity({0, 0});
     ShowZappedMaterial((Time::frameCount() / 2) % 2 == 0, skin);
     co_await EndOfFrame{};
   }
-  if (puppet) puppet->IsElectrocuted = false;
+  puppet->IsElectrocuted = false;
   if (glow) glow->SetMode(PlayerGlow::GlowType::None);
   ShowZappedMaterial(false, skin);
-  if (body) body->SetGravityScale(1.0f);
+  body->SetGravityScale(1.0f);
   SetRagdollEnabled(true);
-  if (inputFlags) inputFlags->MarkAwaitReleaseTime();
+  inputFlags->MarkAwaitReleaseTime();
   _zapped = false;
   if (game) game->OnPlayerDied();
   TraceEffect("game over");
@@ -324,7 +327,7 @@ void PlayerController2D::SetRagdollEnabled(bool enable) {
   Vector3 v{0, 0, 0};
   if (auto* ragdoll = scene().GetSystem<RagdollWorld>()) ragdoll->SetAutoSimulation(enable);
   if (enable) {
-    if (body) v = {body->velocity().x, body->velocity().y, 0};
+    v = {body->velocity().x, body->velocity().y, 0};
     if (playerAnimator) playerAnimator->SetEnabled(false);
     SetRopeVisible(false);
     if (joint) DestroyJoint();
@@ -345,7 +348,7 @@ void PlayerController2D::OnCollectDiamond() {
   if (game) game->IncreaseScore(1);
   const float now = Time::time();
   if (now > _nextDiamondSoundCanPlayAt) {
-    if (game && puppet) game->PlaySoundFx(puppet->gemSound);
+    if (game) game->PlaySoundFx(puppet->gemSound);
     TraceEffect("gem sound");
     _nextDiamondSoundCanPlayAt = now + diamondPickupSoundRateLimit;
   }

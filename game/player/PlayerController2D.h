@@ -42,7 +42,7 @@ class PlayerController2D : public Component {
  public:
   enum class DeathReason : int { Drowned = 0, Electrocuted = 1 };
 
-  Body2D* body = nullptr;
+  Body2D* body = nullptr;  // required, as are inputFlags and puppet
   FixedUpdateInputFlags* inputFlags = nullptr;
   Puppet* puppet = nullptr;
   DistanceJoint2D* joint = nullptr;  // at start: the scene's joint that marks the anchor

@@ -62,6 +62,12 @@ class Component {
   template <class T>
   T* GetComponent() const;
 
+ protected:
+  // For references the scene builder always wires: checked once where the
+  // component starts, so that its calls need no guard. Throws
+  // std::logic_error naming the component, its object and the reference.
+  void Require(const void* reference, const char* name) const;
+
  private:
   friend class Scene;
   friend class SceneObject;

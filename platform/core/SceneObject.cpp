@@ -1,5 +1,12 @@
 #include "platform/core/SceneObject.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <typeinfo>
+
+#include "platform/core/EngineLog.h"
 #include "platform/core/Scene.h"
 
 namespace qm {
@@ -28,5 +35,15 @@ void Component::SetEnabled(bool on) { _object->scene().SetComponentEnabled(*this
 RoutineId Component::StartRoutine(Routine r) { return scene().StartRoutine(*this, std::move(r)); }
 void Component::StopRoutine(RoutineId id) { scene().StopRoutine(id); }
 void Component::StopAllRoutines() { scene().StopRoutinesOf(*this); }
+
+void Component::Require(const void* reference, const char* name) const {
+  if (reference) return;
+  int status = 0;
+  char* readable = abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status);
+  const std::string type = status == 0 && readable ? readable : typeid(*this).name();
+  std::free(readable);
+  throw std::logic_error(Str(type, " on '", gameObject().name, "': the required reference '", name,
+                             "' is not set (the scene builder wires it)"));
+}
 
 }  // namespace qm

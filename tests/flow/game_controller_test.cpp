@@ -9,6 +9,9 @@
 #include "game/level/Level.h"
 #include "game/meta/DailyRewardUi.h"
 #include "game/player/PlayerController2D.h"
+#include "platform/physics/Body2D.h"
+#include "game/player/FixedUpdateInputFlags.h"
+#include "game/player/Puppet.h"
 #include "progress/SettingsFixture.h"
 
 namespace qm {
@@ -31,7 +34,12 @@ class GameControllerTest : public SettingsTest {
     ui = &sc.CreateObject("Ui").AddComponent<UiController>();
     gsm->uiController = ui;
     SceneObject& p = sc.CreateObject("Player");
+    auto& body = p.AddComponent<Body2D>();
+    body.SetGravityScale(0);  // the runs here are placed, not swung
     player = &p.AddComponent<PlayerController2D>();
+    player->body = &body;
+    player->inputFlags = &sc.CreateObject("Input").AddComponent<FixedUpdateInputFlags>();
+    player->puppet = &p.AddComponent<Puppet>();
     const LevelMode modes[] = {LevelMode::MainMode, LevelMode::EasyMission, LevelMode::MediumMission,
                                LevelMode::HardMission};
     for (int i = 0; i < 4; ++i) {
@@ -323,6 +331,25 @@ TEST_F(GameControllerTest, NoThanksOnAClosedChestLeavesWithoutOpeningIt) {
   chest.offeredChest = DailyRewardUi::ChestType::Legendary;
   chest.OnDeclineButtonClicked();
   EXPECT_TRUE(chest.isChestTapped());
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(GameControllerWiring, AMissingRequiredReferenceStopsAtStartWithItsName) {
+  Scene scene;
+  scene.CreateObject("Game").AddComponent<GameController>();
+  try {
+    scene.RunStarts();
+    FAIL() << "a game controller without its settings started";
+  } catch (const std::logic_error& e) {
+    EXPECT_NE(std::string(e.what()).find("qm::GameController on 'Game': the required reference 'settings'"),
+              std::string::npos)
+        << e.what();
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "game/level/Diamond.h"
 #include "game/level/DiamondPool.h"
 #include "game/player/PlayerController2D.h"
+#include "game/player/Puppet.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
@@ -50,6 +51,7 @@ struct PickupWorld {
     auto& player = p.AddComponent<PlayerController2D>();
     player.SetEnabled(false);
     player.game = game;
+    player.puppet = &p.AddComponent<Puppet>();
 
     SceneObject& poolObject = scene.CreateObject("Pool");
     pool = &poolObject.AddComponent<DiamondPool>();

@@ -8,6 +8,7 @@
 
 #include "game/flow/GameController.h"
 #include "game/flow/GameStateManager.h"
+#include "game/progress/SavedSettings.h"
 #include "game/player/Dolly.h"
 #include "game/player/FixedUpdateInputFlags.h"
 #include "game/player/KillByHeight.h"
@@ -68,6 +69,7 @@ struct HazardFixture : ::testing::Test {
     gsm = &scene.CreateObject("GameStateManager").AddComponent<GameStateManager>();
     game = &scene.CreateObject("Game").AddComponent<GameController>();
     game->gameState = gsm;
+    game->settings = &scene.CreateObject("Settings").AddComponent<SavedSettings>();
     gsm->game = game;
     dolly = &scene.CreateObject("Rig").AddComponent<Dolly>();
     game->dolly = dolly;

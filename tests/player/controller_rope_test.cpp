@@ -5,9 +5,11 @@
 
 #include "game/flow/GameController.h"
 #include "game/flow/GameStateManager.h"
+#include "game/progress/SavedSettings.h"
 #include "game/player/FixedUpdateInputFlags.h"
 #include "game/player/HookTargetIndicator.h"
 #include "game/player/PlayerController2D.h"
+#include "game/player/Puppet.h"
 #include "game/player/Rope.h"
 #include "platform/core/EngineLog.h"
 #include "platform/core/Input.h"
@@ -64,6 +66,7 @@ struct RopeFixture : ::testing::Test {
     player = &p.AddComponent<PlayerController2D>();
     player->body = body;
     player->inputFlags = flags;
+    player->puppet = &p.AddComponent<Puppet>();
     player->rope = rope;
     player->joint = &sceneJoint;
     player->visualHookPoint = &hook.transform();
@@ -222,6 +225,7 @@ TEST_F(RopeFixture, ReticleRules) {
   auto& gsm = scene.CreateObject("GameStateManager").AddComponent<GameStateManager>();
   auto& game = scene.CreateObject("Game").AddComponent<GameController>();
   game.gameState = &gsm;
+  game.settings = &scene.CreateObject("Settings").AddComponent<SavedSettings>();
   player->game = &game;
   SceneObject& reticleObj = scene.CreateObject("Reticle");
   player->reticle = &reticleObj.AddComponent<HookTargetIndicator>();
@@ -244,6 +248,7 @@ TEST_F(RopeFixture, NothingHappensInGameOverOrWithoutConsent) {
   auto& gsm = scene.CreateObject("GameStateManager").AddComponent<GameStateManager>();
   auto& game = scene.CreateObject("Game").AddComponent<GameController>();
   game.gameState = &gsm;
+  game.settings = &scene.CreateObject("Settings").AddComponent<SavedSettings>();
   player->game = &game;
   Step();
   gsm.SetUiState(GameStateManager::State::GameOver);

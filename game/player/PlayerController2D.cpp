@@ -47,7 +47,7 @@ void PlayerController2D::Start() {
   Require(inputFlags, "inputFlags");
   Require(puppet, "puppet");
   SetRagdollEnabled(false);
-  _groundMask = static_cast<int32_t>(1u << (static_cast<unsigned>(Layers::LayerIndex("Ground")) & 31u));
+  _groundMask = Layers::LayerMask("Ground");
   _stretching = 0;
   if (joint) {
     _jointAnchor = joint->anchor();

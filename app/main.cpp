@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "app/GameIcon.h"
 #include "app/Scenes.h"
+#include "platform/app/Window.h"
+#include "platform/render/PngFile.h"
+#include "platform/ui/Sprite.h"
 #include "platform/app/Engine.h"
 #include "platform/app/InputScript.h"
 #include "game/player/TouchCatcher.h"
@@ -29,6 +33,14 @@ int main(int argc, char** argv) {
     std::fputs(qm::UsageText().c_str(), stdout);
     return 0;
   }
+  if (!options.writeIcon.empty()) {
+    auto icon = qm::PaintGameIcon(options.iconSize);
+    if (!qm::WritePng(options.writeIcon, icon->width(), icon->height(), icon->pixels(), error)) {
+      std::fprintf(stderr, "quillmere: %s\n", error.c_str());
+      return 1;
+    }
+    return 0;
+  }
   // Listing the buttons builds the scene and draws nothing: no window needed.
   if (options.listButtons) options.headless = true;
   try {
@@ -36,6 +48,10 @@ int main(int argc, char** argv) {
     if (!engine.ok()) {
       std::fprintf(stderr, "quillmere: %s\n", engine.error().c_str());
       return engine.windowFailed() ? 3 : 1;  // 3 lets ./run.sh fall back to the headless demo
+    }
+    if (qm::Window* window = engine.window()) {
+      auto icon = qm::PaintGameIcon(64);
+      window->SetIcon(icon->width(), icon->height(), icon->pixels());
     }
     // The builder wires the whole scene first; Awake and OnEnable then run
     // for all of it in execution order, with every editor-set value in place.

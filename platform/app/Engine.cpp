@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "platform/app/Window.h"
 #include "platform/audio/AudioSystem.h"
@@ -35,6 +36,43 @@ std::string DefaultDataDir() {
   return dir;
 }
 
+// The folder of the running program (from /proc/self/exe), or "".
+std::string ProgramFolder() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.parent_path().string();
+}
+
+// The game's data: --assets when given; else the installed folder beside the
+// program (../share/quillmere, so that a moved prefix still works); else the
+// source tree's folder the build was made from. On failure `where` says every
+// place looked and the option that sets it.
+bool FindAssets(const std::string& given, std::string& where) {
+  std::error_code ec;
+  if (!given.empty()) {
+    if (std::filesystem::is_directory(given, ec)) {
+      where = given;
+      return true;
+    }
+    where = "the data folder given with --assets, " + given + ", is not a folder";
+    return false;
+  }
+  std::vector<std::string> places;
+  const std::string program = ProgramFolder();
+  if (!program.empty()) places.push_back(program + "/../share/quillmere");
+  places.push_back(QM_ASSETS_DIR);
+  for (const std::string& p : places)
+    if (std::filesystem::is_regular_file(p + "/game.json", ec)) {
+      where = std::filesystem::weakly_canonical(p, ec).string();
+      if (ec) where = p;
+      return true;
+    }
+  where = "cannot find the game's data (game.json) in";
+  for (const std::string& p : places) where += " " + p + ";";
+  where += " give the folder with --assets DIR";
+  return false;
+}
+
 double NowSeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -54,7 +92,15 @@ Engine::Engine(LaunchOptions options) : _options(std::move(options)) {
   Application::ResetQuit();
   Application::ClearPauseListeners();
   Application::SetHeadless(_options.headless);
-  if (!_options.assetsDir.empty()) Application::SetAssetsPath(_options.assetsDir);
+  {
+    std::string where;
+    if (FindAssets(_options.assetsDir, where)) {
+      Application::SetAssetsPath(where);
+    } else {
+      _ok = false;
+      _error = where;
+    }
+  }
 
   std::string data = _options.dataDir.empty() ? DefaultDataDir() : _options.dataDir;
   std::error_code ec;
@@ -67,6 +113,7 @@ Engine::Engine(LaunchOptions options) : _options(std::move(options)) {
   if (_ok && !EngineLog::SetFile(data + "/quillmere.log"))
     EngineLog::Warning(Str("cannot write the log file ", data, "/quillmere.log (", std::strerror(errno),
                            "); the log goes to the terminal only"));
+  if (_ok) EngineLog::Info("Game data from " + Application::assetsPath());
 
   Random::SetLaunchSeedFixed(_options.seed.has_value());
   Random::InitState(_options.seed ? *_options.seed : static_cast<int32_t>(Clock::SystemUtcTicks() & 0x7fffffff));

@@ -35,7 +35,8 @@ std::string UsageText() {
          "  --headless               run without a window or sound device\n"
          "  --frames N               stop after N frames\n"
          "  --seconds S              stop after S seconds since start-up\n"
-         "  --seed N                 seed the random source (32-bit integer)\n"
+         "  --seed N                 seed the random source (32-bit integer); the course then\n"
+         "                           depends on the seed alone\n"
          "  --data-dir DIR           keep saves, logs and traces in DIR\n"
          "  --fps N                  frame rate (headless: the fixed frame length)\n"
          "  --clock YYYY-MM-DDTHH:MM:SS  start the local clock at this time\n"
@@ -45,9 +46,11 @@ std::string UsageText() {
          "  --autoplay               let the bot play\n"
          "  --ads always|never|flaky fill rate of the local ad network\n"
          "  --scene NAME             game (default), showcase, physics (a physics sandbox) or course\n"
-         "  --assets DIR             read editor data from DIR\n"
+         "  --assets DIR             read the game's data from DIR (by default ../share/quillmere\n"
+         "                           beside the program, else the source tree's assets)\n"
          "  --trace FILE             write a per-frame trace of the scene\n"
-         "  --list-buttons           print the name of every button and exit\n"
+         "  --list-buttons           print the name of every button and exit (needs no display)\n"
+         "  --write-icon FILE        write the game's icon as a PNG and exit (with --size N, 16 to 1024)\n"
          "  --debug-physics          draw colliders, joints and ray casts\n"
          "  --help                   show this help\n";
 }
@@ -135,6 +138,13 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
       if (!value(o.ads)) return false;
       if (o.ads != "always" && o.ads != "never" && o.ads != "flaky")
         return error = "--ads needs always, never or flaky, not '" + o.ads + "'", false;
+    } else if (a == "--write-icon") {
+      if (!value(o.writeIcon)) return false;
+    } else if (a == "--size") {
+      if (!value(v)) return false;
+      int64_t n;
+      if (!ParseInt64(v, 16, 1024, n)) return error = "--size needs a whole number in [16, 1024], not '" + v + "'", false;
+      o.iconSize = static_cast<int>(n);
     } else if (a == "--scene") {
       if (!value(o.scene)) return false;
     } else {

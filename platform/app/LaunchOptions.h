@@ -31,6 +31,8 @@ struct LaunchOptions {
   std::string scene = "game";
   std::string assetsDir;
   bool listButtons = false;
+  std::string writeIcon;  // write the game's icon as a PNG here and exit
+  int iconSize = 256;
   bool debugPhysics = false;
   bool help = false;
 };

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/core/Application.h"
@@ -10,6 +11,10 @@
 namespace qm {
 
 Window::Window(const std::string& title, int width, int height) {
+  // The window's class is the desktop entry's StartupWMClass, so that the
+  // desktop ties the window to the menu entry and its icon.
+  setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     _error = SDL_GetError();
     return;
@@ -43,6 +48,15 @@ Window::~Window() {
 
 void Window::DrawableSize(int& w, int& h) const {
   SDL_GetWindowSizeInPixels(_window, &w, &h);
+}
+
+void Window::SetIcon(int width, int height, const std::vector<uint32_t>& rgba) {
+  if (!_window || width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height) return;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(rgba.data()), width, height, 32,
+                                                      width * 4, SDL_PIXELFORMAT_RGBA8888);
+  if (!s) return;
+  SDL_SetWindowIcon(_window, s);
+  SDL_FreeSurface(s);
 }
 
 void Window::ToggleFullscreen() {

@@ -2,7 +2,9 @@
 // The desktop window: resizable, portrait, high-DPI aware, F11 for fullscreen.
 // It turns SDL's events into the engine's input.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -10,6 +12,9 @@ namespace qm {
 
 class Window {
  public:
+  // The window class the desktop entry names (StartupWMClass).
+  static constexpr const char* kWindowClass = "quillmere";
+
   Window(const std::string& title, int width, int height);
   ~Window();
   Window(const Window&) = delete;
@@ -22,6 +27,8 @@ class Window {
   // Drains SDL's queue into Input and Screen; returns false on quit.
   bool PumpEvents();
   void ToggleFullscreen();
+  // The window's icon, from RGBA pixels (0xRRGGBBAA, top row first).
+  void SetIcon(int width, int height, const std::vector<uint32_t>& rgba);
   // Size of the drawable area in pixels (larger than the window on high-DPI).
   void DrawableSize(int& w, int& h) const;
 

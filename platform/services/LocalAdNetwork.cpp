@@ -1,0 +1,246 @@
+#include "platform/services/LocalAdNetwork.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/core/EngineLog.h"
+
+namespace qm {
+
+LocalAdNetwork& LocalAdNetwork::Shared() {
+  static LocalAdNetwork network;
+  return network;
+}
+
+LocalAdNetwork::LocalAdNetwork() : _worker([this] { Work(); }) {}
+
+LocalAdNetwork::~LocalAdNetwork() {
+  {
+    std::lock_guard<std::mutex> l(_lock);
+    _stop = true;
+  }
+  _wake.notify_all();
+  if (_worker.joinable()) _worker.join();
+}
+
+void LocalAdNetwork::Configure(const Config& config) {
+  std::lock_guard<std::mutex> l(_lock);
+  _config = config;
+  _rng = 0x9e3779b97f4a7c15ULL ^ config.seed;
+}
+
+bool LocalAdNetwork::initialized() const {
+  std::lock_guard<std::mutex> l(_lock);
+  return _initialized;
+}
+
+void LocalAdNetwork::Schedule(double at, std::function<void()> raise) {
+  _events.push_back({at, _order++, std::move(raise)});
+}
+
+// A seeded draw of the flaky fill (splitmix64): the same seed fails the same loads and shows.
+bool LocalAdNetwork::DrawFails() {
+  if (_config.fill == Fill::Always) return false;
+  if (_config.fill == Fill::Never) return true;
+  uint64_t z = (_rng += 0x9e3779b97f4a7c15ULL);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  z ^= z >> 31;
+  return static_cast<double>(z >> 11) / 9007199254740992.0 < _config.flakyFailShare;
+}
+
+void LocalAdNetwork::Initialize(std::function<void()> onComplete) {
+  std::lock_guard<std::mutex> l(_lock);
+  Schedule(_now + _config.initSeconds, [this, onComplete] {
+    {
+      std::lock_guard<std::mutex> g(_lock);
+      _initialized = true;
+    }
+    Raise(onComplete, nullptr);
+  });
+}
+
+int LocalAdNetwork::CreateRewardedAd(const std::string& unitId, Listener listener) {
+  std::lock_guard<std::mutex> l(_lock);
+  const int id = _nextAd++;
+  Ad& ad = _ads[id];
+  ad.unitId = unitId;
+  ad.listener = std::move(listener);
+  return id;
+}
+
+void LocalAdNetwork::Load(int id) {
+  std::lock_guard<std::mutex> l(_lock);
+  auto it = _ads.find(id);
+  if (it == _ads.end() || it->second.state != Ad::State::Created) return;
+  it->second.state = Ad::State::Loading;
+  const bool fails = DrawFails();
+  Schedule(_now + _config.loadSeconds, [this, id, fails] {
+    Listener listener;
+    {
+      std::lock_guard<std::mutex> g(_lock);
+      auto a = _ads.find(id);
+      if (a == _ads.end()) return;
+      a->second.state = fails ? Ad::State::Failed : Ad::State::Loaded;
+      listener = a->second.listener;
+    }
+    if (fails)
+      Raise([&] { if (listener.failedToLoad) listener.failedToLoad("no ad to fill the request"); }, nullptr);
+    else
+      Raise(listener.loaded, listener.failedToLoad);
+  });
+}
+
+bool LocalAdNetwork::IsLoaded(int id) const {
+  std::lock_guard<std::mutex> l(_lock);
+  auto it = _ads.find(id);
+  return it != _ads.end() && it->second.state == Ad::State::Loaded;
+}
+
+void LocalAdNetwork::Show(int id) {
+  std::lock_guard<std::mutex> l(_lock);
+  auto it = _ads.find(id);
+  if (it == _ads.end()) return;
+  Ad& ad = it->second;
+  auto failShow = [this, id](const char* why) {
+    Schedule(_now, [this, id, why] {
+      Listener listener;
+      {
+        std::lock_guard<std::mutex> g(_lock);
+        auto a = _ads.find(id);
+        if (a == _ads.end()) return;
+        listener = a->second.listener;
+      }
+      Raise([&] { if (listener.failedToShow) listener.failedToShow(why); }, nullptr);
+    });
+  };
+  if (ad.state != Ad::State::Loaded) {
+    failShow("the ad is not loaded");
+    return;
+  }
+  if (DrawFails()) {
+    ad.state = Ad::State::Failed;
+    failShow("the ad could not be shown");
+    return;
+  }
+  ad.state = Ad::State::Showing;
+  ad.startedAt = _now;
+  // Each event looks up the ad again: a close may have come first.
+  auto raiseIf = [this, id](bool (*when)(Ad&), std::function<void(const Listener&)> pick) {
+    return [this, id, when, pick] {
+      Listener listener;
+      {
+        std::lock_guard<std::mutex> g(_lock);
+        auto a = _ads.find(id);
+        if (a == _ads.end() || !when(a->second)) return;
+        listener = a->second.listener;
+      }
+      Raise([&] { pick(listener); }, listener.failedToShow);
+    };
+  };
+  Schedule(_now, raiseIf([](Ad& a) { return a.state == Ad::State::Showing; },
+                         [](const Listener& l) { if (l.opening) l.opening(); }));
+  Schedule(_now + _config.adSeconds, raiseIf(
+                                         [](Ad& a) {
+                                           if (a.state != Ad::State::Showing) return false;
+                                           a.rewardEarned = true;
+                                           return true;
+                                         },
+                                         [](const Listener& l) { if (l.userEarnedReward) l.userEarnedReward(); }));
+  Schedule(_now + _config.adSeconds + _config.closeAfterSeconds, raiseIf(
+                                                                     [](Ad& a) {
+                                                                       if (a.state != Ad::State::Showing) return false;
+                                                                       a.state = Ad::State::Closed;
+                                                                       return true;
+                                                                     },
+                                                                     [](const Listener& l) { if (l.closed) l.closed(); }));
+}
+
+void LocalAdNetwork::Close(int id) {
+  std::lock_guard<std::mutex> l(_lock);
+  auto it = _ads.find(id);
+  if (it == _ads.end() || it->second.state != Ad::State::Showing) return;
+  it->second.state = Ad::State::Closed;
+  Schedule(_now, [this, id] {
+    Listener listener;
+    {
+      std::lock_guard<std::mutex> g(_lock);
+      auto a = _ads.find(id);
+      if (a == _ads.end()) return;
+      listener = a->second.listener;
+    }
+    Raise(listener.closed, nullptr);
+  });
+}
+
+bool LocalAdNetwork::showing(Showing& out) const {
+  std::lock_guard<std::mutex> l(_lock);
+  for (const auto& [id, ad] : _ads)
+    if (ad.state == Ad::State::Showing) {
+      out = {id, ad.unitId, ad.startedAt, ad.startedAt + _config.adSeconds, ad.rewardEarned};
+      return true;
+    }
+  return false;
+}
+
+void LocalAdNetwork::Advance(double now) {
+  std::unique_lock<std::mutex> l(_lock);
+  _now = now;
+  auto due = [this] {
+    return std::any_of(_events.begin(), _events.end(), [this](const Event& e) { return e.at <= _now; });
+  };
+  if (!due() && !_busy) return;
+  _wake.notify_all();
+  _caughtUp.wait(l, [&] { return !_busy && !due(); });
+}
+
+void LocalAdNetwork::Reset() {
+  std::unique_lock<std::mutex> l(_lock);
+  _caughtUp.wait(l, [&] { return !_busy; });
+  _events.clear();
+  _ads.clear();
+  _initialized = false;
+  _now = 0;
+}
+
+// Runs an event's effect; a failure inside it becomes the ad's failure
+// event (an unsuccessful outcome for whoever asked), never a dead worker.
+void LocalAdNetwork::Raise(const std::function<void()>& f, const std::function<void(const std::string&)>& onError) {
+  if (!f) return;
+  try {
+    f();
+  } catch (const std::exception& e) {
+    EngineLog::Error(std::string("ad network: an event failed: ") + e.what());
+    if (onError) onError(e.what());
+  } catch (...) {
+    EngineLog::Error("ad network: an event failed");
+    if (onError) onError("unknown failure");
+  }
+}
+
+void LocalAdNetwork::Work() {
+  std::unique_lock<std::mutex> l(_lock);
+  for (;;) {
+    _wake.wait(l, [this] {
+      return _stop ||
+             std::any_of(_events.begin(), _events.end(), [this](const Event& e) { return e.at <= _now; });
+    });
+    if (_stop) return;
+    // The earliest due event first; ties in the order they were asked for.
+    auto next = std::min_element(_events.begin(), _events.end(), [this](const Event& a, const Event& b) {
+      const bool ad = a.at <= _now, bd = b.at <= _now;
+      if (ad != bd) return ad;
+      return a.at != b.at ? a.at < b.at : a.order < b.order;
+    });
+    std::function<void()> raise = std::move(next->raise);
+    _events.erase(next);
+    _busy = true;
+    l.unlock();
+    raise();
+    l.lock();
+    _busy = false;
+    _caughtUp.notify_all();
+  }
+}
+
+}  // namespace qm

@@ -11,7 +11,9 @@ ctest --test-dir build/test --output-on-failure -j "$(nproc)" "$@"
 # The ad network's worker thread under ThreadSanitizer: one small program.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_TSAN=ON -DQM_BUILD_BENCH=OFF >/dev/null
 cmake --build build/tsan --target test_services
-TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_services --gtest_filter='AdNetwork*:AdManager*'
+TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_services --gtest_filter='AdNetwork*'
+cmake --build build/tsan --target test_ads
+TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_ads
 # A Release build with the default options (tests and benchmarks) must
 # compile too: the optimiser's warnings differ from the Debug build's.
 # Built, not run.

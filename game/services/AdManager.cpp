@@ -1,0 +1,241 @@
+#include "game/services/AdManager.h"
+
+#include "game/progress/SavedSettings.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/core/Time.h"
+#include "platform/services/LocalAdNetwork.h"
+
+namespace qm {
+
+namespace {
+constexpr float kClosedDelay = 0.75f;  // the closed state is processed this long after the last frame
+constexpr float kRetryLoadSeconds = 5.0f;
+
+bool RetriesAfter(InitiatorHandle i) {
+  switch (i) {
+    case InitiatorHandle::Earn250CostumeButton:
+    case InitiatorHandle::Earn250BackpackButton:
+    case InitiatorHandle::Claim2xDiamondsButton:
+    case InitiatorHandle::ClaimUnlockableRewardCostume:
+    case InitiatorHandle::UnlockCostumeInShop:
+    case InitiatorHandle::UnlockBackpackInShop:
+    case InitiatorHandle::UpgradeChestToEpic:
+    case InitiatorHandle::UpgradeChestToLegendary:
+    case InitiatorHandle::ReplenishMissionLives: return true;
+    default: return false;
+  }
+}
+}  // namespace
+
+void AdManager::Start() {
+  Require(settings, "settings");
+  if (!network) network = &LocalAdNetwork::Shared();
+  _isShowingAd = false;
+}
+
+void AdManager::OnDestroy() {
+  if (_pausedAudio) AudioListener::SetPause(false);
+}
+
+bool AdManager::IsRewardVideoAvailable() const {
+  std::lock_guard<std::mutex> l(_inbox->lock);
+  return _rewardedAd != 0 && _inbox->rewardAdIsLoaded;
+}
+
+bool AdManager::WatchVideoForReward(IRewardAdCallback* cb, InitiatorHandle initiator, const std::string& payload) {
+  const bool ok = settings->GdprAccept() && !_rewardCallback && _rewardedAd != 0 && network->IsLoaded(_rewardedAd);
+  if (!ok) {
+    if (cb) cb->OnRewardUnsuccessful(initiator, payload);
+    return false;
+  }
+  _callbackInitiator = initiator;
+  _callbackPayload = payload;
+  _rewardCallback = cb;
+  {
+    std::lock_guard<std::mutex> l(_inbox->lock);
+    _inbox->pendingInitiator = initiator;
+    _inbox->rewardEarned = false;
+    _inbox->rewardAdIsLoaded = false;
+  }
+  network->Show(_rewardedAd);
+  _isShowingAd = true;
+  return true;
+}
+
+void AdManager::CloseShownAd() {
+  if (_isShowingAd && network) network->Close(_rewardedAd);
+}
+
+void AdManager::Forget(IRewardAdCallback* cb) {
+  if (_rewardCallback == cb) _rewardCallback = nullptr;
+}
+
+// ---- listeners: the network's thread; they queue and set flags only ----
+
+void AdManager::OnAdLoaded() {
+  const bool loaded = network && _rewardedAd != 0 && network->IsLoaded(_rewardedAd);
+  std::lock_guard<std::mutex> l(_inbox->lock);
+  _inbox->rewardAdIsLoaded = loaded;
+}
+
+void AdManager::RewardSuccess() {
+  std::lock_guard<std::mutex> l(_inbox->lock);
+  _inbox->requests.push_back({CallbackRequestType::RewardSuccess, 0});
+}
+
+void AdManager::RewardFail() {
+  std::lock_guard<std::mutex> l(_inbox->lock);
+  _inbox->requests.push_back({CallbackRequestType::RewardFail, 0});
+}
+
+void AdManager::OnAdClosed() {
+  std::lock_guard<std::mutex> l(_inbox->lock);
+  _inbox->requests.push_back({CallbackRequestType::AdClosed, _inbox->nextDeferedCbTime});
+}
+
+void AdManager::RetryFetch() {
+  std::lock_guard<std::mutex> l(_inbox->lock);
+  if (RetriesAfter(_inbox->pendingInitiator)) _inbox->needRequestRewardAd = true;
+}
+
+void AdManager::ForceFetchRewardVideo() {
+  std::lock_guard<std::mutex> l(_inbox->lock);
+  _inbox->needRequestRewardAd = true;
+}
+
+// ---- the game's thread ----
+
+bool AdManager::Initialize() {
+  if (!settings->GdprAccept()) return false;
+  _isInitialised = true;
+  std::weak_ptr<Inbox> inbox = _inbox;
+  network->Initialize([inbox] {
+    if (auto box = inbox.lock()) {
+      std::lock_guard<std::mutex> l(box->lock);
+      box->needRequestRewardAd = true;
+    }
+  });
+  return true;
+}
+
+void AdManager::RequestVideoRewardAd() {
+  {
+    std::lock_guard<std::mutex> l(_inbox->lock);
+    _inbox->needRequestRewardAd = false;
+    _inbox->rewardAdIsLoaded = false;
+  }
+  // The listeners hold the inbox, not this component: an event that comes
+  // after the component has gone changes nothing.
+  std::shared_ptr<Inbox> box = _inbox;
+  LocalAdNetwork* net = network;
+  LocalAdNetwork::Listener l;
+  auto self = std::make_shared<int>(0);
+  l.loaded = [box, net, self] {
+    const bool loaded = net->IsLoaded(*self);
+    std::lock_guard<std::mutex> g(box->lock);
+    box->rewardAdIsLoaded = loaded;
+  };
+  l.failedToLoad = [box](const std::string&) {
+    std::lock_guard<std::mutex> g(box->lock);
+    box->rewardAdIsLoaded = false;
+    box->loadFailed = true;
+  };
+  l.opening = [] {};
+  // A show that fails releases the requester and asks for a fresh ad.
+  l.failedToShow = [box](const std::string&) {
+    std::lock_guard<std::mutex> g(box->lock);
+    box->requests.push_back({CallbackRequestType::RewardFail, 0});
+    box->requests.push_back({CallbackRequestType::AdClosed, 0});
+    box->needRequestRewardAd = true;
+  };
+  l.userEarnedReward = [box] {
+    std::lock_guard<std::mutex> g(box->lock);
+    box->rewardEarned = true;
+    box->requests.push_back({CallbackRequestType::RewardSuccess, 0});
+  };
+  // Closed: without the reward the requester hears of its failure; the
+  // closed state waits 0.75 s; a new ad is asked for.
+  l.closed = [box] {
+    std::lock_guard<std::mutex> g(box->lock);
+    if (!box->rewardEarned) box->requests.push_back({CallbackRequestType::RewardFail, 0});
+    box->requests.push_back({CallbackRequestType::AdClosed, box->nextDeferedCbTime});
+    box->needRequestRewardAd = true;
+  };
+  _rewardedAd = network->CreateRewardedAd(adUnitEarn250, l);
+  *self = _rewardedAd;
+  network->Load(_rewardedAd);
+}
+
+void AdManager::Update() {
+  const float now = Time::time();
+  {
+    std::lock_guard<std::mutex> l(_inbox->lock);
+    _inbox->nextDeferedCbTime = now + kClosedDelay;
+  }
+  if (_isShowingAd != _pausedAudio) {
+    AudioListener::SetPause(_isShowingAd);
+    _pausedAudio = _isShowingAd;
+  }
+  // The network raises what is due by now, on its own thread, before this returns.
+  network->Advance(Time::timeAsDouble());
+  if (!_isInitialised && !Initialize()) return;
+
+  // The due requests, taken out under the lock and acted on outside it.
+  CallbackRequest due[16];
+  size_t count = 0;
+  bool request = false;
+  {
+    std::lock_guard<std::mutex> l(_inbox->lock);
+    auto& q = _inbox->requests;
+    for (size_t i = 0; i < q.size();) {
+      if (q[i].atTime <= now && count < 16) {
+        due[count++] = q[i];
+        q.erase(q.begin() + static_cast<std::ptrdiff_t>(i));
+      } else {
+        ++i;
+      }
+    }
+    // A load that found no ad is tried again a little later.
+    if (_inbox->loadFailed) {
+      _inbox->loadFailed = false;
+      _retryLoadAt = now + kRetryLoadSeconds;
+    }
+    if (_retryLoadAt >= 0 && now >= _retryLoadAt) {
+      _retryLoadAt = -1;
+      _inbox->needRequestRewardAd = true;
+    }
+    request = _inbox->needRequestRewardAd;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    switch (due[i].type) {
+      case CallbackRequestType::AdClosed:
+        _callbackInitiator = InitiatorHandle::None;
+        _callbackPayload.clear();
+        _isShowingAd = false;
+        break;
+      case CallbackRequestType::RewardSuccess:
+      case CallbackRequestType::RewardFail: {
+        IRewardAdCallback* cb = _rewardCallback;
+        const InitiatorHandle initiator = _callbackInitiator;
+        const std::string payload = _callbackPayload;
+        _rewardCallback = nullptr;
+        _callbackPayload.clear();
+        _callbackInitiator = InitiatorHandle::None;
+        {
+          std::lock_guard<std::mutex> l(_inbox->lock);
+          _inbox->pendingInitiator = InitiatorHandle::None;
+        }
+        if (cb) {
+          if (due[i].type == CallbackRequestType::RewardSuccess)
+            cb->OnRewardSuccessful(initiator, payload);
+          else
+            cb->OnRewardUnsuccessful(initiator, payload);
+        }
+        break;
+      }
+    }
+  }
+  if (request) RequestVideoRewardAd();
+}
+
+}  // namespace qm

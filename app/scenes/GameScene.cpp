@@ -53,6 +53,8 @@
 #include "platform/render/WorldText.h"
 #include "platform/ui/Canvas.h"
 #include "platform/services/AnalyticsClient.h"
+#include "platform/services/LocalAdNetwork.h"
+#include "game/services/AdManager.h"
 
 namespace qm {
 
@@ -322,8 +324,37 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   player.rope = &rope;
   rope.hitSound = sounds.hit;
 
+  // ---- rewarded ads ----
+  const DataNode adData = assets.Keep(DataDocument::Load("ads.json"));
+  LocalAdNetwork::Config adConfig;
+  // The data's fill for normal launches; --ads for tests and tryouts.
+  const std::string dataFill = adData.String("fill");
+  if (dataFill != "always" && dataFill != "never" && dataFill != "flaky")
+    adData["fill"].Fail("must be \"always\", \"never\" or \"flaky\"");
+  const std::string fill = engine.options().ads.empty() ? dataFill : engine.options().ads;
+  adConfig.fill = fill == "never" ? LocalAdNetwork::Fill::Never
+                  : fill == "flaky" ? LocalAdNetwork::Fill::Flaky
+                                    : LocalAdNetwork::Fill::Always;
+  adConfig.seed = engine.options().seed ? static_cast<uint32_t>(*engine.options().seed) : 1u;
+  adConfig.initSeconds = adData.FloatIn("initSeconds", 0, 10);
+  adConfig.loadSeconds = adData.FloatIn("loadSeconds", 0, 30);
+  adConfig.adSeconds = adData.FloatIn("adSeconds", 1, 60);
+  adConfig.closeAfterSeconds = adData.FloatIn("closeAfterSeconds", 0, 10);
+  adConfig.flakyFailShare = adData.FloatIn("flakyFailShare", 0, 1);
+  LocalAdNetwork::Shared().Reset();
+  LocalAdNetwork::Shared().Configure(adConfig);
+  auto& ads = scene.CreateObject("AdManager").AddComponent<AdManager>();
+  ads.settings = &settings;
+  ads.adUnitEarn250 = adData.String("adUnit");
+  game.adManager = &ads;
+  std::vector<std::string> sponsors;
+  adData["sponsors"].RequireSize(1, 64);
+  adData["sponsors"].ForEach([&](const DataNode& n, size_t) { sponsors.push_back(n.asString()); });
+
   // ---- screens ----
   ScreenLinks screenLinks;
+  screenLinks.adManager = &ads;
+  screenLinks.adSponsors = sponsors;
   screenLinks.game = &game;
   screenLinks.settings = &settings;
   screenLinks.best = markers.best;

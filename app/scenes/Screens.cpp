@@ -21,6 +21,9 @@
 #include "game/services/GdprUi.h"
 #include "game/services/SettingsUi.h"
 #include "game/services/StartupNotice.h"
+#include "game/services/AdCard.h"
+#include "game/services/AdManager.h"
+#include "game/flow/Flurry.h"
 #include "game/services/ToggleController.h"
 #include "game/services/UiSounds.h"
 #include "platform/anim/AnimationController.h"
@@ -55,10 +58,16 @@ constexpr int32_t kEscapeKey = 27;  // the desktop's back button
 
 // Hands the catcher's pointer events to the touch catcher, so that a press
 // anywhere but on a widget is the game's one input.
+// While an ad is on screen no press reaches the game, and what was held is let go.
 class PointerRelay : public Component, public IPointerDownHandler, public IPointerUpHandler {
  public:
   TouchCatcher* catcher = nullptr;
+  AdManager* ads = nullptr;
+  void Update() override {
+    if (ads && ads->IsCurrentlyShowingAd() && catcher) catcher->ReleaseAll();
+  }
   void OnPointerDown(PointerEventData& e) override {
+    if (ads && ads->IsCurrentlyShowingAd()) return;
     if (catcher) catcher->OnPointerDown(e.pointerId);
   }
   void OnPointerUp(PointerEventData& e) override {
@@ -196,7 +205,9 @@ class ScreensBuilder {
     img.color = Color::clear();
     img.raycastTarget = true;
     _parts.touchCatcher = &o.AddComponent<TouchCatcher>();
-    o.AddComponent<PointerRelay>().catcher = _parts.touchCatcher;
+    auto& relay = o.AddComponent<PointerRelay>();
+    relay.catcher = _parts.touchCatcher;
+    relay.ads = _links.adManager;
     uiSystem.keyPressTarget = &o;
   }
 
@@ -282,6 +293,9 @@ class ScreensBuilder {
     ui.noDiamondsThisFailedMission = &ObjIn("MissionFailedPanel", "NoDiamondsThisFailedMission");
     ui.diamondsThisSuccessfulMission = &In<Text>("MissionCompletedPanel", "DiamondsThisSuccessfulMission");
     ui.noDiamondsThisSuccessfulMission = &ObjIn("MissionCompletedPanel", "NoDiamondsThisSuccessfulMission");
+    ui.doubleDiamondsButton = &ObjIn("GameOverPanel", "DoubleDiamondsButton");
+    ui.doubleDiamondsButtonFailedMission = &ObjIn("MissionFailedPanel", "DoubleDiamondsButton");
+    ui.doubleDiamondsButtonSuccessfulMission = &ObjIn("MissionCompletedPanel", "DoubleDiamondsButton");
     ui.noThanksClaim2Xbutton = &In<Text>("GameOverPanel", "ContinueButtonLabel");
     ui.noThanksClaim2XbuttonFailedMission = &In<Text>("MissionFailedPanel", "ContinueButtonLabel");
     ui.noThanksClaim2XbuttonSuccessfulMission = &In<Text>("MissionCompletedPanel", "ContinueButtonLabel");
@@ -493,7 +507,12 @@ class ScreensBuilder {
 
     Bind("Title", "SettingsButton", [g] { g->OnSettingsButtonPressed(); });
     Bind("Title", "ShopButton", [g] { g->OnShopButtonPressed(); });
-    Bind("Title", "MissionsButton", [g] { g->GoToDailyMissions(); });
+    Bind("Title", "MissionsButton", [game, g] {
+      if (game)
+        game->OnMissionsButtonPressed();
+      else
+        g->GoToDailyMissions();
+    });
     Bind("Title", "LeaderboardButton", nullptr);
 
     // The tabs switch at once; the shop adds its tile refresh to them.
@@ -528,6 +547,7 @@ class ScreensBuilder {
     // The chest opens on a tap, or on declining the upgrade.
     DailyRewardUi* chest = _parts.dailyReward;
     chest->game = game;
+    chest->adManager = _links.adManager;
     chest->settings = _links.settings;
     chest->chestTitle = &In<Text>("ChestPanel", "ChestTitle");
     chest->noThanksButton = &In<Text>("ChestPanel", "NoThanksButtonLabel");
@@ -553,11 +573,18 @@ class ScreensBuilder {
       if (game) game->UserDismissesNotificationsRequest();
     });
 
-    // Taking the run's diamonds leaves every game-over panel the same way.
-    for (const char* panel : {"GameOverPanel", "MissionFailedPanel", "MissionCompletedPanel"})
+    // Taking the run's diamonds leaves every game-over panel the same way;
+    // doubling them plays its own click or error sound.
+    for (const char* panel : {"GameOverPanel", "MissionFailedPanel", "MissionCompletedPanel"}) {
       Bind(panel, "ContinueButton", [game] {
         if (game) game->Claim1xDiamonds();
       });
+      Bind(panel, "DoubleDiamondsButton", [game] {
+        if (game) game->Claim2xDiamonds();
+      }, /*clickSound=*/false);
+    }
+    BuildAdCard();
+    BuildFlurry();
     _parts.claim2XMain = &AddShake(ObjIn("GameOverPanel", "DoubleDiamondsButton"), amp, len, wobble);
     _parts.claim2XMissions = &AddShake(ObjIn("MissionFailedPanel", "DoubleDiamondsButton"), amp, len, wobble);
     _parts.claim2XPosition = &In<RectTransform>("GameOverPanel", "DoubleDiamondsButton");
@@ -574,6 +601,59 @@ class ScreensBuilder {
       AddShake(ObjIn(panel, widget), amp, len, wobble);
   }
 
+  // The ad on screen: a sponsor card over everything. Its driver lives on an
+  // object of its own, since the card's panel is hidden between ads.
+  void BuildAdCard() {
+    SceneObject& panel = Panel("AdCard");
+    panel.SetActive(false);
+    if (!_links.adManager) return;
+    SceneObject& driver = _scene.CreateObject("AdCardDriver", &_canvas->transform());
+    driver.AddComponent<RectTransform>();
+    auto& card = driver.AddComponent<AdCard>();
+    card.adManager = _links.adManager;
+    card.panel = &panel;
+    card.sponsorText = &In<Text>("AdCard", "AdSponsor");
+    card.countdownText = &In<Text>("AdCard", "AdCountdown");
+    card.sponsors = _links.adSponsors;
+    AdCard* c = &card;
+    Bind("AdCard", "AdCloseButton", [c] { c->OnCloseClicked(); });
+    _parts.adCard = &card;
+  }
+
+  // Diamonds flying to the balance, drawn over the panels.
+  void BuildFlurry() {
+    const DataNode f = _root["flurry"];
+    SceneObject& o = _scene.CreateObject("Flurry", &_canvas->transform());
+    o.AddComponent<RectTransform>().Stretch();
+    auto& flurry = o.AddComponent<Flurry>();
+    const int count = f.IntIn("count", 1, 32);
+    const float size = f.FloatIn("size", 8, 400);
+    for (int i = 0; i < count; ++i) {
+      SceneObject& d = _scene.CreateObject(Str("FlyingDiamond", i + 1), &o.transform());
+      auto& rt = d.AddComponent<RectTransform>();
+      rt.Place({0, 0}, {0, 0}, {size, size});
+      auto& img = d.AddComponent<Image>();
+      img.sprite = _sprites.Get("diamond");
+      img.color = _layout.ColourOf(f["colour"]);
+      img.raycastTarget = false;
+      flurry.diamonds.push_back(&rt);
+    }
+    flurry.endPos = &In<RectTransform>("BalanceDisplay", "BalanceIcon");
+    f["wiggles"].RequireSize(1, 16);
+    f["wiggles"].ForEach([&](const DataNode& c, size_t) { flurry.wiggles.push_back(c.asCurve()); });
+    f["speeds"].RequireSize(1, 16);
+    f["speeds"].ForEach([&](const DataNode& c, size_t) { flurry.speeds.push_back(c.asCurve()); });
+    flurry.scaleOverTime = f["scaleOverTime"].asCurve();
+    flurry.wiggleScaleX = f.FloatIn("wiggleScaleX", 0, 10);
+    flurry.wiggleScaleY = f.FloatIn("wiggleScaleY", 0, 10);
+    flurry.flurryDuration = f.FloatIn("duration", 0.05f, 10);
+    flurry.flurryDelay = f.FloatIn("delay", 0, 10);
+    flurry.settings = _links.settings;
+    flurry.gameState = _parts.gameState;
+    flurry.adManager = _links.adManager;
+    _parts.flurry = &flurry;
+  }
+
   void WireGame() {
     if (!_links.game) return;
     GameController& game = *_links.game;
@@ -585,6 +665,8 @@ class ScreensBuilder {
     game.claimMissionBundleButtonPosition = _parts.claimBundlePosition;
     game.claim2XButtonAnimatorMain = _parts.claim2XMain;
     game.claim2XButtonAnimatorMissions = _parts.claim2XMissions;
+    game.flurry = _parts.flurry;
+    game.adManager = _links.adManager;
   }
 
   Scene& _scene;

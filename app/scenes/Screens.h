@@ -31,6 +31,9 @@ class DirectorBooth;
 class UiSounds;
 class GdprUi;
 class SettingsUi;
+class AdManager;
+class AdCard;
+class Flurry;
 
 struct ScreenLinks {
   GameController* game = nullptr;
@@ -42,6 +45,9 @@ struct ScreenLinks {
   AudioClip* buttonClip = nullptr;
   AudioClip* purchaseOkClip = nullptr;
   AudioClip* purchaseErrorClip = nullptr;
+  // Rewarded ads: the card, the claims and the chest's upgrades use it.
+  AdManager* adManager = nullptr;
+  std::vector<std::string> adSponsors;
 };
 
 struct ScreenParts {
@@ -57,6 +63,8 @@ struct ScreenParts {
   UiSounds* sounds = nullptr;
   GdprUi* gdpr = nullptr;
   SettingsUi* settingsUi = nullptr;
+  AdCard* adCard = nullptr;
+  Flurry* flurry = nullptr;
   AnimationController* claim2XMain = nullptr;
   AnimationController* claim2XMissions = nullptr;
   RectTransform* claim2XPosition = nullptr;

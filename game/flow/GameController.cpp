@@ -5,6 +5,9 @@
 
 #include "game/ExecutionOrder.h"
 #include "game/flow/ChangingRoom.h"
+#include "game/flow/Flurry.h"
+#include "game/services/AdManager.h"
+#include "platform/ui/RectTransform.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/UiController.h"
 #include "game/level/BestScoreMarker.h"
@@ -200,7 +203,12 @@ void GameController::AbandonRun() {
   ResetGame(defsMainGame);
 }
 
+void GameController::OnDestroy() {
+  if (adManager) adManager->Forget(this);
+}
+
 void GameController::CreditUnclaimedDiamonds() {
+  if (flurry) flurry->CreditPending();
   if (diamondsThisGame <= 0 || gameState->UiState() != GameStateManager::State::GameOver) return;
   settings->AdjustCoinBalance(diamondsThisGame);
   diamondsThisGame = 0;
@@ -241,9 +249,78 @@ void GameController::OnClaimRewardOutfitClicked() {
   StartRoutine(DoClaimRewardAfterDelay());
 }
 
-// The claim needs a rewarded ad; with no ad service there is none to show,
-// so the panel stays and the player may still let the outfit go.
-Routine GameController::DoClaimRewardAfterDelay() { co_await WaitSeconds{1.7f}; }
+// Without an ad to show the panel stays: the player may claim again or let the outfit go.
+Routine GameController::DoClaimRewardAfterDelay() {
+  co_await WaitSeconds{kClaimDelay};
+  StartClaimRewardWithAd(InitiatorHandle::ClaimUnlockableRewardCostume);
+}
+
+void GameController::StartClaimRewardWithAd(InitiatorHandle initiator) {
+  if (adManager && adManager->IsRewardVideoAvailable()) adManager->WatchVideoForReward(this, initiator, "");
+}
+
+void GameController::Claim2xDiamonds() {
+  if (!adManager || !adManager->IsRewardVideoAvailable()) {
+    AnimationController* shake = IsMainGameMode() ? claim2XButtonAnimatorMain : claim2XButtonAnimatorMissions;
+    if (shake) shake->SetTrigger("Shake");
+    if (ui) ui->PlayButtonErrorSfx();
+    return;
+  }
+  if (ui) ui->PlayButtonClickSfx();
+  // The run's diamonds at once; the same again flies in once the ad has paid.
+  settings->AdjustCoinBalance(diamondsThisGame);
+  _bonusScore = diamondsThisGame;
+  diamondsThisGame = 0;
+  adManager->WatchVideoForReward(this, InitiatorHandle::Claim2xDiamondsButton, "");
+  settings->TelemetryEvent(SavedSettings::Telemetry::Claim2XDiamonds);
+}
+
+void GameController::OnRewardSuccessful(InitiatorHandle initiator, const std::string&) {
+  switch (initiator) {
+    case InitiatorHandle::ClaimUnlockableRewardCostume: {
+      settings->UnlockAsset(_rewardCostumeId);
+      settings->SetCurrentCostume(_rewardCostumeId);
+      if (const Costume* c = settings->CostumeById(_rewardCostumeId))
+        settings->TelemetryEvent(SavedSettings::Telemetry::EquipCostume, c->ItemName);
+      if (player) player->ApplyCostumeAndBackpack();
+      if (ui) ui->SetUnlockProgress(0, true);
+      gameState->ExitGameOverRewarded();
+      break;
+    }
+    case InitiatorHandle::Claim2xDiamondsButton: {
+      RectTransform* from = IsMainGameMode() ? claim2XButtonPosition : claim2XButtonMissionPosition;
+      if (_bonusScore > 0 && flurry && from) {
+        Vector3 c[4];
+        from->GetWorldCorners(c);
+        const Vector3 centre = (c[0] + c[2]) * 0.5f;
+        flurry->TriggerFlurry({centre.x, centre.y + (c[2].y - c[0].y) * 0.5f, 0}, _bonusScore);
+      } else if (_bonusScore > 0) {
+        settings->AdjustCoinBalance(_bonusScore);  // no flight to carry them: credited at once
+      }
+      _bonusScore = 0;
+      StartRoutine(ResetGameAfterFlurry());
+      break;
+    }
+    default: break;
+  }
+}
+
+void GameController::OnRewardUnsuccessful(InitiatorHandle initiator, const std::string&) {
+  if (initiator != InitiatorHandle::Claim2xDiamondsButton) return;
+  settings->AdjustCoinBalance(diamondsThisGame);
+  _bonusScore = 0;
+  ResetGame(defsMainGame);
+}
+
+Routine GameController::ResetGameAfterFlurry() {
+  while (flurry && flurry->gameObject().activeSelf()) co_await EndOfFrame{};
+  ResetGame(_currentLevel);
+}
+
+void GameController::OnMissionsButtonPressed() {
+  settings->TelemetryEvent(SavedSettings::Telemetry::NavigateTo, "missions_open");
+  gameState->GoToDailyMissions();
+}
 
 void GameController::OnLoseItClicked() {
   if (!IsMainGameMode()) {
@@ -256,9 +333,15 @@ void GameController::OnLoseItClicked() {
   gameState->ExitGameOverRewarded();
 }
 
-// The diamonds reach the balance at once: there is no diamond flight.
 void GameController::FlurryDiamonds(int amount) {
-  settings->AdjustCoinBalance(amount);
+  if (flurry)
+    flurry->TriggerFlurry({Screen::width() * 0.5f, Screen::height() * 0.5f, 0}, amount);
+  else
+    settings->AdjustCoinBalance(amount);
+}
+
+void GameController::ShowDiamondFlight() {
+  if (flurry) flurry->TriggerFlurry({Screen::width() * 0.5f, Screen::height() * 0.5f, 0}, 0);
 }
 
 void GameController::BookNextDailyReward() {

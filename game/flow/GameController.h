@@ -9,6 +9,7 @@
 #include "game/level/LevelHost.h"
 #include "game/meta/ChestHost.h"
 #include "game/player/PlayerHost.h"
+#include "game/services/AdManager.h"
 #include "game/services/ServicesHost.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Component.h"
@@ -37,7 +38,12 @@ class RectTransform;
 struct Costume;
 struct Backpack;
 
-class GameController : public Component, public PlayerHost, public LevelHost, public ChestHost, public SoundHost {
+class GameController : public Component,
+                       public PlayerHost,
+                       public LevelHost,
+                       public ChestHost,
+                       public SoundHost,
+                       public IRewardAdCallback {
  public:
   // Editor-set.
   Level* defsMainGame = nullptr;
@@ -117,6 +123,15 @@ class GameController : public Component, public PlayerHost, public LevelHost, pu
   void OnGdprChanged();
   // The distance reward outfit on its panel: claim it with an ad, or let it go.
   void OnClaimRewardOutfitClicked();
+  // Doubles the run's diamonds with a rewarded ad; shakes without one.
+  void Claim2xDiamonds();
+  void StartClaimRewardWithAd(InitiatorHandle initiator);
+  void OnRewardSuccessful(InitiatorHandle initiator, const std::string& payload) override;
+  void OnRewardUnsuccessful(InitiatorHandle initiator, const std::string& payload) override;
+  void OnMissionsButtonPressed();
+  // The chest's diamonds, already credited with its opening, fly for the eye.
+  void ShowDiamondFlight() override;
+  static constexpr float kClaimDelay = 1.7f;
   void OnLoseItClicked();
   // The daily chest: its diamonds, its completion, and the notifications prompt after it.
   void FlurryDiamonds(int amount);
@@ -136,6 +151,7 @@ class GameController : public Component, public PlayerHost, public LevelHost, pu
   int executionOrder() const override;
   void Start() override;
   void Update() override;
+  void OnDestroy() override;
 
   // Where CaptureScreenshot writes, inside the data folder.
   static constexpr const char* kScreenshotFile = "quillmere-screenshot.png";
@@ -145,6 +161,7 @@ class GameController : public Component, public PlayerHost, public LevelHost, pu
   Routine ReinstateUi();
   Routine ShowPromptForNotificationsAfterDelay();
   Routine DoClaimRewardAfterDelay();
+  Routine ResetGameAfterFlurry();
   void AdvanceUnlockProgress(float distanceLastGame, int& newProgress, const Costume*& reward);
 
   bool _isPlaying = false;

@@ -143,6 +143,9 @@ void UiController::Update() {
       ShowObject(noDiamondsThisGame, d < 1);
       ShowObject(noDiamondsThisFailedMission, d < 1);
       ShowObject(noDiamondsThisSuccessfulMission, d < 1);
+      ShowObject(doubleDiamondsButton, d > 0);
+      ShowObject(doubleDiamondsButtonFailedMission, d > 0);
+      ShowObject(doubleDiamondsButtonSuccessfulMission, d > 0);
       const char* caption = d > 0 ? "NO THANKS" : "CONTINUE";
       Write(noThanksClaim2Xbutton, caption);
       Write(noThanksClaim2XbuttonFailedMission, caption);

@@ -36,6 +36,10 @@ class UiController : public Component {
   SceneObject* noDiamondsThisFailedMission = nullptr;
   Text* diamondsThisSuccessfulMission = nullptr;
   SceneObject* noDiamondsThisSuccessfulMission = nullptr;
+  // The double-diamonds offers, shown only on a run with diamonds to double.
+  SceneObject* doubleDiamondsButton = nullptr;
+  SceneObject* doubleDiamondsButtonFailedMission = nullptr;
+  SceneObject* doubleDiamondsButtonSuccessfulMission = nullptr;
   Text* noThanksClaim2Xbutton = nullptr;
   Text* noThanksClaim2XbuttonFailedMission = nullptr;
   Text* noThanksClaim2XbuttonSuccessfulMission = nullptr;

@@ -13,6 +13,8 @@ class ChestHost {
   virtual void BookNextDailyReward() = 0;
   // NO THANKS on a closed chest: leave it for later.
   virtual void DeclineDailyReward() = 0;
+  // The chest's diamonds fly to the balance (they were credited with the opening).
+  virtual void ShowDiamondFlight() = 0;
   // The reveal is over: leave the chest screen.
   virtual void OnDailyRewardComplete() = 0;
 

@@ -75,9 +75,30 @@ void DailyRewardUi::OnDeclineButtonClicked() {
   if (game) game->DeclineDailyReward();
 }
 
-// There is no ad service: an upgrade is refused as when no ad is available.
-void DailyRewardUi::OnUpgradeToEpicClicked() {}
-void DailyRewardUi::OnUpgradeToLegendaryClicked() {}
+void DailyRewardUi::OnUpgradeToEpicClicked() {
+  if (_isChestTapped || !adManager || !adManager->IsRewardVideoAvailable()) return;
+  adManager->WatchVideoForReward(this, InitiatorHandle::UpgradeChestToEpic, "");
+  if (settings) settings->TelemetryEvent(SavedSettings::Telemetry::ChestUpgradeToEpic);
+}
+
+void DailyRewardUi::OnUpgradeToLegendaryClicked() {
+  if (_isChestTapped || !adManager || !adManager->IsRewardVideoAvailable()) return;
+  adManager->WatchVideoForReward(this, InitiatorHandle::UpgradeChestToLegendary, "");
+  if (settings) settings->TelemetryEvent(SavedSettings::Telemetry::ChestUpgradeToLegendary);
+}
+
+void DailyRewardUi::OnRewardSuccessful(InitiatorHandle initiator, const std::string&) {
+  if (initiator == InitiatorHandle::UpgradeChestToEpic) offeredChest = ChestType::Epic;
+  if (initiator == InitiatorHandle::UpgradeChestToLegendary) offeredChest = ChestType::Legendary;
+  UpdateUiForChest();
+}
+
+// The chest stays as it was.
+void DailyRewardUi::OnRewardUnsuccessful(InitiatorHandle, const std::string&) {}
+
+void DailyRewardUi::OnDestroy() {
+  if (adManager) adManager->Forget(this);
+}
 
 void DailyRewardUi::OnTapDailyRewardChest() {
   if (_isChestTapped) return;
@@ -181,7 +202,10 @@ void DailyRewardUi::OnChestOpenAnimComplete() {
 
 Routine DailyRewardUi::Complete() {
   co_await WaitSeconds{3.0f};
-  if (_diamondRewardAmount > 0 && chestTransitionFx) chestTransitionFx->Play(true);
+  if (_diamondRewardAmount > 0) {
+    if (chestTransitionFx) chestTransitionFx->Play(true);
+    if (game) game->ShowDiamondFlight();
+  }
   co_await WaitSeconds{flurryDuration};
   if (game) game->OnDailyRewardComplete();
 }

@@ -6,13 +6,14 @@
 // or the game at any moment of the reveal neither loses the prize nor gives
 // the chest again. The open chest then shows its prize, and after a wait the
 // screen is left. NO THANKS on a closed chest leaves without opening it.
-// Upgrades need rewarded ads, and there are none: the upgrade buttons do
-// nothing, as when no ad is available.
+// An upgrade (rare to epic, epic to legendary) is paid with a rewarded ad;
+// without one available the button does nothing.
 
 #include <cstdint>
 #include <memory>
 
 #include "game/catalogue/ShopInventory.h"
+#include "game/services/AdManager.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
@@ -29,7 +30,7 @@ class Sprite;
 struct Costume;
 struct Backpack;
 
-class DailyRewardUi : public Component {
+class DailyRewardUi : public Component, public IRewardAdCallback {
  public:
   enum class ChestType : int32_t { Rare = 0, Epic = 1, Legendary = 2 };
 
@@ -39,6 +40,7 @@ class DailyRewardUi : public Component {
   SavedSettings* settings = nullptr;
   Text* noThanksButton = nullptr;
   ChestHost* game = nullptr;
+  AdManager* adManager = nullptr;
   ParticleSystem* chestTransitionFx = nullptr;
   Text* chestTitle = nullptr;
   Color rareTitleColor{1.0f, 0.82f, 0.29f, 1};
@@ -60,6 +62,9 @@ class DailyRewardUi : public Component {
   bool ResetOffer();
   void OnUpgradeToEpicClicked();
   void OnUpgradeToLegendaryClicked();
+  void OnRewardSuccessful(InitiatorHandle initiator, const std::string& payload) override;
+  void OnRewardUnsuccessful(InitiatorHandle initiator, const std::string& payload) override;
+  void OnDestroy() override;
   void OnTapDailyRewardChest();
   // The button beside the upgrade offer: "YES PLEASE" on a legendary chest
   // opens it; "NO THANKS" leaves the chest closed for later.

@@ -27,7 +27,7 @@ struct LaunchOptions {
   std::string recordFile;
   std::string traceFile;
   bool autoplay = false;
-  std::string ads = "always";  // always | never | flaky
+  std::string ads;  // always | never | flaky; empty: the fill of assets/ads.json
   std::string scene = "game";
   std::string assetsDir;
   bool listButtons = false;

@@ -1,0 +1,123 @@
+#include "game/flow/Flurry.h"
+
+#include <algorithm>
+
+#include "game/ExecutionOrder.h"
+#include "game/flow/GameStateManager.h"
+#include "game/progress/SavedSettings.h"
+#include "game/services/AdManager.h"
+#include "platform/core/Random.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+
+namespace qm {
+
+namespace {
+Vector3 CentreOf(const RectTransform& rt) {
+  Vector3 c[4];
+  rt.GetWorldCorners(c);
+  return (c[0] + c[2]) * 0.5f;
+}
+}  // namespace
+
+int Flurry::executionOrder() const { return ExecutionOrder::Flurry; }
+
+void Flurry::Start() {
+  Require(settings, "settings");
+  Require(endPos, "endPos");
+  if (wiggles.empty()) wiggles.push_back(Curve::Constant(0));
+  if (speeds.empty()) speeds.push_back(Curve::Linear(0, 0, 1, 1));
+  _xWiggles.assign(diamonds.size(), &wiggles[0]);
+  _yWiggles.assign(diamonds.size(), &wiggles[0]);
+  _speedChoices.assign(diamonds.size(), &speeds[0]);
+  _startTime = -3.4028235e38f;
+  _startup = true;
+  _isTriggeredAndWaiting = false;
+}
+
+Vector3 Flurry::EndPoint() const { return CentreOf(*endPos); }
+
+void Flurry::TriggerFlurry(Vector3 screenPos, int diamondsToAdd) {
+  // A flight still on its way keeps its diamonds: they join this one.
+  const bool pending = gameObject().activeSelf() && !_startup;
+  _diamondsToAdd = (pending ? _diamondsToAdd : 0) + std::max(0, diamondsToAdd);
+  // The flight's own draws are made from a copy of the shared sequence, so
+  // that a flight leaves the course's draws as they were.
+  const Random::State before = Random::GetState();
+  auto pick = [](const std::vector<Curve>& from) {
+    return &from[static_cast<size_t>(Random::Range(0, static_cast<int>(from.size())))];
+  };
+  for (size_t i = 0; i < diamonds.size(); ++i) {
+    _xWiggles[i] = pick(wiggles);
+    _yWiggles[i] = pick(wiggles);
+    _speedChoices[i] = pick(speeds);
+  }
+  Random::SetState(before);
+  gameObject().SetActive(true);
+  _startup = false;
+  _startPos = screenPos;
+  const float dist = (screenPos - EndPoint()).magnitude();
+  _scaleX = dist * wiggleScaleX;
+  _scaleY = dist * wiggleScaleY;
+  _isTriggeredAndWaiting = true;
+}
+
+void Flurry::CreditPending() {
+  if (_diamondsToAdd <= 0 || !gameObject().activeSelf()) return;
+  settings->AdjustCoinBalance(_diamondsToAdd);
+  _diamondsToAdd = 0;
+}
+
+void Flurry::Place(RectTransform& rt, Vector3 screenPoint, float scale) {
+  // The images hang from the canvas's bottom-left corner: their anchored
+  // position is the screen point in canvas units.
+  const Canvas* canvas = rt.gameObject().GetComponentInParent<Canvas>();
+  const float k = canvas && canvas->scaleFactor() > 0 ? canvas->scaleFactor() : 1.0f;
+  rt.anchoredPosition = {screenPoint.x / k, screenPoint.y / k};
+  rt.transform().SetLocalScale({scale, scale, scale});
+}
+
+void Flurry::Land() {
+  for (RectTransform* d : diamonds) d->gameObject().SetActive(false);
+  gameObject().SetActive(false);
+  const int amount = _diamondsToAdd;
+  _diamondsToAdd = 0;
+  settings->AdjustCoinBalance(amount);
+  if (gameState && gameState->anim) gameState->anim->SetTrigger(GameStateManager::PulseBalance);
+}
+
+void Flurry::Update() {
+  if (_startup) {
+    _startup = false;
+    for (RectTransform* d : diamonds) d->gameObject().SetActive(false);
+    gameObject().SetActive(false);
+    return;
+  }
+  if (adManager && adManager->IsCurrentlyShowingAd()) return;
+  const float now = Time::time();
+  if (_isTriggeredAndWaiting) {
+    _isTriggeredAndWaiting = false;
+    _startTime = now + flurryDelay;
+  }
+  if (now < _startTime) return;
+  if (now > _startTime + flurryDuration) {
+    Land();
+    return;
+  }
+  const float t = (now - _startTime) / flurryDuration;
+  const float s = scaleOverTime.Evaluate(t);
+  const Vector3 end = EndPoint();
+  for (size_t i = 0; i < diamonds.size(); ++i) {
+    RectTransform& d = *diamonds[i];
+    if (!d.gameObject().activeSelf()) d.gameObject().SetActive(true);
+    const float x = _xWiggles[i]->Evaluate(t), y = _yWiggles[i]->Evaluate(t);
+    const float p = std::clamp(_speedChoices[i]->Evaluate(t), 0.0f, 1.0f);
+    const Vector3 base = _startPos + (end - _startPos) * p;
+    Place(d, {base.x + x * _scaleX, base.y + y * _scaleY, base.z}, s);
+  }
+}
+
+}  // namespace qm

@@ -1,0 +1,51 @@
+#include "game/services/AdCard.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "game/services/AdManager.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+#include "platform/services/LocalAdNetwork.h"
+#include "platform/ui/Text.h"
+
+namespace qm {
+
+void AdCard::Start() {
+  Require(adManager, "adManager");
+  Require(panel, "panel");
+  if (!network) network = &LocalAdNetwork::Shared();
+  panel->SetActive(false);
+}
+
+void AdCard::OnCloseClicked() { adManager->CloseShownAd(); }
+
+void AdCard::Update() {
+  LocalAdNetwork::Showing s;
+  const bool on = network->showing(s);
+  if (!on) {
+    if (_shownAd) panel->SetActive(false);
+    _shownAd = 0;
+    return;
+  }
+  if (s.ad != _shownAd) {
+    _shownAd = s.ad;
+    _lastSecond = -1;
+    panel->SetActive(true);
+    if (sponsorText && !sponsors.empty())
+      sponsorText->SetText(sponsors[static_cast<size_t>(s.ad) % sponsors.size()]);
+  }
+  // The countdown changes once a second: its text is rebuilt only then.
+  const int left = s.rewardEarned ? 0 : static_cast<int>(std::ceil(s.endsAt - Time::timeAsDouble()));
+  if (left != _lastSecond && countdownText) {
+    _lastSecond = left;
+    char buf[48];
+    if (left > 0)
+      std::snprintf(buf, sizeof buf, "REWARD IN %d", left);
+    else
+      std::snprintf(buf, sizeof buf, "REWARD EARNED");
+    countdownText->SetText(buf);
+  }
+}
+
+}  // namespace qm

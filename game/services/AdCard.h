@@ -1,0 +1,39 @@
+#pragma once
+// The rewarded ad itself, in the window: a sponsor card over everything with
+// a countdown of the ad's length and a close button (closing before the
+// countdown has run gives no reward). Shown while the network shows an ad.
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+
+namespace qm {
+
+class AdManager;
+class LocalAdNetwork;
+class Text;
+
+class AdCard : public Component {
+ public:
+  // Editor-set.
+  AdManager* adManager = nullptr;  // required
+  LocalAdNetwork* network = nullptr;  // the shared one unless given
+  SceneObject* panel = nullptr;    // required
+  Text* sponsorText = nullptr;
+  Text* countdownText = nullptr;
+  std::vector<std::string> sponsors;
+
+  // The close button.
+  void OnCloseClicked();
+  bool shown() const { return _shownAd != 0; }
+
+  void Start() override;
+  void Update() override;
+
+ private:
+  int _shownAd = 0;
+  int _lastSecond = -1;
+};
+
+}  // namespace qm

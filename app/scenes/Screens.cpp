@@ -23,6 +23,7 @@
 #include "game/services/StartupNotice.h"
 #include "game/services/AdCard.h"
 #include "game/services/AdManager.h"
+#include "game/services/DisableIfNoRewardAd.h"
 #include "game/flow/Flurry.h"
 #include "game/services/ToggleController.h"
 #include "game/services/UiSounds.h"
@@ -540,6 +541,9 @@ class ScreensBuilder {
     Bind("RewardPanel", "ClaimOutfitButton", [game] {
       if (game) game->OnClaimRewardOutfitClicked();
     });
+    Bind("MissionBundlePanel", "ClaimBundleButton", [game] {
+      if (game) game->OnClaimMissionRewardClicked();
+    });
     Bind("RewardPanel", "LoseItButton", [game] {
       if (game) game->OnLoseItClicked();
     });
@@ -585,6 +589,17 @@ class ScreensBuilder {
     }
     BuildAdCard();
     BuildFlurry();
+    // The video mark on every ad button shows only while an ad can be shown.
+    if (_links.adManager) {
+      auto& marks = _canvas->AddComponent<DisableIfNoRewardAd>();
+      marks.adManager = _links.adManager;
+      for (auto [panel, button] : {std::pair{"GameOverPanel", "DoubleDiamondsButton"},
+                                   {"MissionFailedPanel", "DoubleDiamondsButton"},
+                                   {"MissionCompletedPanel", "DoubleDiamondsButton"},
+                                   {"ChestPanel", "UpgradeToEpicButton"},
+                                   {"ChestPanel", "UpgradeToLegendaryButton"}})
+        marks.disableIfRewardUnAvailable.push_back(&ObjIn(panel, std::string(button) + "Icon"));
+    }
     _parts.claim2XMain = &AddShake(ObjIn("GameOverPanel", "DoubleDiamondsButton"), amp, len, wobble);
     _parts.claim2XMissions = &AddShake(ObjIn("MissionFailedPanel", "DoubleDiamondsButton"), amp, len, wobble);
     _parts.claim2XPosition = &In<RectTransform>("GameOverPanel", "DoubleDiamondsButton");

@@ -317,6 +317,44 @@ Routine GameController::ResetGameAfterFlurry() {
   ResetGame(_currentLevel);
 }
 
+void GameController::OnClaimMissionRewardClicked() {
+  if (_claimingBundle) return;  // a second tap claims nothing more
+  _claimingBundle = true;
+  settings->TelemetryEvent(SavedSettings::Telemetry::ClaimMissionReward);
+  if (flurry && claimMissionBundleButtonPosition) {
+    Vector3 c[4];
+    claimMissionBundleButtonPosition->GetWorldCorners(c);
+    flurry->TriggerFlurry((c[0] + c[2]) * 0.5f, kMissionBundleDiamonds);
+  } else {
+    settings->AdjustCoinBalance(kMissionBundleDiamonds);
+  }
+  StartRoutine(DoClaimMissionRewardAfterDelay());
+}
+
+Routine GameController::DoClaimMissionRewardAfterDelay() {
+  co_await WaitSeconds{kClaimDelay};
+  const Costume* costume = _missionCostumeReward;
+  const Backpack* backpack = _missionBackpackReward;
+  {
+    SavedSettings::Transaction together;
+    if (backpack) settings->UnlockAsset(backpack->Uid);
+    if (costume) settings->UnlockAsset(costume->Uid);
+    if (backpack) settings->SetCurrentBackpack(backpack->Uid);
+    if (costume) settings->SetCurrentCostume(costume->Uid);
+  }
+  if (costume) settings->TelemetryEvent(SavedSettings::Telemetry::EquipCostume, costume->ItemName);
+  if (backpack) settings->TelemetryEvent(SavedSettings::Telemetry::EquipBackpack, backpack->ItemName);
+  if (player) player->ApplyCostumeAndBackpack();
+  _claimingBundle = false;
+  ResetGame(_currentLevel);
+  StartRoutine(ExitMissionAfterFlurry());
+}
+
+Routine GameController::ExitMissionAfterFlurry() {
+  while (flurry && flurry->gameObject().activeSelf()) co_await EndOfFrame{};
+  gameState->ExitMissionsRewarded();
+}
+
 void GameController::OnMissionsButtonPressed() {
   settings->TelemetryEvent(SavedSettings::Telemetry::NavigateTo, "missions_open");
   gameState->GoToDailyMissions();

@@ -129,6 +129,10 @@ class GameController : public Component,
   void OnRewardSuccessful(InitiatorHandle initiator, const std::string& payload) override;
   void OnRewardUnsuccessful(InitiatorHandle initiator, const std::string& payload) override;
   void OnMissionsButtonPressed();
+  // The mission bundle: 250 diamonds fly in; after the claim delay both
+  // prizes are unlocked and worn and the game returns to the missions menu.
+  void OnClaimMissionRewardClicked();
+  static constexpr int kMissionBundleDiamonds = 250;
   // The chest's diamonds, already credited with its opening, fly for the eye.
   void ShowDiamondFlight() override;
   static constexpr float kClaimDelay = 1.7f;
@@ -162,6 +166,8 @@ class GameController : public Component,
   Routine ShowPromptForNotificationsAfterDelay();
   Routine DoClaimRewardAfterDelay();
   Routine ResetGameAfterFlurry();
+  Routine DoClaimMissionRewardAfterDelay();
+  Routine ExitMissionAfterFlurry();
   void AdvanceUnlockProgress(float distanceLastGame, int& newProgress, const Costume*& reward);
 
   bool _isPlaying = false;
@@ -172,6 +178,7 @@ class GameController : public Component,
   int _bonusScore = 0;
   bool _deathImmunity = false;
   bool _dailyRewardDeclined = false;
+  bool _claimingBundle = false;
   const Costume* _missionCostumeReward = nullptr;
   const Backpack* _missionBackpackReward = nullptr;
 };

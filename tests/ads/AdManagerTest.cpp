@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/services/AdManager.h"
+#include "game/services/DisableIfNoRewardAd.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/services/LocalAdNetwork.h"
 #include "progress/SettingsFixture.h"
@@ -126,6 +127,32 @@ TEST_F(AdManagerTest, ConsentWithdrawnWhileLoadingAndARequesterThatLeft) {
   gone.reset();
   Frames(7);  // the outcome arrives and finds nobody: nothing is called
   EXPECT_FALSE(ads->IsCurrentlyShowingAd());
+}
+
+TEST_F(AdManagerTest, ObjectsFollowWhetherAnAdCanBeShownAndIsShowing) {
+  Build(true);
+  SceneObject& offer = scene->CreateObject("Offer");
+  SceneObject& noAd = scene->CreateObject("NoAd");
+  SceneObject& onAir = scene->CreateObject("OnAir");
+  onAir.SetActive(false);
+  auto& d = scene->CreateObject("Switch").AddComponent<DisableIfNoRewardAd>();
+  d.adManager = ads;
+  d.disableIfRewardUnAvailable = {&offer};
+  d.enableIfRewardUnAvailable = {&noAd};
+  d.enableIfAdPlaying = {&onAir};
+  d.disableIfAdNotPlaying = {&onAir};
+  Frames(0.2);
+  EXPECT_FALSE(offer.activeSelf());
+  EXPECT_TRUE(noAd.activeSelf());
+  Frames(1.2);
+  EXPECT_TRUE(offer.activeSelf());
+  EXPECT_FALSE(noAd.activeSelf());
+  Requester r;
+  ASSERT_TRUE(ads->WatchVideoForReward(&r, InitiatorHandle::UpgradeChestToEpic, ""));
+  Frames(0.1);
+  EXPECT_TRUE(onAir.activeSelf());
+  Frames(8);
+  EXPECT_FALSE(onAir.activeSelf());
 }
 
 }  // namespace

@@ -17,6 +17,9 @@
 #include "game/flow/UiController.h"
 #include "game/catalogue/ShopInventory.h"
 #include "game/progress/SavedSettings.h"
+#include "game/flow/Flurry.h"
+#include "game/services/AdManager.h"
+#include "platform/services/LocalAdNetwork.h"
 #include "platform/core/Application.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EngineLog.h"
@@ -43,7 +46,9 @@ struct Screens {
   GameController* game = nullptr;
   ScreenParts parts;
 
-  explicit Screens(bool drawn = false) {
+  AdManager* ads = nullptr;
+
+  explicit Screens(bool drawn = false, bool withAds = false) {
     char tmpl[] = "/tmp/qm-bench-screens-XXXXXX";
     dir = mkdtemp(tmpl);
     Application::SetDataPath(dir);
@@ -60,6 +65,14 @@ struct Screens {
     ScreenLinks links;
     links.game = game;
     links.settings = settings;
+    if (withAds) {
+      LocalAdNetwork::Shared().Reset();
+      LocalAdNetwork::Shared().Configure({});
+      ads = &scene->CreateObject("AdManager").AddComponent<AdManager>();
+      ads->settings = settings;
+      links.adManager = ads;
+      links.adSponsors = {"A SPONSOR\nAND ITS LINE"};
+    }
     parts = BuildScreens(*scene, links);
     // The picture is the renderer's benchmark; this one measures the rest.
     RenderSystem::Ensure(*scene).drawEveryFrame = drawn;
@@ -108,6 +121,50 @@ void BM_ScreensFrameWhilePlaying(benchmark::State& state) {
   state.counters["screen_is_playing"] = s.parts.gameState->UiState() == GameStateManager::State::Playing;
 }
 BENCHMARK(BM_ScreensFrameWhilePlaying);
+
+struct NoOne : IRewardAdCallback {
+  void OnRewardSuccessful(InitiatorHandle, const std::string&) override {}
+  void OnRewardUnsuccessful(InitiatorHandle, const std::string&) override {}
+};
+
+// The ad card up: the network advanced, the countdown ticking, nothing else;
+// allocations per frame while it shows (the aim is none).
+void BM_AdCardFrame(benchmark::State& state) {
+  Screens s(false, true);
+  NoOne nobody;
+  if (!s.ads->WatchVideoForReward(&nobody, InitiatorHandle::Claim2xDiamondsButton, "")) {
+    state.SkipWithError("no ad loaded");
+    return;
+  }
+  s.Frames(30);
+  int64_t frames = 0;
+  const int64_t before = bench::HeapAllocations();
+  for (auto _ : state) {
+    s.scene->Frame(kFrame);
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(bench::HeapAllocations() - before) / static_cast<double>(frames ? frames : 1);
+  state.counters["card_shown"] = s.ads->IsCurrentlyShowingAd();
+}
+BENCHMARK(BM_AdCardFrame)->Iterations(200);
+
+// Diamonds in flight to the balance.
+void BM_FlurryFrame(benchmark::State& state) {
+  Screens s(false, true);
+  s.parts.flurry->TriggerFlurry({540, 900, 0}, 10);
+  s.Frames(25);  // past its delay: flying
+  int64_t frames = 0;
+  const int64_t before = bench::HeapAllocations();
+  for (auto _ : state) {
+    s.scene->Frame(kFrame);
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(bench::HeapAllocations() - before) / static_cast<double>(frames ? frames : 1);
+  state.counters["flying"] = s.parts.flurry->gameObject().activeSelf();
+}
+BENCHMARK(BM_FlurryFrame)->Iterations(40);
 
 // For scale: the same main-screen frame with the UI drawn (software, headless).
 void BM_ScreensFrameOnMainDrawn(benchmark::State& state) {

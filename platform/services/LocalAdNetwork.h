@@ -47,7 +47,6 @@ class LocalAdNetwork {
   // What the ad card shows (read on the game thread).
   struct Showing {
     int ad = 0;
-    std::string unitId;
     double startedAt = 0, endsAt = 0;
     bool rewardEarned = false;
   };

@@ -44,6 +44,9 @@ TEST_F(BadData, CountsSizesAndNonsenseStopAtStartWithThePlace) {
       {"game.json", "/world/gravity", {0, -1e30}, "/world/gravity: gravity pulls down"},
       {"game.json", "/player/colliderSize", {0, 0}, "/player/colliderSize: both sides"},
       {"blocks/high_wall.json", "/parts", nlohmann::json::array(), "assets/blocks/high_wall.json: /parts: must hold from 1"},
+      {"ads.json", "/adSeconds", 0, "assets/ads.json: /adSeconds: must be in [1, 60]"},
+      {"ads.json", "/flakyFailShare", 1.5, "assets/ads.json: /flakyFailShare: must be in [0, 1]"},
+      {"ads.json", "/fill", "sometimes", "assets/ads.json: /fill: must be \"always\", \"never\" or \"flaky\""},
       // A mistyped key is not taken for its default.
       {"camera.json", "/camera/fieldOfVeiw", 60, "assets/camera.json: /camera/fieldOfVeiw: is not a member the game knows"},
       {"levels.json", "/levels/EasyMission/levelLenght", 300, "/levels/EasyMission/levelLenght: is not a member"},

@@ -6,6 +6,8 @@
 #include "game/flow/GameController.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/UiController.h"
+#include "game/services/AdManager.h"
+#include "platform/services/LocalAdNetwork.h"
 #include "game/level/Level.h"
 #include "game/meta/DailyRewardUi.h"
 #include "game/player/PlayerController2D.h"
@@ -217,6 +219,30 @@ TEST_F(GameControllerTest, LettingTheRewardOutfitGoUndoesTheAdvance) {
   EXPECT_EQ(settings->CurrentUnlockTargetDistanceIdx(), 0) << "the same target must be run again";
   EXPECT_EQ(settings->CurrentUnlockTargetDistanceProgress(), 0);
   EXPECT_FALSE(settings->IsUnlockedAsset(game->rewardCostumeId()));
+}
+
+TEST_F(GameControllerTest, DoublingCreditsTheRunsDiamondsTwiceInAllEvenWhenPressedTwice) {
+  Build();
+  LocalAdNetwork network;
+  network.Configure({});
+  auto& ads = scene->CreateObject("Ads").AddComponent<AdManager>();
+  ads.settings = settings;
+  ads.network = &network;
+  game->adManager = &ads;
+  scene->RunStarts();
+  for (int i = 0; i < 80; ++i) scene->Frame(1.0 / 60);  // an ad loads
+  ASSERT_TRUE(ads.IsRewardVideoAvailable());
+  const int balance = settings->CoinBalance();
+  StartRun();
+  game->IncreaseScore(6);
+  game->OnPlayerDied();
+  gsm->EnableUIInteraction();
+  gsm->EnableUIInteraction();
+  game->Claim2xDiamonds();
+  EXPECT_EQ(settings->CoinBalance(), balance + 6) << "the run's diamonds at the press";
+  game->Claim2xDiamonds();  // the ad is up: nothing more
+  for (int i = 0; i < 8 * 60; ++i) scene->Frame(1.0 / 60);
+  EXPECT_EQ(settings->CoinBalance(), balance + 12) << "and the same again once the ad has paid";
 }
 
 TEST_F(GameControllerTest, ABackwardSwingIsNoDistanceAndProgressNeverGoesBack) {

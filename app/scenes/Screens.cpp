@@ -76,12 +76,18 @@ class PointerRelay : public Component, public IPointerDownHandler, public IPoint
   }
 };
 
-// Escape does what a phone's back button does.
+// Escape does what a phone's back button does: over an ad it closes the ad.
 class BackKey : public Component {
  public:
   GameStateManager* gameState = nullptr;
+  AdManager* ads = nullptr;
   void Update() override {
-    if (gameState && Input::KeyPressedThisFrame(kEscapeKey)) gameState->OnBackButtonPressed();
+    if (!gameState || !Input::KeyPressedThisFrame(kEscapeKey)) return;
+    if (ads && ads->IsCurrentlyShowingAd()) {
+      ads->CloseShownAd();
+      return;
+    }
+    gameState->OnBackButtonPressed();
   }
 };
 
@@ -216,7 +222,9 @@ class ScreensBuilder {
     _parts.gameState = &_canvas->AddComponent<GameStateManager>();
     _parts.flow = &_canvas->AddComponent<AnimationController>();
     _parts.ui = &_canvas->AddComponent<UiController>();
-    _canvas->AddComponent<BackKey>().gameState = _parts.gameState;
+    auto& back = _canvas->AddComponent<BackKey>();
+    back.gameState = _parts.gameState;
+    back.ads = _links.adManager;
     auto& notice = _canvas->AddComponent<StartupNotice>();
     notice.panel = &Panel("NoticePanel");
     notice.message = &In<Text>("NoticePanel", "NoticeText");

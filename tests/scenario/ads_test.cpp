@@ -44,6 +44,16 @@ TEST_F(GameRun, AnAdClosedBeforeItsEndPaysTheRunOnce) {
   EXPECT_EQ(r.summary["screen"], "Main") << r.summary.dump();
 }
 
+TEST_F(GameRun, BackOverAnAdClosesTheAd) {
+  std::string script = WriteScript("back.txt", std::string(kToMain) + kRunWithADiamond +
+                                                   "7 tap DoubleDiamondsButton\n"
+                                                   "9 back\n");
+  RunResult r = Run("--seed 7 --ads always --seconds 13 --input '" + script + "'");
+  ASSERT_EQ(ExitCode(r), 0) << r.output;
+  EXPECT_EQ(StoredInt("CoinBalance"), 1) << "closed early: the run's diamond once";
+  EXPECT_EQ(r.summary["screen"], "Main") << r.summary.dump();
+}
+
 TEST_F(GameRun, AClaimedRewardOutfitIsUnlockedAndWorn) {
   std::string first = WriteScript("first.txt", kToMain);
   ASSERT_EQ(ExitCode(Run("--seconds 1.5 --input '" + first + "'")), 0);

@@ -44,7 +44,7 @@ std::string UsageText() {
          "  --input FILE             play an input script\n"
          "  --record FILE            record the input as a script\n"
          "  --autoplay               let the bot play\n"
-         "  --ads always|never|flaky fill rate of the local ad network\n"
+         "  --ads always|never|flaky fill rate of the local ad network (default: assets/ads.json)\n"
          "  --scene NAME             game (default), showcase, physics (a physics sandbox) or course\n"
          "  --assets DIR             read the game's data from DIR (by default ../share/quillmere\n"
          "                           beside the program, else the source tree's assets)\n"

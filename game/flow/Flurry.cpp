@@ -15,14 +15,6 @@
 
 namespace qm {
 
-namespace {
-Vector3 CentreOf(const RectTransform& rt) {
-  Vector3 c[4];
-  rt.GetWorldCorners(c);
-  return (c[0] + c[2]) * 0.5f;
-}
-}  // namespace
-
 int Flurry::executionOrder() const { return ExecutionOrder::Flurry; }
 
 void Flurry::Start() {
@@ -38,7 +30,7 @@ void Flurry::Start() {
   _isTriggeredAndWaiting = false;
 }
 
-Vector3 Flurry::EndPoint() const { return CentreOf(*endPos); }
+Vector3 Flurry::EndPoint() const { return endPos->worldCenter(); }
 
 void Flurry::TriggerFlurry(Vector3 screenPos, int diamondsToAdd) {
   // A flight still on its way keeps its diamonds: they join this one.
@@ -71,11 +63,9 @@ void Flurry::CreditPending() {
   _diamondsToAdd = 0;
 }
 
-void Flurry::Place(RectTransform& rt, Vector3 screenPoint, float scale) {
-  // The images hang from the canvas's bottom-left corner: their anchored
-  // position is the screen point in canvas units.
-  const Canvas* canvas = rt.gameObject().GetComponentInParent<Canvas>();
-  const float k = canvas && canvas->scaleFactor() > 0 ? canvas->scaleFactor() : 1.0f;
+// The images hang from the canvas's bottom-left corner: their anchored
+// position is the screen point in canvas units (`k` pixels per unit).
+void Flurry::Place(RectTransform& rt, Vector3 screenPoint, float scale, float k) {
   rt.anchoredPosition = {screenPoint.x / k, screenPoint.y / k};
   rt.transform().SetLocalScale({scale, scale, scale});
 }
@@ -110,13 +100,15 @@ void Flurry::Update() {
   const float t = (now - _startTime) / flurryDuration;
   const float s = scaleOverTime.Evaluate(t);
   const Vector3 end = EndPoint();
+  const Canvas* canvas = gameObject().GetComponentInParent<Canvas>();
+  const float k = canvas && canvas->scaleFactor() > 0 ? canvas->scaleFactor() : 1.0f;
   for (size_t i = 0; i < diamonds.size(); ++i) {
     RectTransform& d = *diamonds[i];
     if (!d.gameObject().activeSelf()) d.gameObject().SetActive(true);
     const float x = _xWiggles[i]->Evaluate(t), y = _yWiggles[i]->Evaluate(t);
     const float p = std::clamp(_speedChoices[i]->Evaluate(t), 0.0f, 1.0f);
     const Vector3 base = _startPos + (end - _startPos) * p;
-    Place(d, {base.x + x * _scaleX, base.y + y * _scaleY, base.z}, s);
+    Place(d, {base.x + x * _scaleX, base.y + y * _scaleY, base.z}, s, k);
   }
 }
 

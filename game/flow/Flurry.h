@@ -50,7 +50,7 @@ class Flurry : public Component {
 
  private:
   Vector3 EndPoint() const;
-  void Place(RectTransform& rt, Vector3 screenPoint, float scale);
+  void Place(RectTransform& rt, Vector3 screenPoint, float scale, float k);
   void Land();
 
   std::vector<const Curve*> _xWiggles, _yWiggles, _speedChoices;

@@ -290,10 +290,9 @@ void GameController::OnRewardSuccessful(InitiatorHandle initiator, const std::st
     case InitiatorHandle::Claim2xDiamondsButton: {
       RectTransform* from = IsMainGameMode() ? claim2XButtonPosition : claim2XButtonMissionPosition;
       if (_bonusScore > 0 && flurry && from) {
-        Vector3 c[4];
-        from->GetWorldCorners(c);
-        const Vector3 centre = (c[0] + c[2]) * 0.5f;
-        flurry->TriggerFlurry({centre.x, centre.y + (c[2].y - c[0].y) * 0.5f, 0}, _bonusScore);
+        const Vector3 centre = from->worldCenter();
+        const Rect box = from->worldRect();
+        flurry->TriggerFlurry({centre.x, centre.y + box.height * 0.5f, 0}, _bonusScore);
       } else if (_bonusScore > 0) {
         settings->AdjustCoinBalance(_bonusScore);  // no flight to carry them: credited at once
       }
@@ -322,9 +321,7 @@ void GameController::OnClaimMissionRewardClicked() {
   _claimingBundle = true;
   settings->TelemetryEvent(SavedSettings::Telemetry::ClaimMissionReward);
   if (flurry && claimMissionBundleButtonPosition) {
-    Vector3 c[4];
-    claimMissionBundleButtonPosition->GetWorldCorners(c);
-    flurry->TriggerFlurry((c[0] + c[2]) * 0.5f, kMissionBundleDiamonds);
+    flurry->TriggerFlurry(claimMissionBundleButtonPosition->worldCenter(), kMissionBundleDiamonds);
   } else {
     settings->AdjustCoinBalance(kMissionBundleDiamonds);
   }

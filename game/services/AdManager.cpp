@@ -72,35 +72,31 @@ void AdManager::Forget(IRewardAdCallback* cb) {
 
 // ---- listeners: the network's thread; they queue and set flags only ----
 
-void AdManager::OnAdLoaded() {
-  const bool loaded = network && _rewardedAd != 0 && network->IsLoaded(_rewardedAd);
-  std::lock_guard<std::mutex> l(_inbox->lock);
-  _inbox->rewardAdIsLoaded = loaded;
+void AdManager::Inbox::Queue(CallbackRequestType type, bool afterCloseDelay) {
+  std::lock_guard<std::mutex> l(lock);
+  requests.push_back({type, afterCloseDelay ? nextDeferedCbTime : 0.0f});
 }
 
-void AdManager::RewardSuccess() {
-  std::lock_guard<std::mutex> l(_inbox->lock);
-  _inbox->requests.push_back({CallbackRequestType::RewardSuccess, 0});
+void AdManager::Inbox::SetLoaded(bool loaded, bool failed) {
+  std::lock_guard<std::mutex> l(lock);
+  rewardAdIsLoaded = loaded;
+  if (failed) loadFailed = true;
 }
 
-void AdManager::RewardFail() {
-  std::lock_guard<std::mutex> l(_inbox->lock);
-  _inbox->requests.push_back({CallbackRequestType::RewardFail, 0});
+void AdManager::Inbox::Fetch() {
+  std::lock_guard<std::mutex> l(lock);
+  needRequestRewardAd = true;
 }
 
-void AdManager::OnAdClosed() {
-  std::lock_guard<std::mutex> l(_inbox->lock);
-  _inbox->requests.push_back({CallbackRequestType::AdClosed, _inbox->nextDeferedCbTime});
-}
+void AdManager::OnAdLoaded() { _inbox->SetLoaded(network && _rewardedAd != 0 && network->IsLoaded(_rewardedAd), false); }
+void AdManager::RewardSuccess() { _inbox->Queue(CallbackRequestType::RewardSuccess, false); }
+void AdManager::RewardFail() { _inbox->Queue(CallbackRequestType::RewardFail, false); }
+void AdManager::OnAdClosed() { _inbox->Queue(CallbackRequestType::AdClosed, true); }
+void AdManager::ForceFetchRewardVideo() { _inbox->Fetch(); }
 
 void AdManager::RetryFetch() {
   std::lock_guard<std::mutex> l(_inbox->lock);
   if (RetriesAfter(_inbox->pendingInitiator)) _inbox->needRequestRewardAd = true;
-}
-
-void AdManager::ForceFetchRewardVideo() {
-  std::lock_guard<std::mutex> l(_inbox->lock);
-  _inbox->needRequestRewardAd = true;
 }
 
 // ---- the game's thread ----
@@ -130,36 +126,33 @@ void AdManager::RequestVideoRewardAd() {
   LocalAdNetwork* net = network;
   LocalAdNetwork::Listener l;
   auto self = std::make_shared<int>(0);
-  l.loaded = [box, net, self] {
-    const bool loaded = net->IsLoaded(*self);
-    std::lock_guard<std::mutex> g(box->lock);
-    box->rewardAdIsLoaded = loaded;
-  };
-  l.failedToLoad = [box](const std::string&) {
-    std::lock_guard<std::mutex> g(box->lock);
-    box->rewardAdIsLoaded = false;
-    box->loadFailed = true;
-  };
+  l.loaded = [box, net, self] { box->SetLoaded(net->IsLoaded(*self), false); };
+  l.failedToLoad = [box](const std::string&) { box->SetLoaded(false, true); };
   l.opening = [] {};
   // A show that fails releases the requester and asks for a fresh ad.
   l.failedToShow = [box](const std::string&) {
-    std::lock_guard<std::mutex> g(box->lock);
-    box->requests.push_back({CallbackRequestType::RewardFail, 0});
-    box->requests.push_back({CallbackRequestType::AdClosed, 0});
-    box->needRequestRewardAd = true;
+    box->Queue(CallbackRequestType::RewardFail, false);
+    box->Queue(CallbackRequestType::AdClosed, false);
+    box->Fetch();
   };
   l.userEarnedReward = [box] {
-    std::lock_guard<std::mutex> g(box->lock);
-    box->rewardEarned = true;
-    box->requests.push_back({CallbackRequestType::RewardSuccess, 0});
+    {
+      std::lock_guard<std::mutex> g(box->lock);
+      box->rewardEarned = true;
+    }
+    box->Queue(CallbackRequestType::RewardSuccess, false);
   };
   // Closed: without the reward the requester hears of its failure; the
   // closed state waits 0.75 s; a new ad is asked for.
   l.closed = [box] {
-    std::lock_guard<std::mutex> g(box->lock);
-    if (!box->rewardEarned) box->requests.push_back({CallbackRequestType::RewardFail, 0});
-    box->requests.push_back({CallbackRequestType::AdClosed, box->nextDeferedCbTime});
-    box->needRequestRewardAd = true;
+    bool earned;
+    {
+      std::lock_guard<std::mutex> g(box->lock);
+      earned = box->rewardEarned;
+    }
+    if (!earned) box->Queue(CallbackRequestType::RewardFail, false);
+    box->Queue(CallbackRequestType::AdClosed, true);
+    box->Fetch();
   };
   _rewardedAd = network->CreateRewardedAd(adUnitEarn250, l);
   *self = _rewardedAd;

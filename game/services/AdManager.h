@@ -95,6 +95,11 @@ class AdManager : public Component {
     bool loadFailed = false;
     float nextDeferedCbTime = 0;
     InitiatorHandle pendingInitiator = InitiatorHandle::None;  // as RetryFetch reads it
+
+    // Each takes the lock: what the listeners do, and all they do.
+    void Queue(CallbackRequestType type, bool afterCloseDelay);
+    void SetLoaded(bool loaded, bool failed);
+    void Fetch();
   };
 
   bool _isInitialised = false;

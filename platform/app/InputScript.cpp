@@ -154,26 +154,29 @@ InputRecorder::~InputRecorder() {
   if (_file) std::fclose(_file);
 }
 
+// Flushed at once: a recording is whole up to the moment the game stops.
+void InputRecorder::Write(const ScriptEvent& e) {
+  std::fprintf(_file, "%s\n", InputScript::Format(e).c_str());
+  std::fflush(_file);
+}
+
 void InputRecorder::RecordTap(const std::string& name) {
   if (!_file) return;
   ScriptEvent e{Time::timeAsDouble(), ScriptEvent::Kind::Tap, name, 0};
-  std::fprintf(_file, "%s\n", InputScript::Format(e).c_str());
-  std::fflush(_file);
+  Write(e);
 }
 
 void InputRecorder::OnPumpEvents() {
   if (!_file) return;
   if (Input::KeyPressedThisFrame(Keys::Escape)) {
     ScriptEvent e{Time::timeAsDouble(), ScriptEvent::Kind::Back, "", 0};
-    std::fprintf(_file, "%s\n", InputScript::Format(e).c_str());
-    std::fflush(_file);
+    Write(e);
   }
   bool held = heldSource ? heldSource() : Input::primaryHeld();
   if (held == _held) return;
   _held = held;
   ScriptEvent e{Time::timeAsDouble(), held ? ScriptEvent::Kind::Hold : ScriptEvent::Kind::Release, "", 0};
-  std::fprintf(_file, "%s\n", InputScript::Format(e).c_str());
-  std::fflush(_file);
+  Write(e);
 }
 
 }  // namespace qm

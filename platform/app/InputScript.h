@@ -65,6 +65,7 @@ class InputRecorder : public SceneSystem {
   bool ok() const { return _file != nullptr; }
 
  private:
+  void Write(const ScriptEvent& e);
   FILE* _file = nullptr;
   bool _held = false;
 };

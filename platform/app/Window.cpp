@@ -66,9 +66,6 @@ void Window::ToggleFullscreen() {
   // Without a window manager nothing tells SDL that the window is back to its
   // own size: set it, so that SDL, the X window and our drawing agree.
   if (!_fullscreen && _windowedW > 0 && _windowedH > 0) SDL_SetWindowSize(_window, _windowedW, _windowedH);
-  int pw = 0, ph = 0;
-  DrawableSize(pw, ph);
-  if (pw > 0 && ph > 0) Screen::SetSize(pw, ph);
 }
 
 bool Window::PumpEvents() {

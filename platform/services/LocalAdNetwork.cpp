@@ -69,26 +69,40 @@ int LocalAdNetwork::CreateRewardedAd(const std::string& unitId, Listener listene
   return id;
 }
 
+// An event of one ad: under the lock `when` checks (and may change) the ad's
+// state; outside it `raise` calls its listener. An ad that is gone, or whose
+// state says no, raises nothing. A failure inside goes to `failed`.
+std::function<void()> LocalAdNetwork::EventOf(int id, std::function<bool(Ad&)> when,
+                                              std::function<void(const Listener&)> raise, bool toShowFailure) {
+  return [this, id, when = std::move(when), raise = std::move(raise), toShowFailure] {
+    Listener listener;
+    {
+      std::lock_guard<std::mutex> g(_lock);
+      auto a = _ads.find(id);
+      if (a == _ads.end() || (when && !when(a->second))) return;
+      listener = a->second.listener;
+    }
+    Raise([&] { raise(listener); }, toShowFailure ? listener.failedToShow : listener.failedToLoad);
+  };
+}
+
 void LocalAdNetwork::Load(int id) {
   std::lock_guard<std::mutex> l(_lock);
   auto it = _ads.find(id);
   if (it == _ads.end() || it->second.state != Ad::State::Created) return;
   it->second.state = Ad::State::Loading;
   const bool fails = DrawFails();
-  Schedule(_now + _config.loadSeconds, [this, id, fails] {
-    Listener listener;
-    {
-      std::lock_guard<std::mutex> g(_lock);
-      auto a = _ads.find(id);
-      if (a == _ads.end()) return;
-      a->second.state = fails ? Ad::State::Failed : Ad::State::Loaded;
-      listener = a->second.listener;
-    }
-    if (fails)
-      Raise([&] { if (listener.failedToLoad) listener.failedToLoad("no ad to fill the request"); }, nullptr);
-    else
-      Raise(listener.loaded, listener.failedToLoad);
-  });
+  Schedule(_now + _config.loadSeconds, EventOf(
+                                           id,
+                                           [fails](Ad& a) {
+                                             a.state = fails ? Ad::State::Failed : Ad::State::Loaded;
+                                             return true;
+                                           },
+                                           [fails](const Listener& l) {
+                                             if (fails && l.failedToLoad) l.failedToLoad("no ad to fill the request");
+                                             if (!fails && l.loaded) l.loaded();
+                                           },
+                                           false));
 }
 
 bool LocalAdNetwork::IsLoaded(int id) const {
@@ -103,16 +117,12 @@ void LocalAdNetwork::Show(int id) {
   if (it == _ads.end()) return;
   Ad& ad = it->second;
   auto failShow = [this, id](const char* why) {
-    Schedule(_now, [this, id, why] {
-      Listener listener;
-      {
-        std::lock_guard<std::mutex> g(_lock);
-        auto a = _ads.find(id);
-        if (a == _ads.end()) return;
-        listener = a->second.listener;
-      }
-      Raise([&] { if (listener.failedToShow) listener.failedToShow(why); }, nullptr);
-    });
+    Schedule(_now, EventOf(
+                       id, nullptr,
+                       [why](const Listener& l) {
+                         if (l.failedToShow) l.failedToShow(why);
+                       },
+                       true));
   };
   if (ad.state != Ad::State::Loaded) {
     failShow("the ad is not loaded");
@@ -125,35 +135,35 @@ void LocalAdNetwork::Show(int id) {
   }
   ad.state = Ad::State::Showing;
   ad.startedAt = _now;
-  // Each event looks up the ad again: a close may have come first.
-  auto raiseIf = [this, id](bool (*when)(Ad&), std::function<void(const Listener&)> pick) {
-    return [this, id, when, pick] {
-      Listener listener;
-      {
-        std::lock_guard<std::mutex> g(_lock);
-        auto a = _ads.find(id);
-        if (a == _ads.end() || !when(a->second)) return;
-        listener = a->second.listener;
-      }
-      Raise([&] { pick(listener); }, listener.failedToShow);
-    };
-  };
-  Schedule(_now, raiseIf([](Ad& a) { return a.state == Ad::State::Showing; },
-                         [](const Listener& l) { if (l.opening) l.opening(); }));
-  Schedule(_now + _config.adSeconds, raiseIf(
+  // Each event looks at the ad again: a close may have come first.
+  Schedule(_now, EventOf(
+                     id, [](Ad& a) { return a.state == Ad::State::Showing; },
+                     [](const Listener& l) {
+                       if (l.opening) l.opening();
+                     },
+                     true));
+  Schedule(_now + _config.adSeconds, EventOf(
+                                         id,
                                          [](Ad& a) {
                                            if (a.state != Ad::State::Showing) return false;
                                            a.rewardEarned = true;
                                            return true;
                                          },
-                                         [](const Listener& l) { if (l.userEarnedReward) l.userEarnedReward(); }));
-  Schedule(_now + _config.adSeconds + _config.closeAfterSeconds, raiseIf(
+                                         [](const Listener& l) {
+                                           if (l.userEarnedReward) l.userEarnedReward();
+                                         },
+                                         true));
+  Schedule(_now + _config.adSeconds + _config.closeAfterSeconds, EventOf(
+                                                                     id,
                                                                      [](Ad& a) {
                                                                        if (a.state != Ad::State::Showing) return false;
                                                                        a.state = Ad::State::Closed;
                                                                        return true;
                                                                      },
-                                                                     [](const Listener& l) { if (l.closed) l.closed(); }));
+                                                                     [](const Listener& l) {
+                                                                       if (l.closed) l.closed();
+                                                                     },
+                                                                     true));
 }
 
 void LocalAdNetwork::Close(int id) {
@@ -161,16 +171,12 @@ void LocalAdNetwork::Close(int id) {
   auto it = _ads.find(id);
   if (it == _ads.end() || it->second.state != Ad::State::Showing) return;
   it->second.state = Ad::State::Closed;
-  Schedule(_now, [this, id] {
-    Listener listener;
-    {
-      std::lock_guard<std::mutex> g(_lock);
-      auto a = _ads.find(id);
-      if (a == _ads.end()) return;
-      listener = a->second.listener;
-    }
-    Raise(listener.closed, nullptr);
-  });
+  Schedule(_now, EventOf(
+                     id, nullptr,
+                     [](const Listener& l) {
+                       if (l.closed) l.closed();
+                     },
+                     true));
 }
 
 bool LocalAdNetwork::showing(Showing& out) const {
@@ -222,8 +228,7 @@ void LocalAdNetwork::Work() {
   std::unique_lock<std::mutex> l(_lock);
   for (;;) {
     _wake.wait(l, [this] {
-      return _stop ||
-             std::any_of(_events.begin(), _events.end(), [this](const Event& e) { return e.at <= _now; });
+      return _stop || std::any_of(_events.begin(), _events.end(), [this](const Event& e) { return e.at <= _now; });
     });
     if (_stop) return;
     // The earliest due event first; ties in the order they were asked for.

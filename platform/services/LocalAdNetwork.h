@@ -93,6 +93,8 @@ class LocalAdNetwork {
     double startedAt = 0;
   };
   void Schedule(double at, std::function<void()> raise);
+  std::function<void()> EventOf(int id, std::function<bool(Ad&)> when, std::function<void(const Listener&)> raise,
+                                bool toShowFailure);
   bool DrawFails();
   void Work();
   static void Raise(const std::function<void()>& f, const std::function<void(const std::string&)>& onError);

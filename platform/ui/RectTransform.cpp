@@ -127,6 +127,12 @@ void RectTransform::GetWorldCorners(Vector3 corners[4]) const {
   corners[3] = m.MultiplyPoint3x4({r.x + r.width, r.y, 0});
 }
 
+Vector3 RectTransform::worldCenter() const {
+  Vector3 c[4];
+  GetWorldCorners(c);
+  return (c[0] + c[2]) * 0.5f;
+}
+
 Rect RectTransform::worldRect() const {
   Vector3 c[4];
   GetWorldCorners(c);

@@ -57,6 +57,8 @@ class RectTransform : public Component {
   void SetPosition(Vector3 world);
   // Corners in world space: bottom-left, top-left, top-right, bottom-right.
   void GetWorldCorners(Vector3 corners[4]) const;
+  // The middle of the rectangle in world (screen) space.
+  Vector3 worldCenter() const;
   // Axis-aligned box around the world corners.
   Rect worldRect() const;
   // Whether a world (screen) point lies inside the rotated, scaled rectangle.

@@ -314,9 +314,7 @@ bool UiSystem::TapButton(std::string_view name, std::string& error) {
     error = Str("button '", name, "' has no rectangle to tap");
     return false;
   }
-  Vector3 c[4];
-  rt->GetWorldCorners(c);
-  Vector2 centre = ((c[0] + c[2]) * 0.5f).xy();
+  Vector2 centre = rt->worldCenter().xy();
   SceneObject* target = PressTargetAt(centre);
   if (target != &b->gameObject()) {
     Graphic* top = Raycast(centre);

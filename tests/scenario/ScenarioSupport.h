@@ -61,19 +61,7 @@ class GameRun : public ::testing::Test {
   }
 
   // Stores an integer preference as the game would.
-  void SetPref(const std::string& key, int value) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir + "/prefs.sqlite3").c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES (?1, 'int', ?2)", -1, &st,
-                                 nullptr),
-              SQLITE_OK);
-    sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(st, 2, value);
-    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-  }
+  void SetPref(const std::string& key, int value) { SetPrefAs(key, "int", std::to_string(value)); }
 
   // A stored preference read straight from the file, as text ("" when absent).
   std::string StoredText(const std::string& key) const {

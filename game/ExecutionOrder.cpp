@@ -5,7 +5,7 @@ namespace qm::ExecutionOrder {
 // Compile-time proof that the table keeps every ordering the game relies on.
 static_assert(SavedSettings < PlayerAttachments && SavedSettings < GameStateManager && SavedSettings < ShopUi &&
               SavedSettings < AssetTile && SavedSettings < PlayerController2D && SavedSettings < GameController);
-static_assert(Rope < PlayerController2D && PlayerAttachments < PlayerController2D);
+static_assert(Rope < PlayerController2D && PlayerAttachments < Puppet && Puppet < PlayerController2D);
 static_assert(PlayerController2D < Dolly && PlayerController2D < PlayerGlow && PlayerController2D < UiController &&
               PlayerController2D < Level && PlayerController2D < BestScoreMarker &&
               PlayerController2D < FinishLineMarker);

@@ -9,7 +9,8 @@
 //   camera cuts, then the avatar view, then the shop;
 //   changing room, then the character view;
 //   the screen state machine, then the flurry;
-//   the rope visual, then the player controller (after settings and attachments);
+//   the rope visual, then the puppet, then the player controller (after settings
+//   and attachments);
 //   the player controller, then camera, glow, HUD, level generators, markers;
 //   level generators and markers, then the game controller (which also runs
 //   after settings and the screen state machine).
@@ -27,6 +28,7 @@ inline constexpr int ShopUi = -890;
 inline constexpr int GameStateManager = -800;
 inline constexpr int Flurry = -790;
 inline constexpr int Rope = -700;
+inline constexpr int Puppet = -650;  // takes the rest pose and undresses before the first dressing
 inline constexpr int PlayerController2D = -600;
 inline constexpr int MovingObject = -550;  // the tracker samples before the camera reads it
 inline constexpr int Dolly = -500;

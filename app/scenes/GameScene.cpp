@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/Scenes.h"
+#include "app/scenes/CharacterModel.h"
 #include "app/scenes/SceneParts.h"
 #include "app/scenes/Screens.h"
 #include "game/flow/GameController.h"
@@ -28,6 +29,8 @@
 #include "game/player/PlayerController2D.h"
 #include "game/player/PlayerGlow.h"
 #include "game/player/Puppet.h"
+#include "game/player/PuppetRig.h"
+#include "game/catalogue/CostumePieces.h"
 #include "game/player/Rope.h"
 #include "game/player/RopeRig.h"
 #include "game/player/TouchCatcher.h"
@@ -57,85 +60,6 @@
 #include "game/services/AdManager.h"
 
 namespace qm {
-
-namespace {
-
-// Builds the visible body: a torso the camera and distance follow, head,
-// pack, arms and legs that the ragdoll throws about after death.
-struct PlayerBody {
-  MeshRenderer* torso = nullptr;
-  Transform* model = nullptr;
-  std::vector<RagdollLimb*> limbs;
-};
-
-PlayerBody BuildBody(Scene& scene, Transform& parent, const DataNode& look, std::shared_ptr<Material> skin,
-                     std::shared_ptr<Material> suit) {
-  PlayerBody b;
-  SceneObject& model = scene.CreateObject("Model", &parent);
-  b.model = &model.transform();
-  b.model->SetLocalPosition(look["modelOffset"].asVector3());
-
-  auto part = [&](const char* name, Transform* under, Vector3 pos, std::shared_ptr<Mesh> mesh,
-                  std::shared_ptr<Material> mat) -> SceneObject& {
-    SceneObject& o = scene.CreateObject(name, under);
-    o.transform().SetLocalPosition(pos);
-    o.AddComponent<MeshRenderer>(std::move(mesh), std::move(mat));
-    return o;
-  };
-  const float torsoH = look.Float("torsoHeight"), torsoR = look.Float("torsoRadius");
-  const DataNode segments = look["meshSegments"];
-  const int torsoSegments = segments.IntIn("torso", 3, 64), headSegments = segments.IntIn("head", 3, 64),
-            limbSegments = segments.IntIn("limb", 3, 64);
-  const float torsoMass = look.FloatIn("torsoMass", 0.01f, 100), limbMass = look.FloatIn("limbMass", 0.01f, 100);
-  const DataNode hinges = look["hingeLimits"];
-  const float headTurn = hinges.FloatIn("head", 0, 180), armTurn = hinges.FloatIn("arm", 0, 180),
-              legTurn = hinges.FloatIn("leg", 0, 180);
-  SceneObject& torso = part("Torso", b.model, {0, 0, 0}, MeshBuilder::Capsule(torsoH, torsoR, torsoSegments), suit);
-  b.torso = torso.GetComponent<MeshRenderer>();
-  auto& torsoLimb = torso.AddComponent<RagdollLimb>();
-  torsoLimb.shape = RagdollLimb::Shape::Capsule;
-  torsoLimb.radius = torsoR;
-  torsoLimb.height = torsoH;
-  torsoLimb.SetMass(torsoMass);
-  b.limbs.push_back(&torsoLimb);
-
-  struct LimbShape {
-    const char* name;
-    Vector3 pos;
-    float height, radius;
-    Vector3 hinge;
-    float lower, upper;
-    bool skinColour;
-  };
-  const float hr = look.Float("headRadius");
-  const float limbR = look.Float("limbRadius"), armH = look.Float("armLength"), legH = look.Float("legLength");
-  const float legR = limbR * look.FloatIn("legRadiusScale", 0.1f, 10);
-  const LimbShape limbShapes[] = {
-      {"Head", {0, torsoH * 0.5f + hr * 0.9f, 0}, hr * 2, hr, {0, -hr * 0.9f, 0}, -headTurn, headTurn, true},
-      {"ArmL", {-torsoR - limbR, torsoH * 0.15f, 0.05f}, armH, limbR, {0, armH * 0.45f, 0}, -armTurn, armTurn, false},
-      {"ArmR", {torsoR + limbR, torsoH * 0.15f, -0.05f}, armH, limbR, {0, armH * 0.45f, 0}, -armTurn, armTurn, false},
-      {"LegL", {-torsoR * 0.45f, -torsoH * 0.5f - legH * 0.4f, 0.05f}, legH, legR, {0, legH * 0.45f, 0}, -legTurn, legTurn, false},
-      {"LegR", {torsoR * 0.45f, -torsoH * 0.5f - legH * 0.4f, -0.05f}, legH, legR, {0, legH * 0.45f, 0}, -legTurn, legTurn, false},
-  };
-  for (const LimbShape& s : limbShapes) {
-    auto mesh = std::string(s.name) == "Head" ? MeshBuilder::Sphere(s.radius, headSegments)
-                                              : MeshBuilder::Capsule(s.height, s.radius, limbSegments);
-    SceneObject& o = part(s.name, b.model, s.pos, mesh, s.skinColour ? skin : suit);
-    auto& limb = o.AddComponent<RagdollLimb>();
-    limb.shape = RagdollLimb::Shape::Capsule;
-    limb.radius = s.radius;
-    limb.height = s.height;
-    limb.parentLimb = &torsoLimb;
-    limb.hinge = s.hinge;
-    limb.lowerAngle = s.lower;
-    limb.upperAngle = s.upper;
-    limb.SetMass(limbMass);
-    b.limbs.push_back(&limb);
-  }
-  return b;
-}
-
-}  // namespace
 
 bool BuildGameScene(Engine& engine, std::string& error) {
   Scene& scene = engine.scene();
@@ -189,8 +113,6 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   // ---- the player ----
   auto& inputFlags = scene.CreateObject("InputFlags").AddComponent<FixedUpdateInputFlags>();
   const DataNode look = playerData["look"];
-  auto skin = Material::Create("Skin", look["skinColour"].asColor());
-  auto suit = Material::Create("Suit", look["suitColour"].asColor());
   auto zapped = Material::Create("Zapped", look["zappedColour"].asColor());
   zapped->lit = false;
 
@@ -210,20 +132,11 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   auto& sceneJoint = playerObj.AddComponent<DistanceJoint2D>();
   sceneJoint.SetAnchor(playerData["jointAnchor"].asVector2());
 
-  PlayerBody visual = BuildBody(scene, playerObj.transform(), look, skin, suit);
-  SceneObject& hookPoint = scene.CreateObject("VisualHookPoint", &playerObj.transform());
-  hookPoint.transform().SetLocalPosition(playerData["hookPoint"].asVector3());
-  SceneObject& pack = scene.CreateObject("Backpack", visual.model);
-  pack.transform().SetLocalPosition({-look.Float("torsoRadius") * 0.9f, look.Float("torsoHeight") * 0.1f, 0.2f});
-  pack.AddComponent<MeshRenderer>(MeshBuilder::Box(look["packSize"].asVector3()),
-                                  Material::Create("Pack", look["packColour"].asColor()));
-  SceneObject& hookOnPack = scene.CreateObject("GrapplingHookOnPack", &hookPoint.transform());
-  const DataNode packHook = look["hookOnPack"], ropeHook = look["hookOnRope"];
-  hookOnPack.AddComponent<MeshRenderer>(MeshBuilder::Diamond(packHook.FloatIn("width", 0.01f, 10), packHook.FloatIn("height", 0.01f, 10), 4),
-                                        Material::Create("Hook", look["hookColour"].asColor()));
+  assets.pieces = std::make_unique<CostumePieces>(CostumePieces::Load());
+  CharacterModel visual = BuildCharacter(scene, &playerObj.transform(),
+                                         {look, assets.pieces.get(), assets.inventory->zappedMaterial, true});
+  // The rope's end: the hook on it is dressed from the worn backpack.
   SceneObject& hookOnRope = scene.CreateObject("GrapplingHookOnRope");
-  hookOnRope.AddComponent<MeshRenderer>(MeshBuilder::Diamond(ropeHook.FloatIn("width", 0.01f, 10), ropeHook.FloatIn("height", 0.01f, 10), 4),
-                                        Material::Create("Hook", look["hookColour"].asColor()));
   SceneObject& centre = scene.CreateObject("VisualCentre");
 
   auto& tracker = scene.CreateObject("MovementTracker").AddComponent<MovingObject>();
@@ -232,23 +145,44 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   auto& puppet = playerObj.AddComponent<Puppet>();
   puppet.model = visual.model;
   puppet.movement = &tracker;
+  puppet.limbs = visual.animator;
+  puppet.attachments = visual.attachments;
   puppet.gemSound = sounds.gem;
+  const DataNode spin = playerData["spin"];
+  puppet.extra1SpinSpeed = spin.FloatIn("extra1SpinSpeed", 0, 100);
+  puppet.extra2SpinSpeed = spin.FloatIn("extra2SpinSpeed", 0, 100);
 
   SceneObject& glowObj = scene.CreateObject("Glow", &playerObj.transform());
   auto& glow = glowObj.AddComponent<PlayerGlow>();
+  const DataNode ring = look["zapRing"], softRing = look["softRing"];
   SceneObject& zapRing = scene.CreateObject("ZapRing", &glowObj.transform());
-  const DataNode ring = look["zapRing"];
   zapRing.AddComponent<MeshRenderer>(MeshBuilder::Strip(RingPoints(ring.FloatIn("radius", 0.01f, 100), ring.IntIn("segments", 3, 256)),
                                                         ring.FloatIn("width", 0.001f, 10), Color::white(), true),
                                      Material::Create("ZapRing", look["zapRingColour"].asColor()));
   zapRing.SetActive(false);
+  // A broken ring, so that its turning shows.
+  std::vector<Vector3> arc = RingPoints(softRing.FloatIn("radius", 0.01f, 100), softRing.IntIn("segments", 3, 256));
+  arc.resize(arc.size() * 3 / 4);
+  SceneObject& soft = scene.CreateObject("SoftRing", &glowObj.transform());
+  auto softMat = Material::Create("SoftRing", look["softRingColour"].asColor());
+  softMat->lit = false;
+  soft.AddComponent<MeshRenderer>(MeshBuilder::Strip(arc, softRing.FloatIn("width", 0.001f, 10)), softMat);
+  soft.SetActive(false);
   glow.zapRing = &zapRing;
+  glow.softRing = &soft;
+  glow.zapRingRotateSpeed = ring.FloatIn("rotateSpeed", -3600, 3600);
+  glow.zapRingJitter = ring.FloatIn("jitter", 0, 3600);
+  glow.softRingRotateSpeed = softRing.FloatIn("rotateSpeed", -3600, 3600);
+  // Between the torso and the head: the middle of what shows.
+  glow.positionA = &visual.torso->transform();
+  glow.positionB = visual.rig->bones[PuppetRig::Head].bone;
+  glow.positionLerp = look.FloatIn("glowLerp", 0, 1);
+  const std::string glowStart = look.String("glowAtStart");
+  if (glowStart != "None" && glowStart != "SoftRing") look["glowAtStart"].Fail("must be \"None\" or \"SoftRing\"");
+  glow.type = glowStart == "SoftRing" ? PlayerGlow::GlowType::SoftRing : PlayerGlow::GlowType::None;
   glow.zapSound = sounds.zap;
   glow.teleportOutFx = &BuildBurst(scene, "TeleportOut", look["teleportColour"].asColor(), look.IntIn("teleportCount", 1, 2000));
-
-  auto& attachments = playerObj.AddComponent<PlayerAttachments>();
-  auto& backpackParent = pack.AddComponent<BackpackParent>();
-  backpackParent.backpack = &pack;
+  glow.teleportOutFx->transform().SetParent(&glowObj.transform(), false);
 
   auto& player = playerObj.AddComponent<PlayerController2D>();
   player.body = &body;
@@ -261,12 +195,15 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   player.settings = &settings;
   player.whooshSound = sounds.whoosh;
   player.gruntSound = sounds.grunt;
-  player.attachments = &attachments;
+  player.attachments = visual.attachments;
   player.zappedMaterial = zapped;
-  player.visualHookPoint = &hookPoint.transform();
+  player.visualHookPoint = visual.visualHookPoint;
   player.playerRenderer = visual.torso;
-  player.backpackParent = &backpackParent;
-  player.grapplingHookOnPack = &hookOnPack;
+  player.suitRenderers = visual.suit;
+  player.accentRenderers = visual.accent;
+  player.skinRenderers = visual.skin;
+  player.playerAnimator = visual.animator;
+  player.backpackParent = visual.backpackParent;
   player.grapplingHookOnRope = &hookOnRope;
   player.grappleSparks = &BuildBurst(scene, "GrappleSparks", look["sparkColour"].asColor(), look.IntIn("sparkCount", 1, 2000));
   player.uncoilTime = playerData.FloatIn("uncoilTime", 0, 10);

@@ -7,6 +7,7 @@
 #include "game/level/FinishLineMarker.h"
 #include "game/level/LevelCatalog.h"
 #include "game/level/SwallowBox.h"
+#include "game/catalogue/CostumePieces.h"
 #include "game/catalogue/ShopInventory.h"
 #include "game/player/PlayerController2D.h"
 #include "game/progress/SavedSettings.h"

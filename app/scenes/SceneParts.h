@@ -20,6 +20,7 @@ class AudioSource;
 class AudioClip;
 class ParticleSystem;
 class ShopInventory;
+class CostumePieces;
 class LevelCatalog;
 class GameController;
 class PlayerController2D;
@@ -57,6 +58,7 @@ class SceneAssets : public Component {
   std::vector<DataDocument> documents;
   std::vector<std::unique_ptr<AudioClip>> clips;
   std::unique_ptr<ShopInventory> inventory;
+  std::unique_ptr<CostumePieces> pieces;
   std::shared_ptr<const LevelCatalog> levels;
   GameSounds sounds;
   ~SceneAssets() override;

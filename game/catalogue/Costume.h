@@ -4,6 +4,7 @@
 // by Uid.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace qm {
 class Material;
 class Sprite;
 
-// The look of a costume as data; the scene builder makes CostumeMaterial from it.
+// The look of a costume as data; the catalogue makes the materials from it.
 struct MaterialSpec {
   std::string name;
   Color baseColor = Color::white();
@@ -27,7 +28,8 @@ struct Costume {
 
   std::string Uid;
   std::string ItemName;
-  Material* CostumeMaterial = nullptr;  // filled by the scene builder from `material`
+  std::shared_ptr<Material> CostumeMaterial;  // the suit, made from `material` at load
+  std::shared_ptr<Material> AccentMaterial;   // trousers and shoes
   Sprite* ShopIcon = nullptr;           // filled by the UI from `icon`
   std::vector<AttachmentType> attachments;
   UnlockOptions UnlockMode = UnlockOptions::FixedDiamondCost;

@@ -6,6 +6,7 @@
 
 #include "platform/core/DataFile.h"
 #include "platform/core/EngineLog.h"
+#include "platform/render/Material.h"
 
 namespace qm {
 
@@ -16,21 +17,6 @@ constexpr std::array<std::string_view, ShopInventory::kChestContentTypeCount> kC
     "Coin175", "Coin200", "Coin250", "Coin500", "Outfit", "Backpack",
 };
 
-// Members outside the list are refused with the list of those allowed: a
-// misspelt flag would otherwise silently read as false.
-void OnlyMembers(const DataNode& n, std::initializer_list<std::string_view> allowed) {
-  if (!n.isObject()) n.Fail("must be an object");
-  for (const std::string& key : n.keys()) {
-    bool known = false;
-    for (auto a : allowed) known = known || a == key;
-    if (!known) n[key].Fail("unknown member (allowed: " + [&] {
-      std::string s;
-      for (auto a : allowed) s += (s.empty() ? "" : ", ") + std::string(a);
-      return s;
-    }() + ")");
-  }
-}
-
 template <class E>
 E ParseUnlockMode(const DataNode& n) {
   std::string s = n.asString();
@@ -39,52 +25,21 @@ E ParseUnlockMode(const DataNode& n) {
   n.Fail("must be \"FixedDiamondCost\" or \"UnlockWithAdViews\"");
 }
 
-ModelPart::Shape ParseShape(const DataNode& n) {
-  static const std::map<std::string, ModelPart::Shape> kShapes = {
-      {"box", ModelPart::Shape::Box},           {"sphere", ModelPart::Shape::Sphere},
-      {"capsule", ModelPart::Shape::Capsule},   {"cylinder", ModelPart::Shape::Cylinder},
-      {"cone", ModelPart::Shape::Cone},         {"torus", ModelPart::Shape::Torus},
-  };
-  auto it = kShapes.find(n.asString());
-  if (it == kShapes.end()) n.Fail("must be one of box, sphere, capsule, cylinder, cone, torus");
-  return it->second;
-}
-
-ModelRecipe ParseModel(const DataNode& n, const std::string& defaultName) {
-  OnlyMembers(n, {"name", "position", "rotation", "scale", "parts"});
-  ModelRecipe m;
-  m.name = n.StringOr("name", defaultName);
-  if (n.has("position")) m.position = n["position"].asVector3();
-  if (n.has("rotation")) m.rotation = n["rotation"].asVector3();
-  if (n.has("scale")) m.scale = n["scale"].asVector3();
-  n["parts"].ForEach([&](const DataNode& p, size_t i) {
-    OnlyMembers(p, {"name", "shape", "position", "rotation", "size", "color"});
-    ModelPart part;
-    part.name = p.StringOr("name", Str(m.name, "-part", i));
-    part.shape = ParseShape(p["shape"]);
-    if (p.has("position")) part.position = p["position"].asVector3();
-    if (p.has("rotation")) part.rotation = p["rotation"].asVector3();
-    part.size = p["size"].asVector3();
-    if (part.size.x <= 0 || part.size.y <= 0 || part.size.z <= 0) p["size"].Fail("every extent must be > 0");
-    part.color = p["color"].asColor();
-    m.parts.push_back(part);
-  });
-  if (m.parts.empty()) n["parts"].Fail("must hold at least one part");
-  return m;
-}
-
 Costume ParseCostume(const DataNode& n) {
-  OnlyMembers(n, {"Uid", "ItemName", "material", "icon", "attachments", "UnlockMode", "InitiallyUnlocked", "isRare",
+  n.AllowOnly({"Uid", "ItemName", "material", "icon", "attachments", "UnlockMode", "InitiallyUnlocked", "isRare",
                   "isEpic", "isLegendary", "canBeMissionsPrize"});
   Costume c;
   c.Uid = n.String("Uid");
   c.ItemName = n.String("ItemName");
   DataNode mat = n["material"];
-  OnlyMembers(mat, {"name", "base", "accent"});
+  mat.AllowOnly({"name", "base", "accent"});
   c.material.name = mat.StringOr("name", c.Uid);
   c.material.baseColor = mat["base"].asColor();
   c.material.accentColor = mat.has("accent") ? mat["accent"].asColor() : c.material.baseColor;
+  c.CostumeMaterial = Material::Create(c.material.name, c.material.baseColor);
+  c.AccentMaterial = Material::Create(c.material.name + " accent", c.material.accentColor);
   c.icon = n.StringOr("icon", c.Uid);
+  n["attachments"].RequireSize(0, kAttachmentTypeCount);
   n["attachments"].ForEach([&](const DataNode& a, size_t) {
     auto t = ParseAttachmentType(a.asString());
     if (!t) a.Fail("unknown attachment kind '" + a.asString() + "'");
@@ -99,17 +54,17 @@ Costume ParseCostume(const DataNode& n) {
   return c;
 }
 
-Backpack ParseBackpack(const DataNode& n) {
-  OnlyMembers(n, {"Uid", "ItemName", "pack", "hook", "hookSize", "hookHandleSize", "icon", "ropeColor",
+Backpack ParseBackpack(const DataNode& n, const std::shared_ptr<Material>& zapped) {
+  n.AllowOnly({"Uid", "ItemName", "pack", "hook", "hookSize", "hookHandleSize", "icon", "ropeColor",
                   "visualHookPointLocalPos", "hookPositionForRewardScreen", "UnlockMode", "InitiallyUnlocked",
                   "isRare", "isEpic", "isLegendary", "canBeMissionsPrize"});
   Backpack b;
   b.Uid = n.String("Uid");
   b.ItemName = n.String("ItemName");
-  b.packModel = ParseModel(n["pack"], b.Uid + "-pack");
-  b.hookModel = ParseModel(n["hook"], b.Uid + "-hook");
-  b.Prefab = b.packModel.MakeTemplate();
-  b.HookPrefab = b.hookModel.MakeTemplate();
+  b.packModel = ModelRecipe::FromNode(n["pack"], b.Uid + "-pack");
+  b.hookModel = ModelRecipe::FromNode(n["hook"], b.Uid + "-hook");
+  b.Prefab = b.packModel.MakeTemplate(zapped);
+  b.HookPrefab = b.hookModel.MakeTemplate(zapped);
   if (n.has("hookSize")) b.hookSize = n.FloatIn("hookSize", 0.0f, 10.0f);
   if (n.has("hookHandleSize")) b.hookHandleSize = n.FloatIn("hookHandleSize", 0.0f, 10.0f);
   b.icon = n.StringOr("icon", b.Uid);
@@ -128,7 +83,7 @@ Backpack ParseBackpack(const DataNode& n) {
 std::vector<ShopInventory::ChestRewardSpread> ParseChest(const DataNode& n) {
   std::vector<ShopInventory::ChestRewardSpread> rows;
   n.ForEach([&](const DataNode& r, size_t) {
-    OnlyMembers(r, {"type", "weight"});
+    r.AllowOnly({"type", "weight"});
     ShopInventory::ChestRewardSpread row;
     auto t = ShopInventory::ParseChestContentType(r.String("type"));
     if (!t) r["type"].Fail("unknown chest content '" + r.String("type") + "'");
@@ -158,10 +113,16 @@ ShopInventory ShopInventory::Load(const std::string& relPath) {
 }
 
 ShopInventory ShopInventory::FromNode(const DataNode& root) {
-  OnlyMembers(root, {"costumes", "backpacks", "rareRewards", "epicRewards", "legendaryRewards"});
+  root.AllowOnly({"costumes", "backpacks", "rareRewards", "epicRewards", "legendaryRewards", "zappedColor"});
   ShopInventory inv;
+  // What every pack and hook shows while the player is electrocuted.
+  inv.zappedMaterial = Material::Create("Zapped", root.has("zappedColor") ? root["zappedColor"].asColor()
+                                                                           : Color{1.0f, 0.96f, 0.6f, 1.0f});
+  inv.zappedMaterial->lit = false;
+  root["costumes"].RequireSize(1, 1000);
+  root["backpacks"].RequireSize(1, 1000);
   root["costumes"].ForEach([&](const DataNode& n, size_t) { inv.costumes.push_back(ParseCostume(n)); });
-  root["backpacks"].ForEach([&](const DataNode& n, size_t) { inv.backpacks.push_back(ParseBackpack(n)); });
+  root["backpacks"].ForEach([&](const DataNode& n, size_t) { inv.backpacks.push_back(ParseBackpack(n, inv.zappedMaterial)); });
   inv.rareRewards = ParseChest(root["rareRewards"]);
   inv.epicRewards = ParseChest(root["epicRewards"]);
   inv.legendaryRewards = ParseChest(root["legendaryRewards"]);

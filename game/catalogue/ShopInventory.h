@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 namespace qm {
 
 class DataNode;
+class Material;
 
 class ShopInventory {
  public:
@@ -51,6 +53,7 @@ class ShopInventory {
   std::vector<ChestRewardSpread> rareRewards;
   std::vector<ChestRewardSpread> epicRewards;
   std::vector<ChestRewardSpread> legendaryRewards;
+  std::shared_ptr<Material> zappedMaterial;  // the packs' and hooks' electrocuted look
 
   // Reads and checks a catalogue; throws DataError naming file, place and rule.
   static ShopInventory Load(const std::string& relPath = "catalogue.json");

@@ -2,25 +2,51 @@
 
 #include "game/ExecutionOrder.h"
 #include "platform/core/SceneObject.h"
-#include "platform/render/Renderer.h"
+#include "platform/core/Transform.h"
 
 namespace qm {
 
 int PlayerAttachments::executionOrder() const { return ExecutionOrder::PlayerAttachments; }
 
-void PlayerAttachments::DisableAll() {
-  for (Attachment* a : pieces)
-    if (a) a->gameObject().SetActive(false);
+SceneObject* PlayerAttachments::piece(AttachmentType t) const {
+  const auto i = static_cast<int32_t>(t);
+  return i >= 0 && i < kAttachmentTypeCount ? pieces[static_cast<size_t>(i)] : nullptr;
 }
 
-void Attachment::SetZappedAppearance(bool zapped) {
-  if (!zappedMaterial) return;
-  if (_normal.size() != renderers.size()) {
-    _normal.clear();
-    for (Renderer* r : renderers) _normal.push_back(r ? r->sharedMaterialPtr() : nullptr);
+void PlayerAttachments::Start() {
+  if (const PlayerAttachments* source = authoritativeLocalTransformSource) {
+    // Positions, then scales, then rotations, piece by piece of the same kind.
+    auto each = [&](auto&& copy) {
+      for (size_t i = 0; i < pieces.size(); ++i)
+        if (pieces[i] && source->pieces[i]) copy(pieces[i]->transform(), source->pieces[i]->transform());
+    };
+    each([](Transform& to, const Transform& from) { to.SetLocalPosition(from.localPosition()); });
+    each([](Transform& to, const Transform& from) { to.SetLocalScale(from.localScale()); });
+    each([](Transform& to, const Transform& from) { to.SetLocalRotation(from.localRotation()); });
   }
-  for (size_t i = 0; i < renderers.size(); ++i)
-    if (renderers[i]) renderers[i]->SetSharedMaterial(zapped ? zappedMaterial : _normal[i]);
+  DisableAll();
+}
+
+void PlayerAttachments::DisableAll() {
+  for (SceneObject* p : pieces)
+    if (p) p->SetActive(false);
+}
+
+std::vector<Attachment*> PlayerAttachments::EnableAttachments(std::span<const AttachmentType> types) {
+  std::vector<Attachment*> out;
+  EnableAttachments(types, out);
+  return out;
+}
+
+void PlayerAttachments::EnableAttachments(std::span<const AttachmentType> types, std::vector<Attachment*>& out) {
+  out.clear();
+  DisableAll();
+  for (AttachmentType t : types) {
+    SceneObject* p = piece(t);
+    if (!p) continue;
+    p->SetActive(true);
+    out.push_back(p->GetComponent<Attachment>());
+  }
 }
 
 }  // namespace qm

@@ -8,6 +8,7 @@
 #include "game/player/FixedUpdateInputFlags.h"
 #include "game/player/HookTargetIndicator.h"
 #include "game/player/MovingObject.h"
+#include "game/catalogue/ShopInventory.h"
 #include "game/player/PlayerAttachments.h"
 #include "game/player/PlayerGlow.h"
 #include "game/player/Puppet.h"
@@ -96,7 +97,7 @@ void PlayerController2D::FixedUpdate() {
     startsOrPlays = game->IsPlaying();
   }
   if (fire && !_ropeTriggered && !_zapped && startsOrPlays) {
-    puppet->IsPlaying = true;
+    puppet->IsPlaying(true);
     body->SetConstraints(Body2D::Constraints::None);
     if (hit) {
       _hookedTo = {hit->point.x, hit->point.y, 0};
@@ -219,15 +220,15 @@ void PlayerController2D::ResetPlayer() {
   if (_zapped) {
     StopRoutine(_zapRoutine);
     _zapped = false;
-    puppet->IsElectrocuted = false;
+    puppet->IsElectrocuted(false);
     if (glow) glow->SetMode(PlayerGlow::GlowType::None);
-    ShowZappedMaterial(false, _zapSkin);
+    ShowZappedMaterial(false);
     body->SetGravityScale(1.0f);
   }
   if (playerRenderer) playerRenderer->SetEnabled(true);
   teleportedOut = false;
   SetRagdollEnabled(false);
-  puppet->IsPlaying = false;
+  puppet->IsPlaying(false);
   // The turn a death left on the body is undone too, so that every run starts
   // from the same pose: the hook point and the rope's anchor turn with it.
   transform().SetPositionAndRotation(_resetPosition, _resetRotation);
@@ -257,13 +258,15 @@ bool PlayerController2D::KillPlayer(DeathReason reason) {
   if (_isPlayerDead || invincible || (game && !game->IsDeathPossible())) return false;
   _isPlayerDead = true;
   _lastDeathReason = reason;
-  puppet->IsPlaying = false;
+  puppet->IsPlaying(false);
   DestroyJoint();
   if (reason == DeathReason::Electrocuted) {
     _stretching = 0;
     SetRopeVisible(false);
     _ropeTriggered = false;
-    _zapSkin = playerRenderer ? playerRenderer->sharedMaterialPtr() : nullptr;
+    // The body's own materials as dressed, to come back after the zap.
+    _zapSkins.clear();
+    ForEachBodyRenderer([&](Renderer& r) { _zapSkins.push_back(r.sharedMaterialPtr()); });
     _zapRoutine = StartRoutine(ZapPlayer());
     if (Dolly* camera = game ? game->FollowCamera() : nullptr) camera->SetMode(Dolly::Mode::Electrocuted);
     TraceEffect("camera Electrocuted");
@@ -288,7 +291,7 @@ Routine PlayerController2D::ZapPlayer() {
   if (grapplingHookOnRope) grapplingHookOnRope->SetActive(false);
   if (grapplingHookOnPack) grapplingHookOnPack->SetActive(true);
   _zapped = true;
-  puppet->IsElectrocuted = true;
+  puppet->IsElectrocuted(true);
   body->SetGravityScale(electrocutedGravityScale);
   if (showZapGlow && glow) {
     glow->SetMode(PlayerGlow::GlowType::ZapRing);
@@ -296,15 +299,14 @@ Routine PlayerController2D::ZapPlayer() {
   }
   puppet->KillRotation();
   const float epoch = Time::time();
-  std::shared_ptr<Material> skin = _zapSkin;
   while (Time::time() - epoch < 1.0f) {
     body->SetVelocity({0, 0});
-    ShowZappedMaterial((Time::frameCount() / 2) % 2 == 0, skin);
+    ShowZappedMaterial((Time::frameCount() / 2) % 2 == 0);
     co_await EndOfFrame{};
   }
-  puppet->IsElectrocuted = false;
+  puppet->IsElectrocuted(false);
   if (glow) glow->SetMode(PlayerGlow::GlowType::None);
-  ShowZappedMaterial(false, skin);
+  ShowZappedMaterial(false);
   body->SetGravityScale(1.0f);
   SetRagdollEnabled(true);
   inputFlags->MarkAwaitReleaseTime();
@@ -313,12 +315,30 @@ Routine PlayerController2D::ZapPlayer() {
   TraceEffect("game over");
 }
 
-void PlayerController2D::ShowZappedMaterial(bool show, const std::shared_ptr<Material>& skin) {
+void PlayerController2D::ShowZappedMaterial(bool show) {
   if (_backpackAttachment) _backpackAttachment->SetZappedAppearance(show);
   if (_hookAttachment) _hookAttachment->SetZappedAppearance(show);
   for (Attachment* a : _costumeAttachments)
     if (a) a->SetZappedAppearance(show);
-  if (playerRenderer) playerRenderer->SetSharedMaterial(show ? zappedMaterial : skin);
+  size_t i = 0;
+  ForEachBodyRenderer([&](Renderer& r) {
+    if (show)
+      r.SetSharedMaterial(zappedMaterial);
+    else if (i < _zapSkins.size())
+      r.SetSharedMaterial(_zapSkins[i]);
+    ++i;
+  });
+}
+
+template <class F>
+void PlayerController2D::ForEachBodyRenderer(F&& f) {
+  if (playerRenderer) f(*playerRenderer);
+  for (Renderer* r : suitRenderers)
+    if (r) f(*r);
+  for (Renderer* r : accentRenderers)
+    if (r) f(*r);
+  for (Renderer* r : skinRenderers)
+    if (r) f(*r);
 }
 
 void PlayerController2D::SetRagdollEnabled(bool enable) {
@@ -368,7 +388,80 @@ void PlayerController2D::OnFinishLineCrossed() {
 }
 
 void PlayerController2D::ApplyCostumeAndBackpack() {
-  // Nothing is dressed from the catalogue: the body wears its scene look.
+  if (!settings) return;
+  const Costume* costume = settings->CostumeById(settings->CurrentCostume());
+  if (costume) {
+    if (playerRenderer && costume->CostumeMaterial) playerRenderer->SetSharedMaterial(costume->CostumeMaterial);
+    for (Renderer* r : suitRenderers)
+      if (r && costume->CostumeMaterial) r->SetSharedMaterial(costume->CostumeMaterial);
+    for (Renderer* r : accentRenderers)
+      if (r && costume->AccentMaterial) r->SetSharedMaterial(costume->AccentMaterial);
+  }
+  // An id the catalogue does not know wears no pieces.
+  if (attachments) {
+    if (costume)
+      attachments->EnableAttachments(costume->attachments, _costumeAttachments);
+    else
+      attachments->EnableAttachments({}, _costumeAttachments);
+  }
+
+  const Backpack* backpack = settings->BackpackById(settings->CurrentBackpack());
+  if (!backpack) return;  // the previous pack, hooks and rope stay
+  if (rope) rope->hookSize = backpack->hookSize + backpack->hookHandleSize;
+
+  // Park whatever is dressed now at the scene root, inactive.
+  auto park = [](SceneObject* o) {
+    if (!o) return;
+    o->transform().SetParent(nullptr, true);
+    o->SetActive(false);
+  };
+  if (backpackParent) {
+    park(backpackParent->backpack);
+    park(backpackParent->hook);
+  }
+  if (grapplingHookOnRope) {
+    Transform& holder = grapplingHookOnRope->transform();
+    while (holder.childCount() > 0) park(&holder.GetChild(holder.childCount() - 1)->gameObject());
+  }
+  if (visualHookPoint) visualHookPoint->SetLocalPosition(backpack->visualHookPointLocalPos);
+
+  auto cached = [&](std::map<std::string, SceneObject*>& cache, const Template& t) -> SceneObject& {
+    auto it = cache.find(backpack->Uid);
+    if (it == cache.end()) it = cache.emplace(backpack->Uid, &scene().Instantiate(t)).first;
+    return *it->second;
+  };
+  SceneObject& pack = cached(_backpackCache, backpack->Prefab);
+  SceneObject& packHook = cached(_hookCache, backpack->HookPrefab);
+  SceneObject& ropeHook = cached(_hookOnRopeCache, backpack->HookPrefab);
+
+  const ModelRecipe& packModel = backpack->packModel;
+  const ModelRecipe& hookModel = backpack->hookModel;
+  if (backpackParent) {
+    Transform& anchor = backpackParent->transform();
+    pack.transform().SetParent(&anchor, false);
+    backpackParent->backpack = &pack;
+    pack.transform().SetLocalPositionAndRotation(packModel.position, packModel.localRotation());
+    pack.transform().SetLocalScale(packModel.scale);
+    pack.SetActive(true);
+
+    packHook.transform().SetParent(&anchor, false);
+    backpackParent->hook = &packHook;
+    // The pack's turn, not the hook's: the hook lies along the pack.
+    packHook.transform().SetLocalPositionAndRotation(backpack->visualHookPointLocalPos, packModel.localRotation());
+    packHook.transform().SetLocalScale(hookModel.scale);
+    packHook.SetActive(true);
+  }
+  grapplingHookOnPack = &packHook;
+
+  if (grapplingHookOnRope) {
+    ropeHook.transform().SetParent(&grapplingHookOnRope->transform(), false);
+    ropeHook.transform().SetLocalPositionAndRotation({0, -backpack->hookSize, 0}, Quaternion::identity());
+    ropeHook.transform().SetLocalScale(hookModel.scale);
+    ropeHook.SetActive(true);
+  }
+  _backpackAttachment = pack.GetComponent<Attachment>();
+  _hookAttachment = packHook.GetComponent<Attachment>();
+  if (rope) rope->SetColor(backpack->ropeColor);
 }
 
 }  // namespace qm

@@ -56,7 +56,10 @@ class PlayerController2D : public Component {
   PlayerAttachments* attachments = nullptr;
   std::shared_ptr<Material> zappedMaterial;
   Transform* visualHookPoint = nullptr;
-  Renderer* playerRenderer = nullptr;
+  Renderer* playerRenderer = nullptr;           // the body: wears the costume's material
+  std::vector<Renderer*> suitRenderers;         // arms: the costume's material too
+  std::vector<Renderer*> accentRenderers;       // legs: the costume's accent material
+  std::vector<Renderer*> skinRenderers;         // head and hands: never dressed, zapped with the rest
   AnimationController* playerAnimator = nullptr;
   BackpackParent* backpackParent = nullptr;
   bool showZapGlow = true;
@@ -123,7 +126,9 @@ class PlayerController2D : public Component {
   void MakeJoint();
   void DestroyJoint();
   void SetRagdollEnabled(bool enable);
-  void ShowZappedMaterial(bool show, const std::shared_ptr<Material>& skin);
+  void ShowZappedMaterial(bool show);
+  template <class F>
+  void ForEachBodyRenderer(F&& f);
   void SetRopeVisible(bool visible);
   Routine StartHookingAnimation();
   Routine ExpireRope();
@@ -132,6 +137,17 @@ class PlayerController2D : public Component {
   Attachment* _backpackAttachment = nullptr;
   Attachment* _hookAttachment = nullptr;
   std::vector<Attachment*> _costumeAttachments;
+
+ public:
+  // The dressing's instance caches, by backpack id (for tools and tests).
+  const std::map<std::string, SceneObject*>& backpackCache() const { return _backpackCache; }
+  const std::map<std::string, SceneObject*>& hookCache() const { return _hookCache; }
+  const std::map<std::string, SceneObject*>& hookOnRopeCache() const { return _hookOnRopeCache; }
+  const std::vector<Attachment*>& costumeAttachments() const { return _costumeAttachments; }
+  Attachment* backpackAttachment() const { return _backpackAttachment; }
+  Attachment* hookAttachment() const { return _hookAttachment; }
+
+ private:
   Vector2 _jointAnchor;
   bool _ropeTriggered = false;
   float _nextDiamondSoundCanPlayAt = 0;
@@ -147,7 +163,7 @@ class PlayerController2D : public Component {
   std::map<std::string, SceneObject*> _backpackCache, _hookCache, _hookOnRopeCache;
   bool _zapped = false;
   RoutineId _zapRoutine = 0;
-  std::shared_ptr<Material> _zapSkin;
+  std::vector<std::shared_ptr<Material>> _zapSkins;  // the body's materials before the zap
   DeathReason _lastDeathReason = DeathReason::Drowned;
 };
 

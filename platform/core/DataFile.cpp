@@ -184,6 +184,18 @@ void DataNode::RequireSize(size_t lo, size_t hi) const {
     Fail("must hold from " + std::to_string(lo) + " to " + std::to_string(hi) + " entries, found " + std::to_string(n));
 }
 
+void DataNode::AllowOnly(std::initializer_list<std::string_view> allowed) const {
+  if (!isObject()) Fail("must be an object");
+  for (const std::string& key : keys()) {
+    bool known = false;
+    for (auto a : allowed) known = known || a == key;
+    if (known) continue;
+    std::string list;
+    for (auto a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
+    (*this)[key].Fail("unknown member (allowed: " + list + ")");
+  }
+}
+
 DataNode DataDocument::root() const { return DataNode(&_state->json, _state, ""); }
 
 namespace {

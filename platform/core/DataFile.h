@@ -8,6 +8,7 @@
 // read by the time the document is checked (CheckAllRead), so a mistyped key
 // stops the game instead of silently taking its default.
 
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -71,6 +72,10 @@ class DataNode {
   int IntIn(std::string_view key, int lo, int hi) const;
   // Fails unless this array or object has at least `lo` and at most `hi` entries.
   void RequireSize(size_t lo, size_t hi) const;
+
+  // Fails unless this is an object whose members are all in `allowed`,
+  // naming the first stranger and the members allowed.
+  void AllowOnly(std::initializer_list<std::string_view> allowed) const;
 
   [[noreturn]] void Fail(const std::string& rule) const;
   // Throws DataError at the first member beneath this node whose value was

@@ -245,6 +245,49 @@ std::shared_ptr<Mesh> MeshBuilder::Sphere(float radius, int segments, Color c) {
   return Revolve("Sphere", profile, segments, c, 0, 0);
 }
 
+std::shared_ptr<Mesh> MeshBuilder::Cone(float height, float radius, int segments, Color c) {
+  float h = height * 0.5f;
+  return Revolve("Cone", {{-h, 0}, {-h, radius}, {h, 0}}, segments, c, 0, 0);
+}
+
+std::shared_ptr<Mesh> MeshBuilder::Hemisphere(float radius, int segments, Color c) {
+  int bands = std::max(2, segments / 4);
+  std::vector<Vector2> profile{{0, 0}};
+  for (int i = 0; i <= bands; ++i) {
+    float a = Mathf::PI * 0.5f * static_cast<float>(i) / static_cast<float>(bands);
+    profile.push_back({radius * std::sin(a), radius * std::cos(a)});
+  }
+  profile.back().y = 0;
+  // The base faces down: the axis band is the lower half of the dome's height.
+  return Revolve("Hemisphere", profile, segments, c, radius * 0.5f, radius * 0.5f);
+}
+
+std::shared_ptr<Mesh> MeshBuilder::Torus(float radius, float tube, int segments, int sides, Color c) {
+  Builder b("Torus", c);
+  segments = std::max(3, segments);
+  sides = std::max(3, sides);
+  std::vector<int32_t> ids;
+  std::vector<Vector3> centres;
+  for (int s = 0; s < segments; ++s) {
+    float a = 2.0f * Mathf::PI * static_cast<float>(s) / static_cast<float>(segments);
+    Vector3 dir{std::cos(a), 0, std::sin(a)};
+    centres.push_back(dir * radius);
+    for (int k = 0; k < sides; ++k) {
+      float t = 2.0f * Mathf::PI * static_cast<float>(k) / static_cast<float>(sides);
+      ids.push_back(b.Vertex(dir * (radius + tube * std::cos(t)) + Vector3{0, tube * std::sin(t), 0}));
+    }
+  }
+  auto at = [&](int s, int k) { return ids[static_cast<size_t>((s % segments) * sides + (k % sides))]; };
+  for (int s = 0; s < segments; ++s)
+    for (int k = 0; k < sides; ++k) {
+      int32_t a = at(s, k), bb = at(s + 1, k), cc = at(s + 1, k + 1), d = at(s, k + 1);
+      Vector3 mid = (b.mesh->vertices[static_cast<size_t>(a)] + b.mesh->vertices[static_cast<size_t>(cc)]) * 0.5f;
+      Vector3 centre = (centres[static_cast<size_t>(s)] + centres[static_cast<size_t>((s + 1) % segments)]) * 0.5f;
+      b.Quad(a, bb, cc, d, mid - centre);
+    }
+  return b.Done();
+}
+
 std::shared_ptr<Mesh> MeshBuilder::Diamond(float radius, float height, int sides, Color c) {
   float girdle = height * 0.18f;
   return Revolve("Diamond", {{-height * 0.5f, 0}, {girdle, radius}, {height * 0.5f, 0}}, sides, c, 0, 0);

@@ -29,6 +29,13 @@ class MeshBuilder {
   static std::shared_ptr<Mesh> Sphere(float radius, int segments = 12, Color c = Color::white());
   // A unit-length tube along +z from z = 0 to z = 1 (for ropes: scale z to the length).
   static std::shared_ptr<Mesh> Tube(float radius, int segments = 6, int rings = 8, Color c = Color::white());
+  // A cone along y: base of the given radius at -height/2, apex at +height/2.
+  static std::shared_ptr<Mesh> Cone(float height, float radius, int segments = 12, Color c = Color::white());
+  // A dome along y: a half sphere standing on its flat base at y = 0.
+  static std::shared_ptr<Mesh> Hemisphere(float radius, int segments = 12, Color c = Color::white());
+  // A ring around y: `radius` to the tube's centre line, `tube` its thickness.
+  static std::shared_ptr<Mesh> Torus(float radius, float tube, int segments = 16, int sides = 8,
+                                     Color c = Color::white());
   // A gem: a double cone along y.
   static std::shared_ptr<Mesh> Diamond(float radius, float height, int sides = 6, Color c = Color::white());
 };

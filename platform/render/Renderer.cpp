@@ -18,8 +18,8 @@ void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
   }
 }
 
-void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> ms) {
-  _materials = std::move(ms);
+void Renderer::SetSharedMaterials(const std::vector<std::shared_ptr<Material>>& ms) {
+  _materials.assign(ms.begin(), ms.end());
   _ownInstance.assign(_materials.size(), false);
 }
 

@@ -31,8 +31,9 @@ class Renderer : public Component {
   // Same as SetSharedMaterial: assigning a material replaces slot 0.
   void SetMaterial(std::shared_ptr<Material> m) { SetSharedMaterial(std::move(m)); }
   const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return _materials; }
-  void SetSharedMaterials(std::vector<std::shared_ptr<Material>> ms);
-  void SetMaterials(std::vector<std::shared_ptr<Material>> ms) { SetSharedMaterials(std::move(ms)); }
+  // Copies into the slots it has: the same number of slots allocates nothing.
+  void SetSharedMaterials(const std::vector<std::shared_ptr<Material>>& ms);
+  void SetMaterials(const std::vector<std::shared_ptr<Material>>& ms) { SetSharedMaterials(ms); }
   int materialCount() const { return static_cast<int>(_materials.size()); }
 
   // The renderer's own copy of slot 0, made from the shared material on the

@@ -5,7 +5,13 @@
 #include <map>
 #include <set>
 
+#include "game/catalogue/Attachment.h"
+#include "game/catalogue/CostumePieces.h"
 #include "game/catalogue/ShopInventory.h"
+#include "platform/core/EngineLog.h"
+#include "platform/core/SceneObject.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/core/DataFile.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
@@ -73,10 +79,39 @@ TEST(Catalogue, PrefabBuildsTheTemplatePlacement) {
   SceneObject& pack = scene.Instantiate(b.Prefab);
   EXPECT_EQ(pack.transform().localPosition(), b.packModel.position);
   EXPECT_EQ(pack.transform().localScale(), b.packModel.scale);
-  EXPECT_EQ(pack.transform().childCount(), b.packModel.parts.size());
+  // One renderer, a material slot per part, and the zapped look marker.
+  auto* r = pack.GetComponent<MeshRenderer>();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->materialCount(), static_cast<int>(b.packModel.parts.size()));
+  EXPECT_EQ(r->mesh->subMeshCount(), r->materialCount());
+  for (size_t i = 0; i < b.packModel.parts.size(); ++i)
+    EXPECT_EQ(r->sharedMaterials()[i]->color, b.packModel.parts[i].color) << b.packModel.parts[i].name;
+  ASSERT_NE(pack.GetComponent<Attachment>(), nullptr);
+  EXPECT_EQ(pack.GetComponent<Attachment>()->zappedMaterial, inv.zappedMaterial);
   // Instances share nothing: a second one is a new tree.
   SceneObject& again = scene.Instantiate(b.Prefab);
   EXPECT_NE(&again, &pack);
+}
+
+// Every costume piece and every backpack reads as its own model: no two
+// share the same shapes and colours in the same place (a left and a right
+// piece are the same model on another bone).
+TEST(Catalogue, EveryPieceAndPackIsItsOwnModel) {
+  ShopInventory inv = ShopInventory::Load("catalogue.json");
+  CostumePieces pieces = CostumePieces::Load("pieces.json");
+  auto signature = [](const ModelRecipe& m) {
+    std::string s;
+    for (const ModelPart& p : m.parts)
+      s += Str(static_cast<int>(p.shape), p.color.r, p.color.g, p.color.b, p.size.x, p.size.y, ";");
+    return s;
+  };
+  std::set<std::string> seen;
+  for (const CostumePiece& p : pieces.pieces)
+    EXPECT_TRUE(seen.insert(p.bone + signature(p.model)).second) << p.model.name;
+  for (const Backpack& b : inv.backpacks) EXPECT_TRUE(seen.insert(signature(b.packModel)).second) << b.Uid;
+  std::set<std::string> colours;
+  for (const Backpack& b : inv.backpacks) colours.insert(Str(b.ropeColor.r, b.ropeColor.g, b.ropeColor.b));
+  EXPECT_EQ(colours.size(), inv.backpacks.size()) << "every backpack has its own rope colour";
 }
 
 // A small valid catalogue; each case breaks one rule.
@@ -158,7 +193,15 @@ INSTANTIATE_TEST_SUITE_P(
     {"Uid": "c2")",
                    "/costumes/0/isLegendery", "unknown member"},
         BrokenCase{"negative hook size", R"("ropeColor")", R"("hookSize": -1, "ropeColor")", "/backpacks/0/hookSize", "in [0"},
-        BrokenCase{"missing name", R"("ItemName": "Two", )", "", "/costumes/1/ItemName", ""}),
+        BrokenCase{"missing name", R"("ItemName": "Two", )", "", "/costumes/1/ItemName", ""},
+        BrokenCase{"unknown shape", R"("shape": "box")", R"("shape": "blob")", "/backpacks/0/pack/parts/0/shape",
+                   "must be one of"},
+        BrokenCase{"flat part", R"("size": [1, 1, 1])", R"("size": [1, 0, 1])", "/backpacks/0/pack/parts/0/size",
+                   "must be > 0"},
+        BrokenCase{"huge part", R"("size": [1, 1, 1])", R"("size": [1, 1e9, 1])", "/backpacks/0/pack/parts/0/size",
+                   "within"},
+        BrokenCase{"a model of no parts", R"("pack": {"parts": [{"shape": "box", "size": [1, 1, 1], "color": "#808080"}]})",
+                   R"("pack": {"parts": []})", "/backpacks/0/pack/parts", "from 1 to 64"}),
     [](const ::testing::TestParamInfo<BrokenCase>& i) {
       std::string n = i.param.name;
       for (char& ch : n)
@@ -208,6 +251,63 @@ TEST(DrawLocked, NoneLeftOrExactlyOne) {
   Random::InitState(5);
   ShopInventory::DrawLocked(items, eligible, owned);
   EXPECT_EQ(Random::NextUInt(), next);
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// The pieces file: every kind once, on a known bone.
+TEST(CostumePieces, ShippedPiecesCoverEveryKind) {
+  CostumePieces pieces = CostumePieces::Load("pieces.json");
+  for (const CostumePiece& p : pieces.pieces) {
+    EXPECT_FALSE(p.model.parts.empty());
+    ASSERT_NE(p.model.mesh, nullptr);
+    EXPECT_EQ(p.model.materials.size(), p.model.parts.size());
+  }
+}
+
+std::string PiecesText(const std::string& extraOrMissing, bool drop) {
+  std::string text = "{\"pieces\": {";
+  for (int i = 0; i < kAttachmentTypeCount; ++i) {
+    const std::string name(kAttachmentTypeNames[static_cast<size_t>(i)]);
+    if (drop && name == extraOrMissing) continue;
+    text += Str(i == 0 ? "" : ",", "\"", name,
+                "\": {\"bone\": \"Head\", \"model\": {\"parts\": [{\"shape\": \"sphere\", \"size\": [1, 1, 1], "
+                "\"color\": \"#ffffff\"}]}}");
+  }
+  if (!drop && !extraOrMissing.empty()) text += extraOrMissing;
+  return text + "}}";
+}
+
+TEST(CostumePieces, BrokenFilesStopWithThePlace) {
+  struct Case {
+    std::string text;
+    const char* path;
+    const char* rule;
+  } cases[] = {
+      {PiecesText("Wizard", true), "/pieces", "'Wizard'"},
+      {PiecesText(R"(, "Cape": {"bone": "Head", "model": {"parts": []}})", false), "/pieces/Cape", "unknown attachment kind"},
+      {[] {
+         std::string t = PiecesText("", false);
+         t.replace(t.find("\"Head\""), 6, "\"Tail\"");
+         return t;
+       }(),
+       "/pieces/PunkBraceletL/bone", "must be one of"},
+  };
+  for (const Case& c : cases) {
+    DataDocument doc = DataDocument::FromText(c.text, "pieces.json");
+    try {
+      CostumePieces::FromNode(doc.root());
+      ADD_FAILURE() << "accepted " << c.path;
+    } catch (const DataError& e) {
+      EXPECT_EQ(e.file, "pieces.json");
+      EXPECT_EQ(e.path, c.path);
+      EXPECT_NE(e.rule.find(c.rule), std::string::npos) << e.rule;
+    }
+  }
 }
 
 }  // namespace

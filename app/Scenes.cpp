@@ -16,6 +16,7 @@ constexpr SceneEntry kScenes[] = {
     {"showcase", BuildShowcaseScene},
     {"physics", BuildPhysicsScene},
     {"course", BuildCourseScene},
+    {"wardrobe", BuildWardrobeScene},
 };
 }  // namespace
 

@@ -19,5 +19,7 @@ bool BuildShowcaseScene(Engine& engine, std::string& error);
 bool BuildCourseScene(Engine& engine, std::string& error);
 bool BuildPhysicsScene(Engine& engine, std::string& error);
 bool BuildGameScene(Engine& engine, std::string& error);
+// Every costume and backpack of the catalogue side by side.
+bool BuildWardrobeScene(Engine& engine, std::string& error);
 
 }  // namespace qm

@@ -17,7 +17,9 @@ class Attachment : public Component {
  public:
   std::shared_ptr<Material> zappedMaterial;
 
-  void Start() override { TakeSnapshot(); }
+  void Start() override {
+    if (!_snapshotTaken) TakeSnapshot();
+  }
   void SetZappedAppearance(bool zapped);
 
   Renderer* renderer() const { return _rend; }

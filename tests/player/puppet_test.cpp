@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
 
 #include "app/scenes/CharacterModel.h"
 #include "game/player/MovingObject.h"
 #include "game/player/PlayerController2D.h"
+#include "game/player/PlayerGlow.h"
+#include "platform/render/ParticleSystem.h"
 #include "game/player/Puppet.h"
 #include "game/player/PuppetRig.h"
 #include "game/player/Util.h"
@@ -235,6 +238,85 @@ TEST(PuppetPoses, HangingRaisesTheArmsAndTheRigSettlesThere) {
   const Vector3 pivot = arm->localPosition() + arm->localRotation() * c.rig->bones[PuppetRig::ArmL].hinge;
   EXPECT_NEAR((pivot - shoulder).magnitude(), 0, 1e-4f);
   EXPECT_GT(arm->localPosition().y, shoulder.y) << "the arm's middle is above the shoulder";
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+struct GlowFixture : ::testing::Test {
+  Scene scene;
+  PlayerGlow* glow = nullptr;
+  SceneObject *soft = nullptr, *zap = nullptr, *fx = nullptr;
+  Transform *a = nullptr, *b = nullptr;
+  void SetUp() override {
+    Time::Reset();
+    SceneObject& g = scene.CreateObject("Glow");
+    glow = &g.AddComponent<PlayerGlow>();
+    soft = &scene.CreateObject("Soft", &g.transform());
+    zap = &scene.CreateObject("Zap", &g.transform());
+    fx = &scene.CreateObject("Teleport");
+    glow->softRing = soft;
+    glow->zapRing = zap;
+    glow->teleportOutFx = &fx->AddComponent<ParticleSystem>();
+    a = &scene.CreateObject("A").transform();
+    b = &scene.CreateObject("B").transform();
+    a->SetPosition({0, 2, 0});
+    b->SetPosition({4, 0, 0});
+    glow->positionA = a;
+    glow->positionB = b;
+    glow->positionLerp = 0.25f;
+    glow->type = PlayerGlow::GlowType::SoftRing;
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) scene.Frame(0.1);
+  }
+};
+
+TEST_F(GlowFixture, TheSoftRingTurnsBetweenItsPoints) {
+  Frames(1);
+  EXPECT_TRUE(soft->activeSelf());
+  EXPECT_FALSE(zap->activeSelf());
+  EXPECT_FALSE(fx->activeSelf());
+  EXPECT_EQ(glow->transform().position(), (Vector3{3, 0.5f, 0})) << "a quarter of A, three quarters of B";
+  const float before = soft->transform().localEulerAngles().z;
+  Frames(1);
+  EXPECT_NEAR(Mathf::DeltaAngle(before, soft->transform().localEulerAngles().z), 18, 0.1f) << "180 degrees a second";
+}
+
+TEST_F(GlowFixture, TheZapRingJittersWithinItsRange) {
+  Frames(1);
+  glow->zapRingJitter = 50;
+  glow->SetMode(PlayerGlow::GlowType::ZapRing);
+  EXPECT_TRUE(zap->activeSelf());
+  EXPECT_FALSE(soft->activeSelf());
+  float lo = 1e9f, hi = -1e9f;
+  for (int i = 0; i < 60; ++i) {
+    const float before = zap->transform().localEulerAngles().z;
+    Frames(1);
+    const float rate = Mathf::DeltaAngle(before, zap->transform().localEulerAngles().z) / 0.1f;
+    lo = std::min(lo, rate);
+    hi = std::max(hi, rate);
+  }
+  EXPECT_GE(lo, 250 - 0.5f);
+  EXPECT_LE(hi, 350 + 0.5f);
+  EXPECT_GT(hi - lo, 20) << "drawn anew every frame";
+}
+
+TEST_F(GlowFixture, TeleportOutSwitchesItselfOffAfterThreeSecondsTheFirstToFinishWins) {
+  Frames(1);
+  glow->SetMode(PlayerGlow::GlowType::TeleportOut);
+  EXPECT_TRUE(fx->activeSelf());
+  EXPECT_FALSE(soft->activeSelf());
+  Frames(10);  // a second later, again: a second routine
+  glow->SetMode(PlayerGlow::GlowType::TeleportOut);
+  Frames(19);
+  EXPECT_EQ(glow->type, PlayerGlow::GlowType::TeleportOut);
+  Frames(2);  // the first routine's three seconds are up
+  EXPECT_EQ(glow->type, PlayerGlow::GlowType::None);
+  EXPECT_FALSE(fx->activeSelf());
 }
 
 }  // namespace

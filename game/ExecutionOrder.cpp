@@ -13,7 +13,7 @@ static_assert(Level < GameController && BestScoreMarker < GameController && Fini
 static_assert(GameStateManager < GameController);
 static_assert(PlayerAttachments < ShopUi && ShopUi < GameStateManager && AssetTile < ShopUi);
 static_assert(DirectorBooth < ChangingRoomView && ChangingRoomView < ShopUi);
-static_assert(ChangingRoom < CharacterView);
+static_assert(RoomViewpoint < ChangingRoom && ChangingRoom < CharacterView);
 static_assert(GameStateManager < Flurry);
 static_assert(PlayerController2D < MovingObject && MovingObject < Dolly);
 static_assert(DiamondPool < Level);

@@ -19,6 +19,7 @@ namespace qm::ExecutionOrder {
 
 inline constexpr int SavedSettings = -1000;
 inline constexpr int PlayerAttachments = -950;
+inline constexpr int RoomViewpoint = -945;  // frames the viewpoints the room camera copies
 inline constexpr int ChangingRoom = -940;
 inline constexpr int CharacterView = -930;
 inline constexpr int DirectorBooth = -920;  // the camera cuts

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/Scenes.h"
+#include "app/scenes/ChangingRoomParts.h"
 #include "app/scenes/CharacterModel.h"
 #include "app/scenes/SceneParts.h"
 #include "app/scenes/Screens.h"
@@ -19,6 +20,7 @@
 #include "game/level/LevelFactory.h"
 #include "game/level/SwallowBox.h"
 #include "game/meta/DailyMissionsUI.h"
+#include "game/meta/ShopUi.h"
 #include "game/catalogue/ShopInventory.h"
 #include "game/player/CameraRig.h"
 #include "game/player/Dolly.h"
@@ -299,6 +301,29 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   ScreenParts screens = BuildScreens(scene, screenLinks);
   inputFlags.touchCatcher = screens.touchCatcher;
   if (Canvas* canvas = scene.FindComponent<Canvas>(true)) player.reticle = &BuildHookReticle(scene, canvas->transform());
+
+  // ---- the changing room and the shop's pictures ----
+  const DataNode roomData = assets.Keep(DataDocument::Load("room.json"));
+  RoomLinks roomLinks;
+  roomLinks.inventory = assets.inventory.get();
+  roomLinks.pieces = assets.pieces.get();
+  roomLinks.playerAttachments = visual.attachments;
+  roomLinks.shopWindow = screens.shopRoom;
+  roomLinks.rewardWindow = screens.rewardRoom;
+  roomLinks.bundleWindow = screens.bundleRoom;
+  roomLinks.shop = screens.shop;
+  roomLinks.booth = screens.directorBooth;
+  roomLinks.game = &game;
+  roomLinks.gameCamera = rig.camera;
+  BuildChangingRoom(scene, roomData, look, roomLinks);
+  auto& icons = scene.CreateObject("ShopIcons").AddComponent<ShopIcons>();
+  icons.iconSize = roomData.IntIn("iconSize", 16, 1024);
+  icons.iconFieldOfView = roomData.FloatIn("iconFieldOfView", 5, 90);
+  icons.stage = roomData["origin"].asVector3() + Vector3{0, -200, 0};
+  icons.look = look;
+  icons.inventory = assets.inventory.get();
+  icons.pieces = assets.pieces.get();
+  screens.shop->icons = &icons;
 
   if (engine.options().autoplay) AutoplayBot::Install(engine, game, player, water.line->position().y);
 

@@ -15,7 +15,11 @@
 #include "game/meta/DailyMissionsUI.h"
 #include "game/meta/DailyRewardUi.h"
 #include "game/catalogue/ShopInventory.h"
+#include "game/flow/CharacterView.h"
+#include "game/meta/AssetTile.h"
+#include "game/meta/ChangingRoomView.h"
 #include "game/meta/ShopUi.h"
+#include "platform/ui/RawImage.h"
 #include "game/player/TouchCatcher.h"
 #include "game/progress/SavedSettings.h"
 #include "game/services/GdprUi.h"
@@ -421,88 +425,152 @@ class ScreensBuilder {
     });
   }
 
-  // One tile per catalogue item, in catalogue order, on swipeable pages;
-  // what a tile shows of ownership, and what a tap does, is the shop's.
-  struct TileLook {
-    std::string name;
-    Color colour;
-    bool adUnlock;
-  };
-  void BuildTiles(std::string_view tab, std::string_view contentName, const char* prefix, const char* icon,
-                  const std::vector<TileLook>& items) {
+  // One tile per catalogue item, in catalogue order, on swipeable pages of
+  // columns x rows. A page is a video page when most of its items unlock
+  // with ad views: the button area then shows the hint instead of the buttons.
+  template <class Item>
+  std::vector<ShopUi::PageButtonMode> BuildTiles(std::string_view tab, std::string_view contentName, const char* prefix,
+                                                 bool outfits, const std::vector<Item>& items) {
     const DataNode t = _root["tiles"];
     const int columns = t.IntIn("columns", 1, 10), rows = t.IntIn("rows", 1, 10);
     const Vector2 size = t["size"].asVector2(), gap = t["spacing"].asVector2();
-    const Color bg = _layout.ColourOf(t["colour"]);
+    const Color owned = _layout.ColourOf(t["colour"]), locked = _layout.ColourOf(t["lockedColour"]),
+                worn = _layout.ColourOf(t["wornColour"]), lockedPicture = _layout.ColourOf(t["lockedPictureColour"]);
     SceneObject& tabObj = ObjIn("ShopPanel", tab);
     tabObj.AddComponent<RectMask>();
     auto& scroll = tabObj.AddComponent<PagedScroll>();
     SceneObject& content = _layout.Require(tabObj, contentName);
     scroll.content = content.GetComponent<RectTransform>();
     const size_t perPage = static_cast<size_t>(columns * rows);
+    std::vector<ShopUi::PageButtonMode> modes;
     SceneObject* page = nullptr;
+    size_t adItems = 0, pageItems = 0;
+    auto closePage = [&] {
+      if (pageItems > 0)
+        modes.push_back(adItems * 2 > pageItems ? ShopUi::PageButtonMode::UnlockByWatchingAds
+                                                : ShopUi::PageButtonMode::EarnButtons);
+      adItems = pageItems = 0;
+    };
     for (size_t i = 0; i < items.size(); ++i) {
       if (i % perPage == 0) {
+        closePage();
         page = &_scene.CreateObject(Str(prefix, "Page", i / perPage + 1), &content.transform());
         page->AddComponent<RectTransform>().Stretch();
       }
+      const bool adUnlock = items[i].UnlockMode == Item::UnlockOptions::UnlockWithAdViews;
+      ++pageItems;
+      adItems += adUnlock ? 1 : 0;
       const int slot = static_cast<int>(i % perPage);
       const float x = (slot % columns - (columns - 1) * 0.5f) * gap.x;
       const float y = ((rows - 1) * 0.5f - slot / columns) * gap.y;
-      SceneObject& tile = _scene.CreateObject(Str(prefix, "Tile", i + 1), &page->transform());
-      tile.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {x, y}, size);
-      auto& img = tile.AddComponent<Image>();
+      SceneObject& tileObj = _scene.CreateObject(Str(prefix, "Tile", i + 1), &page->transform());
+      tileObj.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {x, y}, size);
+      auto& img = tileObj.AddComponent<Image>();
       img.sprite = _sprites.Get("rounded");
       img.type = Image::Type::Sliced;
-      img.color = bg;
-      tile.AddComponent<Button>().targetGraphic = &img;
-      Bind(*tile.GetComponent<Button>(), nullptr);
+      img.color = owned;
+      auto& tile = tileObj.AddComponent<AssetTile>();
+      tile.unlockedBgSprite = tile.lockedBgSprite = tile.currentBgSprite = img.sprite;
+      tile.unlockedBgColor = owned;
+      tile.lockedBgColor = locked;
+      tile.currentBgColor = worn;
+      tile.characterLockedImage = _sprites.Get("person");
+      tile.backpackLockedImage = _sprites.Get("bag");
+      tileObj.AddComponent<Button>().targetGraphic = &img;
+      AssetTile* tp = &tile;
+      Bind(*tileObj.GetComponent<Button>(), [tp, outfits] {
+        if (outfits)
+          tp->OnClickCostume();
+        else
+          tp->OnClickBackpack();
+      });
+      _tileShakes.push_back(&tileObj);
 
-      SceneObject& pic = _scene.CreateObject(tile.name + "Icon", &tile.transform());
-      pic.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {0, size.y * 0.08f}, {size.x * 0.6f, size.y * 0.6f});
-      auto& picImg = pic.AddComponent<Image>();
-      picImg.sprite = _sprites.Get(icon);
-      picImg.preserveAspect = true;
-      picImg.color = items[i].colour;
-      picImg.raycastTarget = false;
+      // The item's picture (drawn from its model), or a dark silhouette under a lock.
+      const Vector2 picSize{size.y * 0.64f, size.y * 0.64f};
+      SceneObject& pic = _scene.CreateObject(tileObj.name + "Icon", &tileObj.transform());
+      pic.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {0, size.y * 0.1f}, picSize);
+      auto& raw = pic.AddComponent<RawImage>();
+      raw.raycastTarget = false;
+      tile.assetImage = &raw;
+      SceneObject& lockedPic = _scene.CreateObject(tileObj.name + "Locked", &tileObj.transform());
+      lockedPic.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {0, size.y * 0.1f}, {size.x * 0.5f, size.y * 0.5f});
+      auto& lockedImg = lockedPic.AddComponent<Image>();
+      lockedImg.preserveAspect = true;
+      lockedImg.color = lockedPicture;
+      lockedImg.raycastTarget = false;
+      tile.lockedImage = &lockedImg;
+      SceneObject& padlock = _scene.CreateObject(tileObj.name + "Padlock", &lockedPic.transform());
+      padlock.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {0, -size.y * 0.04f}, {size.x * 0.26f, size.y * 0.26f});
+      auto& padlockImg = padlock.AddComponent<Image>();
+      padlockImg.sprite = _sprites.Get("lock");
+      padlockImg.preserveAspect = true;
+      padlockImg.color = _layout.ColourOf(t["textColour"]);
+      padlockImg.raycastTarget = false;
 
-      SceneObject& label = _scene.CreateObject(tile.name + "Label", &tile.transform());
+      SceneObject& label = _scene.CreateObject(tileObj.name + "Label", &tileObj.transform());
       label.AddComponent<RectTransform>().Place({0.5f, 0}, {0, size.y * 0.13f}, {size.x - 12, size.y * 0.22f});
       auto& text = label.AddComponent<Text>();
-      text.text = items[i].name;
+      text.text = items[i].ItemName;
       text.fontSize = t.Float("fontSize");
       text.color = _layout.ColourOf(t["textColour"]);
       text.raycastTarget = false;
 
+      // The worn item's check mark.
+      SceneObject& mark = _scene.CreateObject(tileObj.name + "Worn", &tileObj.transform());
+      mark.AddComponent<RectTransform>().Place({0, 1}, {size.x * 0.16f, -size.y * 0.16f}, {size.x * 0.22f, size.y * 0.22f});
+      auto& markBg = mark.AddComponent<Image>();
+      markBg.sprite = _sprites.Get("circle");
+      markBg.color = _layout.ColourOf(t["wornMarkColour"]);
+      markBg.raycastTarget = false;
+      SceneObject& tick = _scene.CreateObject(tileObj.name + "WornTick", &mark.transform());
+      tick.AddComponent<RectTransform>().Stretch(8);
+      auto& tickImg = tick.AddComponent<Image>();
+      tickImg.sprite = _sprites.Get("check");
+      tickImg.raycastTarget = false;
+      tile.wornMark = &mark;
+
       // The ad-unlock badge: views so far of those needed ("0/3") while the item waits.
-      SceneObject& badge = _scene.CreateObject(tile.name + "AdBadge", &tile.transform());
+      SceneObject& badge = _scene.CreateObject(tileObj.name + "AdBadge", &tileObj.transform());
       badge.AddComponent<RectTransform>().Place({1, 1}, {-size.x * 0.2f, -size.y * 0.12f}, {size.x * 0.34f, size.y * 0.2f});
       auto& badgeImg = badge.AddComponent<Image>();
       badgeImg.sprite = _sprites.Get("pill");
       badgeImg.type = Image::Type::Sliced;
       badgeImg.color = _layout.ColourOf(t["badgeColour"]);
       badgeImg.raycastTarget = false;
-      SceneObject& count = _scene.CreateObject(tile.name + "AdCount", &badge.transform());
+      SceneObject& count = _scene.CreateObject(tileObj.name + "AdCount", &badge.transform());
       count.AddComponent<RectTransform>().Stretch();
       auto& countText = count.AddComponent<Text>();
-      countText.text = Str(0, "/", t.IntIn("adViewsToUnlock", 1, 100));
+      countText.text = "0/3";
       countText.fontSize = t.Float("fontSize");
       countText.raycastTarget = false;
-      badge.SetActive(items[i].adUnlock);
+      badge.SetActive(adUnlock);
+      tile.unlockByAdsSignboard = &badge;
+      tile.unlockByAdsCount = &countText;
     }
+    closePage();
+    return modes;
   }
 
   void BuildShopTiles() {
     const ShopInventory* inv = _links.settings ? _links.settings->shopInventory : nullptr;
     if (!inv) return;
-    std::vector<TileLook> outfits, packs;
-    for (const Costume& c : inv->costumes)
-      outfits.push_back({c.ItemName, c.material.baseColor, c.UnlockMode == Costume::UnlockOptions::UnlockWithAdViews});
-    for (const Backpack& b : inv->backpacks)
-      packs.push_back({b.ItemName, b.ropeColor.a > 0 ? b.ropeColor : Color::white(),
-                       b.UnlockMode == Backpack::UnlockOptions::UnlockWithAdViews});
-    BuildTiles("Tab1", "CostumeTileContent", "Outfit", "person", outfits);
-    BuildTiles("Tab2", "BackpackTileContent", "Backpack", "pack", packs);
+    ShopUi& shop = *_parts.shop;
+    shop.costumePages = BuildTiles("Tab1", "CostumeTileContent", "Outfit", true, inv->costumes);
+    shop.backpackPages = BuildTiles("Tab2", "BackpackTileContent", "Backpack", false, inv->backpacks);
+    shop.costumeTileContent = &ObjIn("ShopPanel", "CostumeTileContent");
+    shop.backpackTileContent = &ObjIn("ShopPanel", "BackpackTileContent");
+  }
+
+  // The room's pictures: a raw image in each avatar window, cropped to where
+  // it sits on the screen; the shop's turns the avatar on a drag.
+  RawImage& RoomWindow(std::string_view panel, std::string_view view) {
+    SceneObject& window = ObjIn(panel, view);
+    SceneObject& o = _scene.CreateObject(window.name + "Room", &window.transform());
+    o.AddComponent<RectTransform>().Stretch(_root["room"].FloatIn("windowInset", 0, 100));
+    auto& raw = o.AddComponent<RawImage>();
+    o.AddComponent<CharacterView>().image = &raw;
+    return raw;
   }
 
   void BindButtons() {
@@ -524,24 +592,7 @@ class ScreensBuilder {
     });
     Bind("Title", "LeaderboardButton", nullptr);
 
-    // The tabs switch at once; the shop adds its tile refresh to them.
-    SceneObject* tab1 = &ObjIn("ShopPanel", "Tab1");
-    SceneObject* tab2 = &ObjIn("ShopPanel", "Tab2");
-    SceneObject* area1 = &ObjIn("ShopPanel", "Tab1InstructionArea");
-    SceneObject* area2 = &ObjIn("ShopPanel", "Tab2InstructionArea");
-    Image* tabImg1 = &In<Image>("ShopPanel", "OutfitsTabButton");
-    Image* tabImg2 = &In<Image>("ShopPanel", "BackpacksTabButton");
-    const Color on = tabImg1->color, off = tabImg2->color;
-    auto showTab = [=](bool first) {
-      tab1->SetActive(first);
-      area1->SetActive(first);
-      tab2->SetActive(!first);
-      area2->SetActive(!first);
-      tabImg1->color = first ? on : off;
-      tabImg2->color = first ? off : on;
-    };
-    Bind("ShopPanel", "OutfitsTabButton", [showTab] { showTab(true); });
-    Bind("ShopPanel", "BackpacksTabButton", [showTab] { showTab(false); });
+    BindShop();
 
     for (const char* panel : {"StartMissionPanel", "ChestPanel", "MissionsPanel", "SettingsPanel", "ShopPanel"})
       Bind(panel, "BackButton", [g] { g->OnBackButtonPressed(); });
@@ -618,10 +669,53 @@ class ScreensBuilder {
     for (auto [panel, widget] :
          {std::pair{"MissionsPanel", "EasyMissionButton"}, {"MissionsPanel", "MediumMissionButton"},
           {"MissionsPanel", "HardMissionButton"}, {"MissionsPanel", "ReplenishLivesButton"},
-          {"MissionsPanel", "LivesCounter"}, {"MissionCompletedPanel", "DoubleDiamondsButton"},
-          {"ShopPanel", "UnlockRandomOutfitButton"}, {"ShopPanel", "UnlockRandomBackpackButton"},
-          {"ShopPanel", "EarnOutfitDiamondsButton"}, {"ShopPanel", "EarnBackpackDiamondsButton"}})
+          {"MissionsPanel", "LivesCounter"}, {"MissionCompletedPanel", "DoubleDiamondsButton"}})
       AddShake(ObjIn(panel, widget), amp, len, wobble);
+    ShopUi& shop = *_parts.shop;
+    shop.unlockCostumeButtonAnimator = &AddShake(ObjIn("ShopPanel", "UnlockRandomOutfitButton"), amp, len, wobble);
+    shop.unlockBackpackButtonAnimator = &AddShake(ObjIn("ShopPanel", "UnlockRandomBackpackButton"), amp, len, wobble);
+    shop.earn250CostumeButtonAnimator = &AddShake(ObjIn("ShopPanel", "EarnOutfitDiamondsButton"), amp, len, wobble);
+    shop.earn250BackpackButtonAnimator = &AddShake(ObjIn("ShopPanel", "EarnBackpackDiamondsButton"), amp, len, wobble);
+    for (SceneObject* tile : _tileShakes) AddShake(*tile, amp, len, wobble);
+  }
+
+  void BindShop() {
+    ShopUi& shop = *_parts.shop;
+    ShopUi* sp = &shop;
+    shop.settings = _links.settings;
+    shop.game = _links.game;
+    shop.adManager = _links.adManager;
+    shop.gameStateAnimator = _parts.flow;
+    shop.sounds = _parts.sounds;
+    shop.tab1 = &ObjIn("ShopPanel", "Tab1");
+    shop.tab2 = &ObjIn("ShopPanel", "Tab2");
+    shop.tab1InstructionArea = &ObjIn("ShopPanel", "Tab1InstructionArea");
+    shop.tab2InstructionArea = &ObjIn("ShopPanel", "Tab2InstructionArea");
+    shop.tab1image = &In<Image>("ShopPanel", "OutfitsTabButton");
+    shop.tab2image = &In<Image>("ShopPanel", "BackpacksTabButton");
+    shop.tab1Text = &In<Text>("ShopPanel", "OutfitsTabButtonLabel");
+    shop.tab2Text = &In<Text>("ShopPanel", "BackpacksTabButtonLabel");
+    shop.activeTabBgColor = shop.tab1image->color;
+    shop.inactiveTabBgColor = shop.tab2image->color;
+    shop.activeTabTextColor = shop.tab1Text->color;
+    shop.inactiveTabTextColor = _layout.ColourOf(_root["tiles"]["textColour"]);
+    const DataNode prices = _root["shopPrices"];
+    shop.costToUnlockCostumeWithDiamonds = prices.IntIn("outfit", 0, 1000000);
+    shop.costToUnlockBackpackWithDiamonds = prices.IntIn("backpack", 0, 1000000);
+    In<Text>("ShopPanel", "UnlockRandomOutfitButtonLabel").SetText(Str("UNLOCK ", shop.costToUnlockCostumeWithDiamonds));
+    In<Text>("ShopPanel", "UnlockRandomBackpackButtonLabel").SetText(Str("UNLOCK ", shop.costToUnlockBackpackWithDiamonds));
+    Bind("ShopPanel", "OutfitsTabButton", [sp] { sp->OnSwitchTab("outfits"); });
+    Bind("ShopPanel", "BackpacksTabButton", [sp] { sp->OnSwitchTab("backpacks"); });
+    Bind("ShopPanel", "UnlockRandomOutfitButton", [sp] { sp->OnUnlockRandomCostumeClicked(); });
+    Bind("ShopPanel", "UnlockRandomBackpackButton", [sp] { sp->OnUnlockRandomBackpackClicked(); });
+    Bind("ShopPanel", "EarnOutfitDiamondsButton", [sp] { sp->OnWatchAdFor250CostumeButton(); });
+    Bind("ShopPanel", "EarnBackpackDiamondsButton", [sp] { sp->OnWatchAdFor250BackpackButton(); });
+    _parts.shopRoom = &RoomWindow("ShopPanel", "ShopAvatarView");
+    _parts.rewardRoom = &RoomWindow("RewardPanel", "RewardAvatarView");
+    _parts.bundleRoom = &RoomWindow("MissionBundlePanel", "BundleAvatarView");
+    auto& view = _parts.shopRoom->gameObject().AddComponent<ChangingRoomView>();
+    _parts.shopRoom->raycastTarget = true;
+    shop.changingRoomView = &view;
   }
 
   // The ad on screen: a sponsor card over everything. Its driver lives on an
@@ -701,6 +795,7 @@ class ScreensBuilder {
   SceneObject* _canvas = nullptr;
   ScreenFlowSetup _setup;
   ScreenParts _parts;
+  std::vector<SceneObject*> _tileShakes;
 };
 
 }  // namespace

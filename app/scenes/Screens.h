@@ -34,6 +34,7 @@ class SettingsUi;
 class AdManager;
 class AdCard;
 class Flurry;
+class RawImage;
 
 struct ScreenLinks {
   GameController* game = nullptr;
@@ -70,6 +71,10 @@ struct ScreenParts {
   RectTransform* claim2XPosition = nullptr;
   RectTransform* claim2XMissionPosition = nullptr;
   RectTransform* claimBundlePosition = nullptr;
+  // The room's pictures on the shop, the reward outfit and the mission bundle.
+  RawImage* shopRoom = nullptr;
+  RawImage* rewardRoom = nullptr;
+  RawImage* bundleRoom = nullptr;
 };
 
 // Builds the screens and wires them both ways with the game controller and

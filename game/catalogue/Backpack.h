@@ -11,7 +11,6 @@
 
 namespace qm {
 
-class Sprite;
 
 struct Backpack {
   enum class UnlockOptions : int32_t { FixedDiamondCost = 0, UnlockWithAdViews = 1 };
@@ -22,7 +21,6 @@ struct Backpack {
   Template HookPrefab;  // the hook model
   float hookSize = 2.0f;
   float hookHandleSize = 0.0f;
-  Sprite* ShopIcon = nullptr;  // filled by the UI from `icon`
   Color ropeColor = Color::clear();
   Vector3 visualHookPointLocalPos;
   Vector3 hookPositionForRewardScreen;

@@ -14,7 +14,6 @@
 namespace qm {
 
 class Material;
-class Sprite;
 
 // The look of a costume as data; the catalogue makes the materials from it.
 struct MaterialSpec {
@@ -30,7 +29,6 @@ struct Costume {
   std::string ItemName;
   std::shared_ptr<Material> CostumeMaterial;  // the suit, made from `material` at load
   std::shared_ptr<Material> AccentMaterial;   // trousers and shoes
-  Sprite* ShopIcon = nullptr;           // filled by the UI from `icon`
   std::vector<AttachmentType> attachments;
   UnlockOptions UnlockMode = UnlockOptions::FixedDiamondCost;
   bool InitiallyUnlocked = false;

@@ -1,9 +1,124 @@
 #include "game/flow/ChangingRoom.h"
 
 #include "game/ExecutionOrder.h"
+#include "game/catalogue/Backpack.h"
+#include "game/meta/ChangingRoomView.h"
+#include "platform/anim/AnimationController.h"
+#include "platform/core/Input.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/ui/RawImage.h"
 
 namespace qm {
 
+const int ChangingRoom::kPunchAir = AnimationController::StringToHash("PunchAir");
+
 int ChangingRoom::executionOrder() const { return ExecutionOrder::ChangingRoom; }
+
+void ChangingRoom::Start() {
+  _texture = std::make_unique<RenderTexture>(Screen::width(), Screen::height(), 16);
+  _texture->name = "Changing room render tex";
+  _texture->wrapMode = RenderTexture::WrapMode::Repeat;
+  if (roomCam) roomCam->targetTexture = _texture.get();
+  for (RawImage* img : targetImages)
+    if (img) img->texture = _texture.get();
+  if (prizeFlare) prizeFlare->gameObject().SetActive(false);
+  lazySusanMode = false;
+}
+
+void ChangingRoom::Update() {
+  // A window can change size: the picture follows the screen's.
+  if (_texture && (_texture->width() != Screen::width() || _texture->height() != Screen::height()))
+    _texture->SetSize(Screen::width(), Screen::height());
+  if (lazySusanMode && posedAvatar) {
+    Transform& t = posedAvatar->transform();
+    const Vector3 world = t.eulerAngles();
+    t.SetLocalRotation(Quaternion::Euler(world.x, Time::time() * 29.0f, world.z));
+  }
+}
+
+void ChangingRoom::LateUpdate() {
+  // The viewpoints frame their subjects for the screen's shape every frame;
+  // the camera keeps to the current one.
+  if (_viewpoint && _mode != Mode::Disabled) SetCameraViewpoint(_viewpoint);
+}
+
+void ChangingRoom::SetLazySuzanMode(bool b) {
+  if (!b && posedAvatar) {
+    Transform& t = posedAvatar->transform();
+    const Vector3 world = t.eulerAngles();
+    t.SetLocalRotation(Quaternion::Euler(world.x, changingRoomView ? changingRoomView->startYRot : 0.0f, world.z));
+  }
+  lazySusanMode = b;
+  // The view's turn back would fight the turntable for the same avatar.
+  if (changingRoomView) changingRoomView->SetEnabled(!b);
+}
+
+void ChangingRoom::SetCameraViewpoint(Transform* viewpoint) {
+  _viewpoint = viewpoint;
+  if (!roomCam || !viewpoint) return;
+  Transform& cam = roomCam->transform();
+  cam.SetLocalPositionAndRotation(viewpoint->localPosition(), viewpoint->localRotation());
+  cam.SetLocalScale(viewpoint->localScale());
+}
+
+void ChangingRoom::SetMode(Mode m) {
+  if (prizeFlare) prizeFlare->gameObject().SetActive(false);
+  struct Row {
+    bool cam, background, avatar, chest, backpacks, diamond;
+    Transform* viewpoint;
+  };
+  Row row{};
+  switch (m) {
+    case Mode::Disabled: row = {false, false, false, false, false, false, shopViewpoint}; break;
+    case Mode::Shop: row = {true, true, true, false, false, false, shopViewpoint}; break;
+    case Mode::RewardCostume:
+    case Mode::RewardMissionCostume: row = {true, false, true, false, false, false, rewardCostumeViewpoint}; break;
+    case Mode::DailyChest: row = {true, false, false, true, false, false, rewardChestViewpoint}; break;
+    case Mode::RewardBackpack: row = {true, false, false, false, true, false, rewardBackpackViewpoint}; break;
+    case Mode::RewardDiamonds: row = {true, false, false, false, false, true, rewardBackpackViewpoint}; break;
+    default: return;
+  }
+  _mode = m;
+  if (roomCam) roomCam->gameObject().SetActive(row.cam);
+  if (shopBackground) shopBackground->SetActive(row.background);
+  if (posedAvatar) posedAvatar->SetActive(row.avatar);
+  if (rewardChest) rewardChest->SetActive(row.chest);
+  if (rewardBackpacks) rewardBackpacks->SetActive(row.backpacks);
+  if (rewardDiamond) rewardDiamond->SetActive(row.diamond);
+  SetCameraViewpoint(row.viewpoint);
+  if ((m == Mode::RewardCostume || m == Mode::RewardMissionCostume) && changingRoomView)
+    changingRoomView->SetBackpackVisible(false);
+  if (m == Mode::RewardMissionCostume) {
+    lazySusanMode = true;
+    if (changingRoomView) changingRoomView->SetEnabled(false);
+  } else
+    SetLazySuzanMode(false);
+}
+
+void ChangingRoom::SetBackpackPrefab(const Backpack& b) {
+  if (!rewardBackpacks) return;
+  Transform& stand = rewardBackpacks->transform();
+  while (stand.childCount() > 0) {
+    SceneObject& child = stand.GetChild(stand.childCount() - 1)->gameObject();
+    child.transform().SetParent(nullptr, true);
+    scene().Destroy(child);
+  }
+  SceneObject& pack = scene().Instantiate(b.Prefab, &stand);
+  pack.transform().SetLocalPositionAndRotation({0, 0, 0}, Quaternion::identity());
+  SceneObject& hook = scene().Instantiate(b.HookPrefab, &stand);
+  hook.transform().SetLocalPositionAndRotation(b.hookPositionForRewardScreen, Quaternion::identity());
+}
+
+void ChangingRoom::ShowPrizeFlare() {
+  if (!prizeFlare) return;
+  prizeFlare->gameObject().SetActive(true);
+  prizeFlare->Play(true);
+}
 
 }  // namespace qm

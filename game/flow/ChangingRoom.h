@@ -1,10 +1,23 @@
 #pragma once
-// The changing room's mode, as the shop, reward and chest panels set it.
-// Only the mode is kept: no room is built or filmed.
+// The changing room: a small 3D scene apart from the course, filmed by its
+// own camera into a screen-sized render texture that the shop, reward,
+// bundle and chest panels show. Its mode picks the props shown and where the
+// camera stands; in one mode the avatar turns by itself like a turntable.
+
+#include <memory>
+#include <vector>
 
 #include "platform/core/Component.h"
 
 namespace qm {
+
+class AnimationController;
+class Camera;
+class ChangingRoomView;
+class ParticleSystem;
+class RawImage;
+class RenderTexture;
+struct Backpack;
 
 class ChangingRoom : public Component {
  public:
@@ -17,12 +30,44 @@ class ChangingRoom : public Component {
     RewardDiamonds = 5,
     RewardMissionCostume = 6
   };
-  void SetMode(Mode m) { _mode = m; }
-  Mode mode() const { return _mode; }
+
+  Camera* roomCam = nullptr;
+  Transform* shopViewpoint = nullptr;
+  Transform* rewardCostumeViewpoint = nullptr;
+  Transform* rewardChestViewpoint = nullptr;
+  Transform* rewardBackpackViewpoint = nullptr;
+  std::vector<RawImage*> targetImages;  // the panels' pictures of the room
+  SceneObject* shopBackground = nullptr;
+  SceneObject* posedAvatar = nullptr;
+  SceneObject* rewardChest = nullptr;
+  SceneObject* rewardBackpacks = nullptr;
+  SceneObject* rewardDiamond = nullptr;
+  AnimationController* avatarAnimator = nullptr;
+  ParticleSystem* prizeFlare = nullptr;
+  ChangingRoomView* changingRoomView = nullptr;
+  bool lazySusanMode = false;
+
+  static const int kPunchAir;
+
+  void Start() override;
+  void Update() override;
+  void LateUpdate() override;
   int executionOrder() const override;
 
+  void SetMode(Mode m);
+  Mode mode() const { return _mode; }
+  void SetBackpackPrefab(const Backpack& b);
+  void ShowPrizeFlare();
+  RenderTexture* texture() const { return _texture.get(); }
+  Transform* currentViewpoint() const { return _viewpoint; }
+
  private:
+  void SetLazySuzanMode(bool b);
+  void SetCameraViewpoint(Transform* viewpoint);
+
   Mode _mode = Mode::Disabled;
+  Transform* _viewpoint = nullptr;
+  std::unique_ptr<RenderTexture> _texture;
 };
 
 }  // namespace qm

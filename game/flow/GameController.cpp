@@ -244,7 +244,13 @@ void GameController::OnFinishLineCrossed() {
   gameState->OnMissionCompleted(settings->AllMissionsComplete(), _missionCostumeReward, _missionBackpackReward);
 }
 
+void GameController::PunchAir() {
+  if (changingRoom && changingRoom->avatarAnimator && changingRoom->avatarAnimator->HasParameter(ChangingRoom::kPunchAir))
+    changingRoom->avatarAnimator->SetTrigger(ChangingRoom::kPunchAir);
+}
+
 void GameController::OnClaimRewardOutfitClicked() {
+  PunchAir();
   settings->TelemetryEvent(SavedSettings::Telemetry::ClaimProgressReward);
   StartRoutine(DoClaimRewardAfterDelay());
 }
@@ -319,6 +325,7 @@ Routine GameController::ResetGameAfterFlurry() {
 void GameController::OnClaimMissionRewardClicked() {
   if (_claimingBundle) return;  // a second tap claims nothing more
   _claimingBundle = true;
+  PunchAir();
   settings->TelemetryEvent(SavedSettings::Telemetry::ClaimMissionReward);
   if (flurry && claimMissionBundleButtonPosition) {
     flurry->TriggerFlurry(claimMissionBundleButtonPosition->worldCenter(), kMissionBundleDiamonds);

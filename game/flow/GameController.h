@@ -8,6 +8,7 @@
 #include "game/LevelMode.h"
 #include "game/level/LevelHost.h"
 #include "game/meta/ChestHost.h"
+#include "game/meta/ShopHost.h"
 #include "game/player/PlayerHost.h"
 #include "game/services/AdManager.h"
 #include "game/services/ServicesHost.h"
@@ -42,6 +43,7 @@ class GameController : public Component,
                        public PlayerHost,
                        public LevelHost,
                        public ChestHost,
+                       public ShopHost,
                        public SoundHost,
                        public IRewardAdCallback {
  public:
@@ -109,7 +111,7 @@ class GameController : public Component,
   void PlaySoundFx(AudioSource* sound) override;
   void PlayMusic();
   void StopMusic();
-  void OnAvatarChanged();
+  void OnAvatarChanged() override;
   // After a run: take the diamonds; the finish line of a mission; consent changed.
   void Claim1xDiamonds();
   // Back in the middle of a run: the run ends where it is, its diamonds are
@@ -161,6 +163,8 @@ class GameController : public Component,
   static constexpr const char* kScreenshotFile = "quillmere-screenshot.png";
 
  private:
+  // The room's avatar celebrates a claimed reward.
+  void PunchAir();
   Routine CaptureScreenshot();
   Routine ReinstateUi();
   Routine ShowPromptForNotificationsAfterDelay();

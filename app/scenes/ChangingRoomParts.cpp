@@ -1,0 +1,253 @@
+#include "app/scenes/ChangingRoomParts.h"
+
+#include <cmath>
+
+#include "app/scenes/SceneParts.h"
+#include "game/catalogue/CostumePieces.h"
+#include "game/catalogue/ShopInventory.h"
+#include "game/flow/ChangingRoom.h"
+#include "game/flow/CharacterView.h"
+#include "game/flow/DirectorBooth.h"
+#include "game/flow/GameController.h"
+#include "game/meta/ChangingRoomView.h"
+#include "game/meta/ShopUi.h"
+#include "game/player/PlayerAttachments.h"
+#include "game/player/PuppetRig.h"
+#include "platform/anim/AnimationController.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderTexture.h"
+
+namespace qm {
+
+namespace {
+
+SceneObject& Shape(Scene& scene, const char* name, Transform* under, Vector3 at, std::shared_ptr<Mesh> mesh, Color c) {
+  SceneObject& o = scene.CreateObject(name, under);
+  o.transform().SetLocalPosition(at);
+  o.AddComponent<MeshRenderer>(std::move(mesh), Material::Create(name, c));
+  return o;
+}
+
+// Turns a prop about its vertical axis.
+class Turner : public Component {
+ public:
+  float degreesPerSecond = 60;
+  void Update() override { transform().Rotate({0, degreesPerSecond * Time::deltaTime(), 0}); }
+};
+
+// The avatar's own moves on top of its poses: "PunchAir" and
+// "CostumeChanged" raise its arms for a moment.
+void AddCheer(AnimationController& a, PuppetRig& rig) {
+  a.AddTrigger("PunchAir");
+  a.AddTrigger("CostumeChanged");
+  a.AddBool("IsRewardAvatar");
+  AnimLayer& layer = a.layer(0);
+  a.AddState(layer, "Cheer", 0.8f, false).OnEnter([&rig] { rig.SetPose(PuppetRig::Pose::Hanging); });
+  a.AddAnyStateTransition(layer, "Cheer").When(AnimationController::StringToHash("PunchAir"));
+  a.AddAnyStateTransition(layer, "Cheer").When(AnimationController::StringToHash("CostumeChanged"));
+  a.AddTransition(layer, "Cheer", "Idle").AtExitTime(1.0f);
+}
+
+// Puts a costume on a model once its pieces have been switched off at start.
+class IconDresser : public Component {
+ public:
+  CharacterModel model;
+  const Costume* costume = nullptr;
+  void Start() override {
+    model.torso->SetSharedMaterial(costume->CostumeMaterial);
+    for (Renderer* r : model.suit) r->SetSharedMaterial(costume->CostumeMaterial);
+    for (Renderer* r : model.accent) r->SetSharedMaterial(costume->AccentMaterial);
+    model.attachments->EnableAttachments(costume->attachments);
+  }
+};
+
+// Switches its camera and model off once the camera has drawn its picture.
+class IconShot : public Component {
+ public:
+  Camera* camera = nullptr;
+  SceneObject* subject = nullptr;
+  void LateUpdate() override {
+    if (camera && camera->targetTexture && camera->targetTexture->lastDrawnFrame() >= 0) {
+      if (subject) subject->SetActive(false);
+      gameObject().SetActive(false);
+    }
+  }
+};
+
+}  // namespace
+
+RoomParts BuildChangingRoom(Scene& scene, const DataNode& d, const DataNode& look, const RoomLinks& links) {
+  RoomParts parts;
+  SceneObject& root = scene.CreateObject("ChangingRoomStage");
+  const Vector3 origin = d["origin"].asVector3();
+  root.transform().SetPosition(origin);
+  Transform* stage = &root.transform();
+
+  // The shop's backdrop: a wall, a round floor and a warm spot behind the avatar.
+  SceneObject& background = scene.CreateObject("ShopBackground", stage);
+  Shape(scene, "Backdrop", &background.transform(), {0, 1.5f, 3}, MeshBuilder::Box({14, 10, 0.2f}), d["backdropColour"].asColor());
+  Shape(scene, "Floor", &background.transform(), {0, -0.6f, 0}, MeshBuilder::Cylinder(0.1f, 2.2f, 32), d["floorColour"].asColor());
+  auto& spot = Shape(scene, "Spot", &background.transform(), {0, 1.3f, 2.85f}, MeshBuilder::Cylinder(0.05f, 1.5f, 32),
+                     d["spotColour"].asColor());
+  spot.transform().SetLocalEulerAngles({90, 0, 0});
+  spot.GetComponent<MeshRenderer>()->sharedMaterial()->lit = false;
+
+  // The posed avatar, turned by a drag or by the turntable.
+  SceneObject& avatar = scene.CreateObject("PosedAvatar", stage);
+  parts.avatar = BuildCharacter(scene, &avatar.transform(), {look, links.pieces, links.inventory->zappedMaterial, false});
+  parts.avatar.figure->SetLocalEulerAngles({0, d.FloatIn("figureYaw", -360, 360), 0});
+  parts.avatar.attachments->authoritativeLocalTransformSource = links.playerAttachments;
+  AddCheer(*parts.avatar.animator, *parts.avatar.rig);
+
+  // The prizes stand apart from the avatar, each framed by its own viewpoint.
+  SceneObject& chest = scene.CreateObject("RewardChest", stage);
+  chest.transform().SetLocalPosition({-12, 0, 0});
+  Shape(scene, "ChestBase", &chest.transform(), {0, 0.45f, 0}, MeshBuilder::Box({1.6f, 0.9f, 1.0f}), d["chestColour"].asColor());
+  Shape(scene, "ChestLid", &chest.transform(), {0, 1.05f, 0}, MeshBuilder::Box({1.66f, 0.32f, 1.06f}), d["chestColour"].asColor());
+  Shape(scene, "ChestBand", &chest.transform(), {0, 0.7f, -0.52f}, MeshBuilder::Box({0.3f, 0.8f, 0.06f}), d["chestBandColour"].asColor());
+  SceneObject& packs = scene.CreateObject("RewardBackpacks", stage);
+  packs.transform().SetLocalPosition({12, 1.0f, 0});
+  Shape(scene, "Stand", stage, {12, 0.3f, 0}, MeshBuilder::Cylinder(0.6f, 0.7f, 24), d["standColour"].asColor());
+  SceneObject& diamond = Shape(scene, "RewardDiamond", stage, {24, 1.1f, 0}, MeshBuilder::Diamond(0.6f, 1.0f, 8),
+                               d["diamondColour"].asColor());
+  diamond.AddComponent<Turner>();
+  ParticleSystem& flare = BuildBurst(scene, "PrizeFlare", d["flareColour"].asColor(), d.IntIn("flareCount", 1, 500));
+  flare.transform().SetParent(stage, false);
+  flare.transform().SetLocalPosition({0, 1.2f, -0.5f});
+  flare.gravityModifier = 0;
+
+  // The room camera and its viewpoints, each framing its subject in its window.
+  SceneObject& camObj = scene.CreateObject("RoomCamera");
+  auto& cam = camObj.AddComponent<Camera>();
+  cam.fieldOfView = d.FloatIn("fieldOfView", 5, 120);
+  cam.nearClipPlane = 0.1f;
+  cam.farClipPlane = 60;
+  cam.clearColor = d["backdropColour"].asColor();
+  cam.depth = -10;
+  // The mission bundle shares the reward viewpoint: it frames whichever of its windows is on screen.
+  auto viewpoint = [&](const char* name, Transform* subject, float height, Vector3 aim, std::vector<RawImage*> windows) {
+    SceneObject& o = scene.CreateObject(name);
+    auto& v = o.AddComponent<RoomViewpoint>();
+    v.subject = subject;
+    v.subjectHeight = height;
+    v.aimOffset = aim;
+    v.windows = std::move(windows);
+    v.fill = d.FloatIn("avatarFill", 0.1f, 1);
+    v.fieldOfView = cam.fieldOfView;
+    o.transform().SetPosition(origin + Vector3{0, 1, -8});
+    return &o.transform();
+  };
+  auto& room = scene.CreateObject("ChangingRoom").AddComponent<ChangingRoom>();
+  room.roomCam = &cam;
+  const std::vector<RawImage*> rewards{links.rewardWindow, links.bundleWindow};
+  // The character stands from about 0.45 below its root to 1.7 above.
+  room.shopViewpoint = viewpoint("ShopViewpoint", &avatar.transform(), 2.3f, {0, 0.62f, 0}, {links.shopWindow});
+  room.rewardCostumeViewpoint = viewpoint("RewardCostumeViewpoint", &avatar.transform(), 2.3f, {0, 0.62f, 0}, rewards);
+  room.rewardChestViewpoint = viewpoint("RewardChestViewpoint", &chest.transform(), 1.6f, {0, 0.7f, 0}, rewards);
+  room.rewardBackpackViewpoint = viewpoint("RewardBackpackViewpoint", &packs.transform(), 1.6f, {0, 0.1f, 0}, rewards);
+  for (RawImage* w : {links.shopWindow, links.rewardWindow, links.bundleWindow})
+    if (w) room.targetImages.push_back(w);
+  room.shopBackground = &background;
+  room.posedAvatar = &avatar;
+  room.rewardChest = &chest;
+  room.rewardBackpacks = &packs;
+  room.rewardDiamond = &diamond;
+  room.avatarAnimator = parts.avatar.animator;
+  room.prizeFlare = &flare;
+  parts.room = &room;
+
+  if (ShopUi* shop = links.shop) {
+    shop->posedAvatarRenderer = parts.avatar.torso;
+    shop->posedAvatarSuit = parts.avatar.suit;
+    shop->posedAvatarAccent = parts.avatar.accent;
+    shop->posedAvatarAttachments = parts.avatar.attachments;
+    shop->posedAvatarAnimator = parts.avatar.animator;
+    shop->backpackParent = parts.avatar.backpackParent;
+    if (ChangingRoomView* view = shop->changingRoomView) {
+      view->spinTransform = &avatar.transform();
+      view->spinScale = d.FloatIn("spinScale", -100, 100);
+      view->startYRot = d.FloatIn("startYRot", -720, 720);
+      view->startYRotBackpack = d.FloatIn("startYRotBackpack", -720, 720);
+      view->resetViewAfterSeconds = d.FloatIn("resetViewAfterSeconds", 0, 60);
+      view->backpackParent = parts.avatar.backpackParent;
+      room.changingRoomView = view;
+    }
+  }
+  if (DirectorBooth* booth = links.booth) {
+    booth->changingRoom = &room;
+    booth->gameCamera = links.gameCamera;
+    booth->changingRoomCamera = &cam;
+    booth->changingRoomView = room.changingRoomView;
+  }
+  if (links.game) links.game->changingRoom = &room;
+  return parts;
+}
+
+// ---- the item pictures ----
+
+ShopIcons::ShopIcons() = default;
+ShopIcons::~ShopIcons() = default;
+
+void ShopIcons::BuildIcons() {
+  if (_builds > 0 || !inventory || !look) return;
+  ++_builds;
+  Scene& s = scene();
+  const int size = iconSize;
+  const float fov = iconFieldOfView;
+  const Vector3 origin = stage;
+  int slot = 0;
+  // One camera and one model per item, far apart so that each camera sees its own.
+  auto shoot = [&](const std::string& uid, SceneObject& subject, Vector3 aim, float height) {
+    auto tex = std::make_unique<RenderTexture>(size, size, 16);
+    tex->name = "Icon " + uid;
+    SceneObject& camObj = s.CreateObject("IconCamera " + uid);
+    auto& cam = camObj.AddComponent<Camera>();
+    cam.fieldOfView = fov;
+    cam.nearClipPlane = 0.1f;
+    cam.farClipPlane = 20;
+    cam.clearColor = Color::clear();
+    cam.targetTexture = tex.get();
+    cam.depth = -20;
+    const float distance = height * 0.5f / std::tan(fov * 0.5f * Mathf::Deg2Rad);
+    camObj.transform().SetPosition(subject.transform().position() + aim + Vector3{0, 0, -distance});
+    auto& shot = camObj.AddComponent<IconShot>();
+    shot.camera = &cam;
+    shot.subject = &subject;
+    _icons.emplace(uid, std::move(tex));
+  };
+  for (const Costume& c : inventory->costumes) {
+    SceneObject& stand = s.CreateObject("IconModel " + c.Uid);
+    stand.transform().SetPosition(origin + Vector3{static_cast<float>(slot++) * 30.0f, 0, 0});
+    CharacterModel m = BuildCharacter(s, &stand.transform(), {*look, pieces, inventory->zappedMaterial, false});
+    m.figure->SetLocalEulerAngles({0, -20, 0});
+    auto& dresser = stand.AddComponent<IconDresser>();
+    dresser.model = m;
+    dresser.costume = &c;
+    shoot(c.Uid, stand, {0, 0.62f, 0}, 2.25f);
+  }
+  for (const Backpack& b : inventory->backpacks) {
+    SceneObject& stand = s.CreateObject("IconModel " + b.Uid);
+    stand.transform().SetPosition(origin + Vector3{static_cast<float>(slot++) * 30.0f, 0, 0});
+    stand.transform().SetRotation(Quaternion::Euler(10, 160, 0));
+    SceneObject& pack = s.Instantiate(b.Prefab, &stand.transform());
+    pack.transform().SetLocalPosition({0, 0, 0});
+    SceneObject& hook = s.Instantiate(b.HookPrefab, &stand.transform());
+    hook.transform().SetLocalPosition(b.visualHookPointLocalPos - b.packModel.position);
+    shoot(b.Uid, stand, {0, 0.1f, 0}, 1.5f);
+  }
+}
+
+RenderTexture* ShopIcons::IconOf(std::string_view uid) {
+  auto it = _icons.find(uid);
+  return it == _icons.end() ? nullptr : it->second.get();
+}
+
+}  // namespace qm

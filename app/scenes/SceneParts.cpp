@@ -9,7 +9,9 @@
 #include "game/level/SwallowBox.h"
 #include "game/catalogue/CostumePieces.h"
 #include "game/catalogue/ShopInventory.h"
+#include "game/player/PlayerAttachments.h"
 #include "game/player/PlayerController2D.h"
+#include "platform/render/Renderer.h"
 #include "game/progress/SavedSettings.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/app/Engine.h"
@@ -270,6 +272,11 @@ void RunRecorder::Update() {
   if (playing && !_wasPlaying) {
     _runs.push_back({});
     _runs.back().startedAt = Time::timeAsDouble();
+    // What the player's model wears: its suit's material and its pack.
+    if (player->playerRenderer && player->playerRenderer->sharedMaterial())
+      _runs.back().wearing = player->playerRenderer->sharedMaterial()->name;
+    if (player->backpackParent && player->backpackParent->backpack)
+      _runs.back().carrying = player->backpackParent->backpack->name;
   }
   _wasPlaying = playing;
   if (_runs.empty() || _runs.back().ended != "running") return;
@@ -295,6 +302,8 @@ void RunRecorder::WriteSummary(nlohmann::json& j) const {
     runs.push_back({{"distance_m", r.distanceMetres},
                     {"ended", r.ended},
                     {"diamonds", r.diamonds},
+                    {"wearing", r.wearing},
+                    {"carrying", r.carrying},
                     {"started_at", std::round(r.startedAt * 100.0) / 100.0},
                     {"ended_at", std::round(r.endedAt * 100.0) / 100.0}});
   j["runs"] = runs;

@@ -90,7 +90,8 @@ MarkerParts BuildMarkers(Scene& scene, const DataNode& data, GameController& gam
                          SavedSettings& settings, AudioSource* finishSound);
 
 // Watches the runs for the headless summary: one entry per run started, with
-// its distance in metres, how it ended and the diamonds picked up.
+// its distance in metres, how it ended, the diamonds picked up and what the
+// player's model wore.
 class RunRecorder : public Component {
  public:
   GameController* game = nullptr;
@@ -100,6 +101,7 @@ class RunRecorder : public Component {
     std::string ended = "running";
     int diamonds = 0;
     double startedAt = 0, endedAt = -1;  // game time
+    std::string wearing, carrying;        // the suit's material and the pack on the model
   };
   const std::vector<Run>& runs() const { return _runs; }
   void Update() override;

@@ -30,11 +30,19 @@ void ShopUi::Trigger(AnimationController* a, int id) {
   if (a && a->HasParameter(id)) a->SetTrigger(id);
 }
 
+PagedScroll* ShopUi::pages(Tab t) {
+  PagedScroll*& p = t == Tab::Outfits ? _tab1Pages : _tab2Pages;
+  SceneObject* tab = t == Tab::Outfits ? tab1 : tab2;
+  if (!p && tab) {
+    p = tab->GetComponentInChildren<PagedScroll>(true);
+    if (p) p->onPageChanged.AddListener([this](int) { RefreshRewardArea(_activeTab); });
+  }
+  return p;
+}
+
 void ShopUi::Start() {
-  if (tab1) _tab1Pages = tab1->GetComponentInChildren<PagedScroll>(true);
-  if (tab2) _tab2Pages = tab2->GetComponentInChildren<PagedScroll>(true);
-  if (_tab1Pages) _tab1Pages->onPageChanged.AddListener([this](int) { RefreshRewardArea(_activeTab); });
-  if (_tab2Pages) _tab2Pages->onPageChanged.AddListener([this](int) { RefreshRewardArea(_activeTab); });
+  pages(Tab::Outfits);
+  pages(Tab::Backpacks);
   OnSwitchTab("outfits");
   PoseWorn();
   if (changingRoomView) changingRoomView->Setup();
@@ -45,6 +53,7 @@ void ShopUi::OnOpening() {
   if (icons) icons->BuildIcons();
   UpdateTiles();
   OnSwitchTab("outfits");
+  GoToPageOfWornCostume();
   if (changingRoomView) changingRoomView->ResetViewNow();
 }
 

@@ -104,7 +104,8 @@ class ShopUi : public Component, public IRewardAdCallback {
   void OnRewardUnsuccessful(InitiatorHandle initiator, const std::string& payload) override;
 
   Tab activeTab() const { return _activeTab; }
-  PagedScroll* pages(Tab t) const { return t == Tab::Outfits ? _tab1Pages : _tab2Pages; }
+  // The tab's paging control (found on first use: the shop may open before its first frame).
+  PagedScroll* pages(Tab t);
   size_t pendingActions() const { return _deferedUiActions.size(); }
 
  private:

@@ -13,6 +13,7 @@
 #include "platform/app/InputScript.h"
 #include "game/player/TouchCatcher.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/core/DataFile.h"
 #include "platform/core/EngineLog.h"
@@ -75,7 +76,12 @@ int main(int argc, char** argv) {
       scene.ForEachObject([&known](qm::SceneObject& o) {
         if (o.GetComponent<qm::Button>()) known.push_back(o.name);
       });
-      const std::string unknown = qm::InputScript::CheckButtonNames(*script, known);
+      std::vector<std::string> widgets;
+      scene.ForEachObject([&widgets](qm::SceneObject& o) {
+        if (o.GetComponent<qm::RectTransform>()) widgets.push_back(o.name);
+      });
+      std::string unknown = qm::InputScript::CheckButtonNames(*script, known);
+      if (unknown.empty()) unknown = qm::InputScript::CheckDragNames(*script, widgets);
       if (!unknown.empty()) {
         std::fprintf(stderr, "quillmere: %s: %s\n", options.inputFile.c_str(), unknown.c_str());
         return 2;
@@ -84,6 +90,18 @@ int main(int argc, char** argv) {
       player.tap = [&scene](const std::string& name, std::string& why) {
         qm::UiSystem* ui = qm::UiSystem::Find(scene);
         return ui && ui->TapButton(name, why);
+      };
+      player.locate = [&scene](const std::string& name, qm::Vector2& centre, std::string& why) {
+        qm::RectTransform* found = nullptr;
+        scene.ForEachObject([&](qm::SceneObject& o) {
+          if (!found && o.name == name && o.activeInHierarchy()) found = o.GetComponent<qm::RectTransform>();
+        });
+        if (!found) {
+          why = "the widget '" + name + "' is not on screen";
+          return false;
+        }
+        centre = found->worldCenter().xy();
+        return true;
       };
     }
     if (!options.recordFile.empty()) {

@@ -54,7 +54,7 @@ std::optional<std::vector<ScriptEvent>> InputScript::Parse(const std::string& te
     double time = std::strtod(t.c_str(), nullptr);
     if (errno || !std::isfinite(time)) return fail("'" + t + "' is not a time in seconds (too large)");
     if (time < last) return fail("times must not go backwards (" + t + " after " + std::to_string(last) + ")");
-    if (!(words >> verb)) return fail("missing an action after the time: hold, release, back or tap NAME");
+    if (!(words >> verb)) return fail("missing an action after the time: hold, release, back, tap NAME or drag NAME DX");
     ScriptEvent e;
     e.time = time;
     e.line = lineNo;
@@ -67,8 +67,17 @@ std::optional<std::vector<ScriptEvent>> InputScript::Parse(const std::string& te
     } else if (verb == "tap") {
       e.kind = ScriptEvent::Kind::Tap;
       if (!(words >> e.name)) return fail("tap needs the name of a button");
+    } else if (verb == "drag") {
+      e.kind = ScriptEvent::Kind::Drag;
+      std::string dx;
+      if (!(words >> e.name >> dx)) return fail("drag needs the name of a widget and a distance in pixels");
+      const bool negative = !dx.empty() && dx[0] == '-';
+      const std::string digits = negative ? dx.substr(1) : dx;
+      if (!IsDecimal(digits)) return fail("'" + dx + "' is not a distance in pixels (a decimal number, such as 120 or -80)");
+      e.dx = static_cast<float>(std::strtod(digits.c_str(), nullptr)) * (negative ? -1.0f : 1.0f);
+      if (!(std::fabs(e.dx) <= 100000.0f)) return fail("'" + dx + "' is too far a drag");
     } else {
-      return fail("unknown action '" + verb + "' (hold, release, back or tap NAME)");
+      return fail("unknown action '" + verb + "' (hold, release, back, tap NAME or drag NAME DX)");
     }
     if (words >> extra) return fail("unexpected '" + extra + "' at the end of the line");
     last = time;
@@ -103,6 +112,11 @@ std::string InputScript::Format(const ScriptEvent& e) {
     case ScriptEvent::Kind::Release: return std::string(t) + " release";
     case ScriptEvent::Kind::Tap: return std::string(t) + " tap " + e.name;
     case ScriptEvent::Kind::Back: return std::string(t) + " back";
+    case ScriptEvent::Kind::Drag: {
+      char dx[32];
+      std::snprintf(dx, sizeof dx, "%g", static_cast<double>(e.dx));
+      return std::string(t) + " drag " + e.name + " " + dx;
+    }
   }
   return t;
 }
@@ -115,8 +129,27 @@ std::string InputScript::CheckButtonNames(const std::vector<ScriptEvent>& events
   return "";
 }
 
+std::string InputScript::CheckDragNames(const std::vector<ScriptEvent>& events, const std::vector<std::string>& known) {
+  for (const ScriptEvent& e : events)
+    if (e.kind == ScriptEvent::Kind::Drag && std::find(known.begin(), known.end(), e.name) == known.end())
+      return "line " + std::to_string(e.line) + ": there is no widget named '" + e.name + "' to drag";
+  return "";
+}
+
 void InputScriptPlayer::OnPumpEvents() {
   const double now = Time::timeAsDouble();
+  if (_drag) {
+    // The mouse moves across the drag, then lets go at its end.
+    Drag& d = *_drag;
+    ++d.step;
+    const Vector2 at{d.from.x + d.dx * static_cast<float>(d.step) / kDragFrames, d.from.y};
+    Input::SetPointer(at);
+    Input::Push({PointerEvent::Type::Move, PointerEvent::Source::Mouse, at, 0});
+    if (d.step >= kDragFrames) {
+      Input::Push({PointerEvent::Type::Up, PointerEvent::Source::Mouse, at, 0});
+      _drag.reset();
+    }
+  }
   while (_next < _events.size() && _events[_next].time <= now + 1e-9) {
     const ScriptEvent& e = _events[_next++];
     // Holds arrive like the space bar: a press the UI hands to the play area.
@@ -133,6 +166,20 @@ void InputScriptPlayer::OnPumpEvents() {
       case ScriptEvent::Kind::Back:
         Input::PressKey(Keys::Escape);
         break;
+      case ScriptEvent::Kind::Drag: {
+        std::string error = "no UI to drag '" + e.name + "'";
+        Vector2 from;
+        if (_drag || !locate || !locate(e.name, from, error)) {
+          if (_drag) error = "a drag is still under way";
+          EngineLog::Error(Str("input script line ", e.line, ": ", error));
+          Application::Quit();
+          break;
+        }
+        Input::SetPointer(from);
+        Input::Push({PointerEvent::Type::Down, PointerEvent::Source::Mouse, from, 0});
+        _drag = Drag{from, e.dx, 0};
+        break;
+      }
       case ScriptEvent::Kind::Tap: {
         std::string error = "no UI to tap '" + e.name + "'";
         if (!tap || !tap(e.name, error)) {

@@ -19,11 +19,12 @@
 namespace qm {
 
 struct ScriptEvent {
-  enum class Kind { Hold, Release, Tap, Back };
+  enum class Kind { Hold, Release, Tap, Back, Drag };
   double time = 0;
   Kind kind = Kind::Hold;
-  std::string name;  // for taps
+  std::string name;  // for taps and drags
   int line = 0;
+  float dx = 0;      // for drags: pixels to the right (negative: to the left)
 };
 
 class InputScript {
@@ -34,6 +35,8 @@ class InputScript {
   static std::string Format(const ScriptEvent& e);
   // The first tap whose button is not among `known`, as "line N: ...", or "".
   static std::string CheckButtonNames(const std::vector<ScriptEvent>& events, const std::vector<std::string>& known);
+  // The same for drags, against the names of the widgets on screen or hidden.
+  static std::string CheckDragNames(const std::vector<ScriptEvent>& events, const std::vector<std::string>& known);
 };
 
 // Plays a script into the engine's input at the start of each frame.
@@ -42,6 +45,8 @@ class InputScriptPlayer : public SceneSystem {
   explicit InputScriptPlayer(std::vector<ScriptEvent> events) : _events(std::move(events)) {}
   // Taps are handed to this (the UI finds the button by name); false with a reason stops the run.
   std::function<bool(const std::string& name, std::string& error)> tap;
+  // Drags start at the centre of the widget this finds (screen pixels); false with a reason stops the run.
+  std::function<bool(const std::string& name, Vector2& centre, std::string& error)> locate;
   void OnPumpEvents() override;
   bool finished() const { return _next >= _events.size(); }
   double lastEventTime() const { return _events.empty() ? 0.0 : _events.back().time; }
@@ -49,6 +54,14 @@ class InputScriptPlayer : public SceneSystem {
  private:
   std::vector<ScriptEvent> _events;
   size_t _next = 0;
+  // A drag under way: the mouse moves across it over a few frames.
+  struct Drag {
+    Vector2 from;
+    float dx = 0;
+    int step = 0;
+  };
+  std::optional<Drag> _drag;
+  static constexpr int kDragFrames = 8;
 };
 
 // Writes the primary button's holds and releases, Escape presses (as back),

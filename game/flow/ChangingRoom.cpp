@@ -1,5 +1,8 @@
 #include "game/flow/ChangingRoom.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "game/ExecutionOrder.h"
 #include "game/catalogue/Backpack.h"
 #include "game/meta/ChangingRoomView.h"
@@ -13,12 +16,34 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/ui/RawImage.h"
+#include "platform/ui/RectTransform.h"
 
 namespace qm {
 
 const int ChangingRoom::kPunchAir = AnimationController::StringToHash("PunchAir");
 
 int ChangingRoom::executionOrder() const { return ExecutionOrder::ChangingRoom; }
+
+RawImage* ChangingRoom::shownImage() const {
+  for (RawImage* img : targetImages)
+    if (img && img->gameObject().activeInHierarchy()) return img;
+  return nullptr;
+}
+
+// The picture's pixels are those of the image that shows it.
+void ChangingRoom::FitTexture() {
+  if (!_texture) return;
+  int w = Screen::width(), h = Screen::height();
+  if (RawImage* img = shownImage())
+    if (auto* rt = img->gameObject().GetComponent<RectTransform>()) {
+      const Rect r = rt->worldRect();
+      w = static_cast<int>(std::lround(r.width));
+      h = static_cast<int>(std::lround(r.height));
+    }
+  w = std::clamp(w, 16, 4096);
+  h = std::clamp(h, 16, 4096);
+  if (_texture->width() != w || _texture->height() != h) _texture->SetSize(w, h);
+}
 
 void ChangingRoom::Start() {
   _texture = std::make_unique<RenderTexture>(Screen::width(), Screen::height(), 16);
@@ -32,9 +57,7 @@ void ChangingRoom::Start() {
 }
 
 void ChangingRoom::Update() {
-  // A window can change size: the picture follows the screen's.
-  if (_texture && (_texture->width() != Screen::width() || _texture->height() != Screen::height()))
-    _texture->SetSize(Screen::width(), Screen::height());
+  FitTexture();
   if (lazySusanMode && posedAvatar) {
     Transform& t = posedAvatar->transform();
     const Vector3 world = t.eulerAngles();

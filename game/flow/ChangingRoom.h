@@ -1,7 +1,8 @@
 #pragma once
 // The changing room: a small 3D scene apart from the course, filmed by its
-// own camera into a screen-sized render texture that the shop, reward,
-// bundle and chest panels show. Its mode picks the props shown and where the
+// own camera into a render texture that the shop, reward, bundle and chest
+// panels show. The texture has the size on screen of the panel picture that
+// shows it, so the room costs no more pixels than are seen. Its mode picks the props shown and where the
 // camera stands; in one mode the avatar turns by itself like a turntable.
 
 #include <memory>
@@ -59,11 +60,14 @@ class ChangingRoom : public Component {
   void SetBackpackPrefab(const Backpack& b);
   void ShowPrizeFlare();
   RenderTexture* texture() const { return _texture.get(); }
+  // The first of the target images on screen, or null.
+  RawImage* shownImage() const;
   Transform* currentViewpoint() const { return _viewpoint; }
 
  private:
   void SetLazySuzanMode(bool b);
   void SetCameraViewpoint(Transform* viewpoint);
+  void FitTexture();
 
   Mode _mode = Mode::Disabled;
   Transform* _viewpoint = nullptr;

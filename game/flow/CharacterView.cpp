@@ -26,10 +26,7 @@ bool WindowRect(RawImage* image, Rect& out) {
 }  // namespace
 
 void CharacterView::Crop() {
-  Rect r;
-  const float w = static_cast<float>(std::max(1, Screen::width())), h = static_cast<float>(std::max(1, Screen::height()));
-  if (!WindowRect(image, r)) return;
-  image->uvRect = {r.x / w, r.y / h, r.width / w, r.height / h};
+  if (image) image->uvRect = {0, 0, 1, 1};
 }
 
 int RoomViewpoint::executionOrder() const { return ExecutionOrder::RoomViewpoint; }
@@ -43,15 +40,12 @@ void RoomViewpoint::Frame() {
       break;
     }
   if (!subject || !WindowRect(window, r)) return;
-  const float w = static_cast<float>(std::max(1, Screen::width())), h = static_cast<float>(std::max(1, Screen::height()));
   const float tanHalf = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
-  // Far enough for the subject to fill its share of the window's height.
-  const float distance = subjectHeight * h / (2.0f * fill * r.height * tanHalf);
-  // Where the window's centre is on the screen, from -1 to 1 each way.
-  const float nx = (r.x + r.width * 0.5f) / w * 2 - 1, ny = (r.y + r.height * 0.5f) / h * 2 - 1;
-  const Vector3 aim = subject->position() + aimOffset;
-  const Vector3 view{nx * distance * tanHalf * (w / h), ny * distance * tanHalf, distance};
-  transform().SetPositionAndRotation(aim - view, Quaternion::identity());
+  // Far enough for the subject to fill its share of the picture's height,
+  // or of its width when the picture is taller than wide.
+  const float aspect = r.width / r.height;
+  const float distance = subjectHeight / (2.0f * fill * tanHalf * std::min(1.0f, aspect));
+  transform().SetPositionAndRotation(subject->position() + aimOffset - Vector3{0, 0, distance}, Quaternion::identity());
 }
 
 }  // namespace qm

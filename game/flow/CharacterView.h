@@ -1,8 +1,7 @@
 #pragma once
-// Crops the room's screen-sized picture for the raw image that shows it: the
-// image shows the part of the picture that lies under it on the screen, so
-// the room reads as seen through a window in the panel, whatever the
-// screen's shape.
+// Shows the room's picture whole in its raw image: the picture is made at
+// the image's size on screen (see ChangingRoom), so nothing is stretched
+// whatever the screen's shape.
 
 #include <vector>
 
@@ -23,8 +22,8 @@ class CharacterView : public Component {
 };
 
 // Places a viewpoint of the room so that its subject stands in the middle of
-// the window that shows it, filling `fill` of the window's height: the room
-// camera copies the viewpoint (see ChangingRoom).
+// the picture, filling `fill` of its height: the room camera copies the
+// viewpoint (see ChangingRoom).
 class RoomViewpoint : public Component {
  public:
   Transform* subject = nullptr;

@@ -226,6 +226,18 @@ void RenderDevice::Clear(Color c) {
   SDL_RenderClear(_renderer);
 }
 
+void RenderDevice::FillRect(const PixelRect& r, Color c) {
+  if (r.w <= 0 || r.h <= 0) return;
+  auto b = [](float v) { return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f); };
+  SDL_SetRenderDrawBlendMode(_renderer, c.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(_renderer, b(c.r), b(c.g), b(c.b), b(c.a));
+  SDL_Rect sr{r.x, r.y, r.w, r.h};
+  SDL_RenderFillRect(_renderer, &sr);
+  SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+  ++_drawCalls;
+  _triangles += 2;
+}
+
 void RenderDevice::DrawTriangles(TextureRef texture, const RenderVertex* vertices, int vertexCount, const int* indices,
                                  int indexCount, bool opaque) {
   if (vertexCount <= 0) return;

@@ -67,6 +67,9 @@ class RenderDevice {
   int targetHeight() const { return _targetH; }
 
   void Clear(Color c);
+  // A rectangle of one colour, in target pixels (top-left origin); blended
+  // unless the colour is opaque.
+  void FillRect(const PixelRect& r, Color c);
   // Triangles; texture 0 draws flat colours. Vertices are in target pixels.
   // `opaque`: every vertex has full alpha, so no blending is needed (much
   // faster in the software renderer).

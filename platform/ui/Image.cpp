@@ -49,10 +49,16 @@ void Image::DrawUi(UiDrawContext& ctx, float alpha) {
     }
   }
 
-  auto quad = [&](float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1) {
+  auto quad = [&](float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, bool plain = false) {
     // v runs from the top of the texture.
     Vector3 k[4] = {m.MultiplyPoint3x4({x0, y0, 0}), m.MultiplyPoint3x4({x0, y1, 0}), m.MultiplyPoint3x4({x1, y1, 0}),
                     m.MultiplyPoint3x4({x1, y0, 0})};
+    // A plain white part, upright on the screen: a filled rectangle.
+    if (plain && k[0].x == k[1].x && k[2].x == k[3].x && k[0].y == k[3].y && k[1].y == k[2].y) {
+      ctx.FillRect(std::min(k[0].x, k[2].x), std::min(k[0].y, k[1].y), std::fabs(k[2].x - k[0].x),
+                   std::fabs(k[1].y - k[0].y), c);
+      return;
+    }
     Vector2 uv[4] = {{u0, 1 - v0}, {u0, 1 - v1}, {u1, 1 - v1}, {u1, 1 - v0}};
     ctx.Quad(tex, k, uv, c);
   };
@@ -71,13 +77,14 @@ void Image::DrawUi(UiDrawContext& ctx, float alpha) {
     float vs[4] = {0, sprite->borderBottom / sh, 1 - sprite->borderTop / sh, 1};
     for (int j = 0; j < 3; ++j)
       for (int i = 0; i < 3; ++i)
-        if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j]) quad(xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1]);
+        if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
+          quad(xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], i == 1 && j == 1 && sprite->plainCentre);
     return;
   }
 
   float fill = Mathf::Clamp01(fillAmount);
   if (type != Type::Filled || fill >= 1.0f) {
-    quad(r.x, r.y, r.x + r.width, r.y + r.height, 0, 0, 1, 1);
+    quad(r.x, r.y, r.x + r.width, r.y + r.height, 0, 0, 1, 1, sprite && sprite->plainCentre && !sprite->hasBorder());
     return;
   }
   if (fill <= 0.0f) return;

@@ -16,6 +16,7 @@ Sprite::~Sprite() { RenderDevice::Release(_id); }
 std::shared_ptr<Sprite> Sprite::Solid(std::string name) {
   auto s = std::make_shared<Sprite>(std::move(name), 4, 4);
   std::fill(s->pixels().begin(), s->pixels().end(), 0xFFFFFFFFu);
+  s->plainCentre = true;
   s->Touch();
   return s;
 }
@@ -28,6 +29,7 @@ std::shared_ptr<Sprite> Sprite::RoundedRect(std::string name, float radius, int 
     p.RoundedRect(0, 0, static_cast<float>(size), static_cast<float>(size), radius, Color::white());
   }
   s->borderLeft = s->borderRight = s->borderTop = s->borderBottom = std::ceil(radius);
+  s->plainCentre = true;  // the corners are round, the rest is filled
   return s;
 }
 

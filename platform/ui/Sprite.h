@@ -34,6 +34,10 @@ class Sprite {
   uint64_t version() const { return _version; }
   uint64_t textureId() const { return _id; }
   bool hasBorder() const { return borderLeft > 0 || borderBottom > 0 || borderRight > 0 || borderTop > 0; }
+  // The picture between the borders is plain white (the whole picture when it
+  // has none): drawn as a filled rectangle, which costs far less than a
+  // textured one in the software renderer.
+  bool plainCentre = false;
 
   // Common pictures.
   static std::shared_ptr<Sprite> Solid(std::string name);

@@ -34,6 +34,15 @@ void UiDrawContext::Quad(TextureRef tex, const Vector3 corners[4], const Vector2
   _idx.insert(_idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
+void UiDrawContext::FillRect(float x, float y, float w, float h, Color c) {
+  if (c.a <= 0.0f || w <= 0 || h <= 0) return;
+  Flush();  // keeps the order of what is drawn
+  const float top = static_cast<float>(screenHeight()) - (y + h);
+  const int x0 = static_cast<int>(std::lround(x)), y0 = static_cast<int>(std::lround(top));
+  const int x1 = static_cast<int>(std::lround(x + w)), y1 = static_cast<int>(std::lround(top + h));
+  _device->FillRect({x0, y0, x1 - x0, y1 - y0}, c);
+}
+
 void UiDrawContext::Triangles(TextureRef tex, const Vector2* points, const Vector2* uvs, int count, const int* indices,
                               int indexCount, Color c) {
   if (c.a <= 0.0f || count <= 0) return;

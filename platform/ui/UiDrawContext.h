@@ -30,6 +30,8 @@ class UiDrawContext {
   // A quad from four screen corners (bottom-left, top-left, top-right,
   // bottom-right) with matching uvs (uv origin top-left, as textures are).
   void Quad(TextureRef tex, const Vector3 corners[4], const Vector2 uv[4], Color c);
+  // A plain rectangle, screen pixels with the origin bottom-left.
+  void FillRect(float x, float y, float w, float h, Color c);
   // A triangle fan or list in screen pixels.
   void Triangles(TextureRef tex, const Vector2* points, const Vector2* uvs, int count, const int* indices,
                  int indexCount, Color c);

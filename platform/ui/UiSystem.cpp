@@ -338,6 +338,15 @@ void UiSystem::DrawOverlay(RenderDevice& device) {
   int clip = -1;
   for (const Item& it : _items) {
     if (!it.graphic->isActiveAndEnabled()) continue;
+    // Nothing to see: see-through (a catcher, a faded panel), or wholly
+    // outside its clip (the tiles of the pages not shown).
+    if (it.alpha <= 0.0f || it.graphic->color.a <= 0.0f) continue;
+    if (it.clipIndex >= 0)
+      if (const RectTransform* rt = it.graphic->rectTransform()) {
+        const ClipRect& c = _clipRects[static_cast<size_t>(it.clipIndex)];
+        const Rect r = rt->worldRect();
+        if (r.x >= c.x + c.w || r.x + r.width <= c.x || r.y >= c.y + c.h || r.y + r.height <= c.y) continue;
+      }
     if (it.clipIndex != clip) {
       if (clip >= 0) ctx.PopClip();
       clip = it.clipIndex;

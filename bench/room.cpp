@@ -94,17 +94,6 @@ void BM_ShopFrameVsGameFrame(benchmark::State& state) {
     if (roomCam) roomCam->SetEnabled(false);
     roomOffNs += g.TimedFrames(30);
     if (roomCam) roomCam->SetEnabled(true);
-    if (const char* off = std::getenv("QM_BENCH_HIDE")) {
-      SceneObject* hide = nullptr;
-      g.engine->scene().ForEachObject([&](SceneObject& o) { if (o.name == off && o.activeInHierarchy()) hide = &o; });
-      if (hide) hide->SetActive(false);
-      std::fprintf(stderr, "without %s: %.1f ms\n", off, g.TimedFrames(30) / 1e6);
-      if (hide) hide->SetActive(true);
-    }
-    const auto& st = RenderSystem::Ensure(g.engine->scene()).lastFrameStats();
-    state.counters["shop_cameras"] = st.cameras;
-    state.counters["shop_triangles"] = st.triangles;
-    state.counters["shop_draw_calls"] = st.drawCalls;
     g.gsm->OnBackButtonPressed();
     g.Frames(60);  // the fade out
     mainNs += onMain;

@@ -53,10 +53,15 @@ void Image::DrawUi(UiDrawContext& ctx, float alpha) {
     // v runs from the top of the texture.
     Vector3 k[4] = {m.MultiplyPoint3x4({x0, y0, 0}), m.MultiplyPoint3x4({x0, y1, 0}), m.MultiplyPoint3x4({x1, y1, 0}),
                     m.MultiplyPoint3x4({x1, y0, 0})};
-    // A plain white part, upright on the screen: a filled rectangle.
-    if (plain && k[0].x == k[1].x && k[2].x == k[3].x && k[0].y == k[3].y && k[1].y == k[2].y) {
-      ctx.FillRect(std::min(k[0].x, k[2].x), std::min(k[0].y, k[1].y), std::fabs(k[2].x - k[0].x),
-                   std::fabs(k[1].y - k[0].y), c);
+    // A plain white part, upright on the screen: a filled rectangle. Beside
+    // the textured borders of a sliced image it reaches a pixel under them,
+    // so that no seam shows; only an opaque colour may overlap like that.
+    const bool besideBorders = plain && type == Type::Sliced;
+    if (plain && (!besideBorders || c.a >= 1.0f) && k[0].x == k[1].x && k[2].x == k[3].x && k[0].y == k[3].y &&
+        k[1].y == k[2].y) {
+      const float grow = besideBorders ? 1.0f : 0.0f;
+      ctx.FillRect(std::min(k[0].x, k[2].x) - grow, std::min(k[0].y, k[1].y) - grow, std::fabs(k[2].x - k[0].x) + 2 * grow,
+                   std::fabs(k[1].y - k[0].y) + 2 * grow, c);
       return;
     }
     Vector2 uv[4] = {{u0, 1 - v0}, {u0, 1 - v1}, {u1, 1 - v1}, {u1, 1 - v0}};

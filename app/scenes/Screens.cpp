@@ -19,6 +19,7 @@
 #include "game/meta/AssetTile.h"
 #include "game/meta/ChangingRoomView.h"
 #include "game/meta/ShopUi.h"
+#include "platform/ui/PageDots.h"
 #include "platform/ui/RawImage.h"
 #include "game/player/TouchCatcher.h"
 #include "game/progress/SavedSettings.h"
@@ -549,6 +550,25 @@ class ScreensBuilder {
       tile.unlockByAdsCount = &countText;
     }
     closePage();
+    // The page dots, under the tiles.
+    SceneObject& row = _scene.CreateObject(Str(prefix, "PageDots"), &tabObj.transform().parent()->gameObject().transform());
+    const RectTransform* tabRect = tabObj.GetComponent<RectTransform>();
+    const float dot = t.FloatIn("pageDotSize", 4, 100);
+    row.AddComponent<RectTransform>().Place({0.5f, 0.5f}, tabRect->anchoredPosition - Vector2{0, tabRect->sizeDelta.y * 0.5f + dot * 1.5f},
+                                            {dot * 3 * static_cast<float>(modes.size()), dot * 2});
+    auto& dots = row.AddComponent<PageDots>();
+    dots.pages = &scroll;
+    dots.current = _layout.ColourOf(t["pageDotColour"]);
+    dots.other = dots.current;
+    dots.other.a *= 0.3f;
+    for (size_t i = 0; i < modes.size(); ++i) {
+      SceneObject& d = _scene.CreateObject(Str(prefix, "PageDot", i + 1), &row.transform());
+      d.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {(static_cast<float>(i) - (static_cast<float>(modes.size()) - 1) * 0.5f) * dot * 3, 0}, {dot, dot});
+      auto& img = d.AddComponent<Image>();
+      img.sprite = _sprites.Get("circle");
+      img.raycastTarget = false;
+      dots.dots.push_back(&img);
+    }
     return modes;
   }
 

@@ -58,6 +58,8 @@ void ChangingRoom::Start() {
 
 void ChangingRoom::Update() {
   FitTexture();
+  // Filmed only while a panel shows the picture.
+  if (roomCam) roomCam->SetEnabled(shownImage() != nullptr);
   if (lazySusanMode && posedAvatar) {
     Transform& t = posedAvatar->transform();
     const Vector3 world = t.eulerAngles();

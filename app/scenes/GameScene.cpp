@@ -250,6 +250,9 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   killer.splashMissionHard = &BuildSplash(scene, root["water"], "SplashHard", game.defsMissionHard->waterColour);
   game.heightLimit = &killer;
   game.swallowBox = water.swallowBox;
+  // Sunk deep enough, the character is gone from sight; its reset brings it back.
+  water.swallowBox->centroid = &centre.transform();
+  water.swallowBox->toDisable = &visual.model->gameObject();
 
   // ---- markers ----
   MarkerParts markers = BuildMarkers(scene, root["markers"], game, player, settings, sounds.finishLine);

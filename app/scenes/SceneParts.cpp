@@ -13,6 +13,7 @@
 #include "game/player/PlayerController2D.h"
 #include "platform/render/Renderer.h"
 #include "game/progress/SavedSettings.h"
+#include "platform/anim/AnimationController.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/app/Engine.h"
 #include "platform/app/Window.h"
@@ -246,9 +247,36 @@ MarkerParts BuildMarkers(Scene& scene, const DataNode& data, GameController& gam
 
   SceneObject& best = scene.CreateObject("BestScoreMarker");
   const Color bestColour = data["bestColour"].asColor();
-  bar(best, "BestLine", data.Float("bestHeight"), bestColour);
-  label(best, "BestLabel", "BEST", data.Float("labelY"), bestColour);
+  SceneObject& bestLine = bar(best, "BestLine", data.Float("bestHeight"), bestColour);
+  SceneObject& bestLabel = label(best, "BestLabel", "BEST", data.Float("labelY"), bestColour);
   m.best = &best.AddComponent<BestScoreMarker>();
+  // Passed, the record bursts into shards and the marker goes; a new run stands it up again.
+  {
+    ParticleSystem& shards = BuildBurst(scene, "BestShards", bestColour, data.IntIn("shatterShards", 1, 500));
+    shards.transform().SetParent(&best.transform(), false);
+    shards.transform().SetLocalPosition({0, data.Float("labelY") * 0.5f, 0.5f});
+    auto& a = best.AddComponent<AnimationController>();
+    const int shattered = a.AddBool("Shattered");
+    AnimLayer& l = a.AddLayer("Base");
+    Transform* line = &bestLine.transform();
+    Transform* text = &bestLabel.transform();
+    a.AddState(l, "Standing").OnEnter([line, text] {
+      line->SetLocalScale({1, 1, 1});
+      text->SetLocalScale({1, 1, 1});
+    });
+    const float length = data.FloatIn("shatterSeconds", 0.05f, 5);
+    BestScoreMarker* marker = m.best;
+    a.AddState(l, "Shatter", length)
+        .OnEnter([&shards] { shards.Play(true); })
+        .Track(Curve::Linear(0, 1, length, 0), [line, text](float v) {
+          line->SetLocalScale({v, 1, 1});
+          text->SetLocalScale({v, v, 1});
+        })
+        .OnEnd([marker] { marker->OnShatterComplete(); });
+    a.AddTransition(l, "Standing", "Shatter").When(shattered);
+    a.AddTransition(l, "Shatter", "Standing").WhenNot(shattered);
+    m.best->animator = &a;
+  }
   m.best->game = &game;
   m.best->settings = &settings;
   m.best->player = &player;

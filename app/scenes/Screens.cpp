@@ -122,6 +122,20 @@ ScreenPanel HiddenPanel(SceneObject& o) {
   return p;
 }
 
+// A "Pulsing" bool on a widget's controller: while set, it swells and
+// shrinks in a loop.
+void AddPulse(AnimationController& a, SceneObject& o, const DataNode& data) {
+  const int pulsing = a.AddBool("Pulsing");
+  AnimLayer& l = a.AddLayer("Pulse");
+  Transform* t = &o.transform();
+  a.AddState(l, "Still").OnEnter([t] { t->SetLocalScale({1, 1, 1}); });
+  const float period = data.FloatIn("period", 0.1f, 10), scale = data.FloatIn("scale", 1, 2);
+  a.AddState(l, "Pulsing", period, true).Track(Curve({{0, 1, 0, 0}, {period * 0.5f, scale, 0, 0}, {period, 1, 0, 0}}),
+                                               [t](float v) { t->SetLocalScale({v, v, 1}); });
+  a.AddTransition(l, "Still", "Pulsing").When(pulsing);
+  a.AddTransition(l, "Pulsing", "Still").WhenNot(pulsing);
+}
+
 // A "Shake" trigger on a widget: a short, dying sideways wobble.
 // `wobble` is the swing at each sixth of the length, ending back at rest.
 AnimationController& AddShake(SceneObject& o, float amplitude, float length, const std::vector<float>& wobble) {
@@ -613,6 +627,7 @@ class ScreensBuilder {
     Bind("Title", "LeaderboardButton", nullptr);
 
     BindShop();
+    BindMissions();
 
     for (const char* panel : {"StartMissionPanel", "ChestPanel", "MissionsPanel", "SettingsPanel", "ShopPanel"})
       Bind(panel, "BackButton", [g] { g->OnBackButtonPressed(); });
@@ -687,16 +702,54 @@ class ScreensBuilder {
 
     // Widgets whose refusals shake them.
     for (auto [panel, widget] :
-         {std::pair{"MissionsPanel", "EasyMissionButton"}, {"MissionsPanel", "MediumMissionButton"},
-          {"MissionsPanel", "HardMissionButton"}, {"MissionsPanel", "ReplenishLivesButton"},
-          {"MissionsPanel", "LivesCounter"}, {"MissionCompletedPanel", "DoubleDiamondsButton"}})
+         {std::pair{"MissionCompletedPanel", "DoubleDiamondsButton"}})
       AddShake(ObjIn(panel, widget), amp, len, wobble);
+    DailyMissionsUI& missions = *_parts.missions;
+    missions.easyButtonAnimator = &AddShake(ObjIn("MissionsPanel", "EasyMissionButton"), amp, len, wobble);
+    missions.mediumButtonAnimator = &AddShake(ObjIn("MissionsPanel", "MediumMissionButton"), amp, len, wobble);
+    missions.hardButtonAnimator = &AddShake(ObjIn("MissionsPanel", "HardMissionButton"), amp, len, wobble);
+    missions.replenishButtonAnimator = &AddShake(ObjIn("MissionsPanel", "ReplenishLivesButton"), amp, len, wobble);
+    missions.livesIndicatorAnim = &AddShake(ObjIn("MissionsPanel", "LivesCounter"), amp, len, wobble);
+    AddPulse(*missions.replenishButtonAnimator, ObjIn("MissionsPanel", "ReplenishLivesButton"), _root["pulse"]);
     ShopUi& shop = *_parts.shop;
     shop.unlockCostumeButtonAnimator = &AddShake(ObjIn("ShopPanel", "UnlockRandomOutfitButton"), amp, len, wobble);
     shop.unlockBackpackButtonAnimator = &AddShake(ObjIn("ShopPanel", "UnlockRandomBackpackButton"), amp, len, wobble);
     shop.earn250CostumeButtonAnimator = &AddShake(ObjIn("ShopPanel", "EarnOutfitDiamondsButton"), amp, len, wobble);
     shop.earn250BackpackButtonAnimator = &AddShake(ObjIn("ShopPanel", "EarnBackpackDiamondsButton"), amp, len, wobble);
     for (SceneObject* tile : _tileShakes) AddShake(*tile, amp, len, wobble);
+  }
+
+  void BindMissions() {
+    DailyMissionsUI& m = *_parts.missions;
+    DailyMissionsUI* mp = &m;
+    m.game = _links.game;
+    m.settings = _links.settings;
+    m.adManager = _links.adManager;
+    m.sounds = _parts.sounds;
+    m.missionModeText = &In<Text>("StartMissionPanel", "MissionModeText");
+    m.missionInstructionsText = &In<Text>("StartMissionPanel", "MissionInstructionsText");
+    m.countdownText = &In<Text>("MissionsPanel", "MissionsCountdown");
+    m.livesText = &In<Text>("MissionsPanel", "LivesText");
+    m.progressBarLabel = &In<Text>("MissionHud", "ProgressBarLabel");
+    m.modeInstructions = &In<Text>("MissionsPanel", "ModeInstructions");
+    m.easyButton = &In<Button>("MissionsPanel", "EasyMissionButton");
+    m.mediumButton = &In<Button>("MissionsPanel", "MediumMissionButton");
+    m.hardButton = &In<Button>("MissionsPanel", "HardMissionButton");
+    m.replenishButton = &In<Button>("MissionsPanel", "ReplenishLivesButton");
+    m.progressStart = &In<RectTransform>("MissionHud", "ProgressStart");
+    m.progressEnd = &In<RectTransform>("MissionHud", "ProgressEnd");
+    m.progressMarker = &In<RectTransform>("MissionHud", "ProgressMarker");
+    m.checkmarkEasy = &ObjIn("MissionsPanel", "CheckmarkEasy");
+    m.checkmarkMedium = &ObjIn("MissionsPanel", "CheckmarkMedium");
+    m.checkmarkHard = &ObjIn("MissionsPanel", "CheckmarkHard");
+    m.missionFailedLabelText = &In<Text>("MissionFailedPanel", "MissionFailedLabel");
+    m.missionSuccessLabelText = &In<Text>("MissionCompletedPanel", "MissionSuccessLabel");
+    m.missionFailedProgressText = &In<Text>("MissionFailedPanel", "MissionFailedProgress");
+    // The menu's own sounds: a start or a refill clicks, a refusal errs.
+    Bind(*m.easyButton, [mp] { mp->OnClickStartEasyMission(); }, false);
+    Bind(*m.mediumButton, [mp] { mp->OnClickStartMediumMission(); }, false);
+    Bind(*m.hardButton, [mp] { mp->OnClickStartHardMission(); }, false);
+    Bind(*m.replenishButton, [mp] { mp->OnClickReplenishLives(); }, false);
   }
 
   void BindShop() {

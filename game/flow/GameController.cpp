@@ -244,6 +244,31 @@ void GameController::OnFinishLineCrossed() {
   gameState->OnMissionCompleted(settings->AllMissionsComplete(), _missionCostumeReward, _missionBackpackReward);
 }
 
+qm::LevelMode GameController::CurrentLevelMode() const {
+  return _currentLevel ? _currentLevel->levelMode : LevelMode::MainMode;
+}
+
+Level* GameController::MissionDefs(qm::LevelMode mission) const {
+  switch (mission) {
+    case LevelMode::EasyMission: return defsMissionEasy;
+    case LevelMode::MediumMission: return defsMissionMedium;
+    case LevelMode::HardMission: return defsMissionHard;
+    default: return nullptr;
+  }
+}
+
+int GameController::MissionLength(qm::LevelMode mission) const {
+  const Level* l = MissionDefs(mission);
+  return l ? l->levelLength : 0;
+}
+
+void GameController::StartMission(qm::LevelMode mission) {
+  Level* l = MissionDefs(mission);
+  if (!l) return;
+  ResetGame(l);
+  if (gameState) gameState->StartDailyMission();
+}
+
 void GameController::PunchAir() {
   if (changingRoom && changingRoom->avatarAnimator && changingRoom->avatarAnimator->HasParameter(ChangingRoom::kPunchAir))
     changingRoom->avatarAnimator->SetTrigger(ChangingRoom::kPunchAir);

@@ -8,6 +8,7 @@
 #include "game/LevelMode.h"
 #include "game/level/LevelHost.h"
 #include "game/meta/ChestHost.h"
+#include "game/meta/MissionsHost.h"
 #include "game/meta/ShopHost.h"
 #include "game/player/PlayerHost.h"
 #include "game/services/AdManager.h"
@@ -44,6 +45,7 @@ class GameController : public Component,
                        public LevelHost,
                        public ChestHost,
                        public ShopHost,
+                       public MissionsHost,
                        public SoundHost,
                        public IRewardAdCallback {
  public:
@@ -112,6 +114,10 @@ class GameController : public Component,
   void PlayMusic();
   void StopMusic();
   void OnAvatarChanged() override;
+  // The missions menu's.
+  qm::LevelMode CurrentLevelMode() const override;
+  int MissionLength(qm::LevelMode mission) const override;
+  void StartMission(qm::LevelMode mission) override;
   // After a run: take the diamonds; the finish line of a mission; consent changed.
   void Claim1xDiamonds();
   // Back in the middle of a run: the run ends where it is, its diamonds are
@@ -165,6 +171,7 @@ class GameController : public Component,
  private:
   // The room's avatar celebrates a claimed reward.
   void PunchAir();
+  Level* MissionDefs(qm::LevelMode mission) const;
   Routine CaptureScreenshot();
   Routine ReinstateUi();
   Routine ShowPromptForNotificationsAfterDelay();

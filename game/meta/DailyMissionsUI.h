@@ -1,26 +1,87 @@
 #pragma once
-// The daily missions menu: keeps the run's progress towards the mission
-// length and answers the calls the screen flow and the game controller make;
-// its texts are the layout's as written.
+// The daily missions menu: three missions a day (easy, medium, hard) on one
+// pool of lives, each once a day; a refill of the lives for a rewarded ad;
+// the countdown to the next missions. Also owns the mission texts shown in
+// and after a mission run: the labels, the goal, the progress bar and the
+// failed run's share of the course.
 
+#include <string>
+
+#include "game/LevelMode.h"
+#include "game/services/AdManager.h"
 #include "platform/core/Component.h"
 
 namespace qm {
 
-class DailyMissionsUI : public Component {
+class AnimationController;
+class Button;
+class MissionsHost;
+class Notifications;
+class RectTransform;
+class SavedSettings;
+class Text;
+class UiSounds;
+
+class DailyMissionsUI : public Component, public IRewardAdCallback {
  public:
-  void OnEntering() {}
-  void RefreshUi() {}
-  void RefreshGameplayUi() {}
-  void UpdateProgress(float fraction) { _progress = fraction; }
+  MissionsHost* game = nullptr;
+  Text* missionModeText = nullptr;
+  Text* missionInstructionsText = nullptr;
+  Text* countdownText = nullptr;
+  Text* livesText = nullptr;
+  Text* progressBarLabel = nullptr;
+  Text* modeInstructions = nullptr;
+  Button *easyButton = nullptr, *mediumButton = nullptr, *hardButton = nullptr, *replenishButton = nullptr;
+  SavedSettings* settings = nullptr;
+  AdManager* adManager = nullptr;
+  RectTransform* progressStart = nullptr;
+  RectTransform* progressEnd = nullptr;
+  RectTransform* progressMarker = nullptr;
+  SceneObject *checkmarkEasy = nullptr, *checkmarkMedium = nullptr, *checkmarkHard = nullptr;
+  AnimationController *easyButtonAnimator = nullptr, *mediumButtonAnimator = nullptr, *hardButtonAnimator = nullptr,
+                      *replenishButtonAnimator = nullptr;
+  AnimationController* livesIndicatorAnim = nullptr;
+  UiSounds* sounds = nullptr;
+  Notifications* notifications = nullptr;
+  Text* missionFailedLabelText = nullptr;
+  Text* missionSuccessLabelText = nullptr;
+  Text* missionFailedProgressText = nullptr;
+
+  static const int kShake, kPulsing;
+
+  void OnClickStartEasyMission() { StartMission(LevelMode::EasyMission); }
+  void OnClickStartMediumMission() { StartMission(LevelMode::MediumMission); }
+  void OnClickStartHardMission() { StartMission(LevelMode::HardMission); }
+  void OnClickReplenishLives();
+  void OnEntering() { RefreshUi(); }
+  void RefreshUi();
+  void RefreshGameplayUi();
+  void UpdateProgress(float progress);
   float progress() const { return _progress; }
+  void OnMissionOverFailed();
+  void OnMissionOverCompleted();
   // Asks for a shake of the lives counter a moment later.
   void ShakeLivesCounter() { _startShake = true; }
   bool shakeRequested() const { return _startShake; }
-  void OnMissionOverFailed() {}
-  void OnMissionOverCompleted() {}
+  void OnClickRewardButton() {}
+  void OnMissionOverCompletedRewarded() {}
+
+  void OnRewardSuccessful(InitiatorHandle initiator, const std::string& payload) override;
+  void OnRewardUnsuccessful(InitiatorHandle, const std::string&) override {}
+
+  void Update() override;
+  void OnDestroy() override;
+
+  // "03:05:09" for that many seconds (days are not shown).
+  static std::string Countdown(double seconds);
+  // The failed run's share of the course for its text: 1 to 99.
+  static int FailedPercent(float progress);
 
  private:
+  void StartMission(LevelMode mission);
+  Routine ShakeLivesLater();
+  static const char* DifficultyName(LevelMode m);
+
   float _progress = 0;
   bool _startShake = false;
 };

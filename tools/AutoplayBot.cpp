@@ -48,6 +48,13 @@ AutoplayBot& AutoplayBot::Install(Engine& engine, GameController& game, PlayerCo
   bot.waterY = waterY;
   if (const char* n = std::getenv("QM_AUTOPLAY_RUNS")) bot.stopAfterRuns = std::max(0, std::atoi(n));
   bot._trace = std::getenv("QM_AUTOPLAY_TRACE") != nullptr;
+  if (const char* m = std::getenv("QM_AUTOPLAY_MISSION")) {
+    const std::string mode = m;
+    if (mode == "easy") bot.missionButton = "EasyMissionButton";
+    if (mode == "medium") bot.missionButton = "MediumMissionButton";
+    if (mode == "hard") bot.missionButton = "HardMissionButton";
+    if (mode == "all") bot.missionButton = "all";
+  }
   engine.AddSummary([&bot] {
     nlohmann::json j;
     nlohmann::json runs = nlohmann::json::array();
@@ -76,7 +83,30 @@ void AutoplayBot::OnPumpEvents() {
 
   using State = GameStateManager::State;
   const State state = game->gameState ? game->gameState->UiState() : State::Main;
-  if (state != State::Main && state != State::Playing) {
+  // Missions: into the menu, onto the mission, and a hold starts it.
+  if (!missionButton.empty() && (state == State::Main || state == State::DailyMissions)) {
+    SetHeld(false);
+    const float now = Time::unscaledTime();
+    if (_menuSince < 0 || static_cast<int>(state) != _menuState) {
+      _menuSince = now;
+      _menuState = static_cast<int>(state);
+      _nextTapAt = now + kMenuPause;
+    }
+    if (now >= _nextTapAt) {
+      std::string why;
+      UiSystem* ui = UiSystem::Find(game->scene());
+      // "all": the three in turn, a refused one (done today) leading to the next.
+      static const char* const kAll[] = {"EasyMissionButton", "MediumMissionButton", "HardMissionButton"};
+      const std::string name = state == State::Main ? std::string("MissionsButton")
+                               : missionButton == "all" ? std::string(kAll[_missionCursor++ % 3])
+                                                        : missionButton;
+      if (ui && ui->TapButton(name, why) && _trace) std::fprintf(stderr, "bot taps %s\n", name.c_str());
+      _nextTapAt = now + kMenuPause * 4;  // a refused mission is not tapped every moment
+    }
+    return;
+  }
+  const bool starting = state == State::StartMission;
+  if (state != State::Main && state != State::Playing && !starting) {
     SetHeld(false);
     const float now = Time::unscaledTime();
     if (_menuSince < 0 || static_cast<int>(state) != _menuState) {

@@ -50,9 +50,13 @@ class AutoplayBot : public SceneSystem {
   // Off the play screen the bot taps the first of these buttons that a
   // finger can press (the consent's accept toggle only until consent is
   // given), a moment after the screen has settled.
-  std::vector<std::string> menuTaps{"AcceptToggle", "PlayButton",   "ContinueButton", "LoseItButton",
+  std::vector<std::string> menuTaps{"AcceptToggle", "PlayButton", "ContinueButton", "ClaimBundleButton", "LoseItButton",
                                     "NoThanksButton", "NotNowButton", "ChestButton",    "BackButton"};
   int stopAfterRuns = 0;  // 0: never
+  // A mission button ("EasyMissionButton" ...) to play daily missions
+  // through the missions menu instead of the endless game ("all": the three
+  // in turn); empty: endless.
+  std::string missionButton;
 
   // Adds the bot to the engine's scene and its figures to the summary.
   static AutoplayBot& Install(Engine& engine, GameController& game, PlayerController2D& player, float waterY);
@@ -69,6 +73,7 @@ class AutoplayBot : public SceneSystem {
   const std::vector<Sample>& samples() const { return _samples; }
 
  private:
+  unsigned _missionCursor = 0;
   void Fly();
   void BuildView(PilotView& view) const;
   void LearnFrom(const PilotView& view);

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
@@ -44,9 +46,11 @@ class GameRun : public ::testing::Test {
     return path;
   }
 
-  RunResult Run(const std::string& args) {
+  // With `botMission` ("easy", "medium", "hard") an --autoplay bot plays that mission.
+  RunResult Run(const std::string& args, const std::string& botMission = "") {
     RunResult r;
-    std::string cmd = "'" + binary + "' --headless --data-dir '" + dir + "' " + args + " 2>&1";
+    const std::string env = botMission.empty() ? "" : "QM_AUTOPLAY_MISSION=" + botMission + " ";
+    std::string cmd = env + "'" + binary + "' --headless --data-dir '" + dir + "' " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf{};
@@ -58,6 +62,22 @@ class GameRun : public ::testing::Test {
       r.summary = nlohmann::json::parse(r.output.substr(at + 8, end - at - 8), nullptr, false);
     }
     return r;
+  }
+
+  // A copy of the shipped assets with one value replaced (another call starts from the shipped ones again).
+  std::string AssetsWith(const std::string& file, const nlohmann::json::json_pointer& at, const nlohmann::json& value) {
+    return AssetsWith(file, {{at, value}});
+  }
+  std::string AssetsWith(const std::string& file,
+                         const std::vector<std::pair<nlohmann::json::json_pointer, nlohmann::json>>& edits) {
+    const std::string copy = dir + "/assets";
+    std::filesystem::remove_all(copy);
+    std::filesystem::copy(QM_ASSETS_DIR, copy, std::filesystem::copy_options::recursive);
+    std::ifstream in(copy + "/" + file);
+    nlohmann::json j = nlohmann::json::parse(in);
+    for (const auto& [at, value] : edits) j[at] = value;
+    std::ofstream(copy + "/" + file) << j.dump(2);
+    return copy;
   }
 
   // Stores an integer preference as the game would.

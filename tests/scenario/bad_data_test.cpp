@@ -9,20 +9,7 @@
 namespace qm::scenario {
 namespace {
 
-class BadData : public GameRun {
- protected:
-  // A copy of the shipped assets with one value replaced.
-  std::string AssetsWith(const std::string& file, const nlohmann::json::json_pointer& at, const nlohmann::json& value) {
-    const std::string copy = dir + "/assets";
-    std::filesystem::remove_all(copy);
-    std::filesystem::copy(QM_ASSETS_DIR, copy, std::filesystem::copy_options::recursive);
-    std::ifstream in(copy + "/" + file);
-    nlohmann::json j = nlohmann::json::parse(in);
-    j[at] = value;
-    std::ofstream(copy + "/" + file) << j.dump(2);
-    return copy;
-  }
-};
+using BadData = GameRun;
 
 TEST_F(BadData, CountsSizesAndNonsenseStopAtStartWithThePlace) {
   using P = nlohmann::json::json_pointer;

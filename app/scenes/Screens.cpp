@@ -19,6 +19,7 @@
 #include "game/meta/AssetTile.h"
 #include "game/meta/ChangingRoomView.h"
 #include "game/meta/ShopUi.h"
+#include "game/services/PushNotificationsPopup.h"
 #include "platform/ui/PageDots.h"
 #include "platform/ui/RawImage.h"
 #include "game/player/TouchCatcher.h"
@@ -624,6 +625,7 @@ class ScreensBuilder {
       else
         g->GoToDailyMissions();
     });
+    // RANKS stays hidden (see the layout) while there is no leaderboard to show.
     Bind("Title", "LeaderboardButton", nullptr);
 
     BindShop();
@@ -664,6 +666,9 @@ class ScreensBuilder {
     Bind("ChestPanel", "NoThanksButton", [chest] { chest->OnDeclineButtonClicked(); });
     Bind("ChestPanel", "UpgradeToEpicButton", [chest] { chest->OnUpgradeToEpicClicked(); });
     Bind("ChestPanel", "UpgradeToLegendaryButton", [chest] { chest->OnUpgradeToLegendaryClicked(); });
+    auto& prompt = Panel("NotificationsPanel").AddComponent<PushNotificationsPopup>();
+    prompt.countdown = &In<Text>("NotificationsPanel", "NotificationCountdown");
+    prompt.settings = _links.settings;
     Bind("NotificationsPanel", "NotifyMeButton", [game] {
       if (game) game->UserRequestNotification();
     });

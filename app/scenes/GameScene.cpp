@@ -58,7 +58,9 @@
 #include "platform/render/WorldText.h"
 #include "platform/ui/Canvas.h"
 #include "platform/services/AnalyticsClient.h"
+#include "platform/services/GameServices.h"
 #include "platform/services/LocalAdNetwork.h"
+#include "game/services/LeaderboardManager.h"
 #include "game/services/AdManager.h"
 
 namespace qm {
@@ -293,8 +295,24 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   adData["sponsors"].RequireSize(1, 64);
   adData["sponsors"].ForEach([&](const DataNode& n, size_t) { sponsors.push_back(n.asString()); });
 
+  // ---- the leaderboard ----
+  const DataNode boardData = assets.Keep(DataDocument::Load("leaderboard.json"));
+  auto services = std::make_unique<LocalGameServices>(Application::dataPath() + "/leaderboard.sqlite3",
+                                                      LocalGameServices::LocalProfileName());
+  boardData["standings"].RequireSize(0, 100);
+  boardData["standings"].ForEach([&](const DataNode& n, size_t) {
+    services->standings.push_back({n.String("name"), n.IntIn("score", 0, 1000000)});
+  });
+  auto& board = scene.CreateObject("Leaderboard").AddComponent<LeaderboardManager>();
+  board.services = services.get();
+  board.leaderboardId = boardData.String("board");
+  assets.gameServices = std::move(services);
+  settings.leaderboard.OnNewHighScore = [&board](int s) { board.OnNewHighScore(s); };
+  game.leaderboard = &board;
+
   // ---- screens ----
   ScreenLinks screenLinks;
+  screenLinks.leaderboard = &board;
   screenLinks.adManager = &ads;
   screenLinks.adSponsors = sponsors;
   screenLinks.game = &game;

@@ -8,6 +8,7 @@
 #include "game/level/LevelCatalog.h"
 #include "game/level/SwallowBox.h"
 #include "game/catalogue/CostumePieces.h"
+#include "platform/services/GameServices.h"
 #include "game/catalogue/ShopInventory.h"
 #include "game/player/PlayerAttachments.h"
 #include "game/player/PlayerController2D.h"

@@ -21,6 +21,7 @@ class AudioClip;
 class ParticleSystem;
 class ShopInventory;
 class CostumePieces;
+class GameServices;
 class LevelCatalog;
 class GameController;
 class PlayerController2D;
@@ -59,6 +60,7 @@ class SceneAssets : public Component {
   std::vector<std::unique_ptr<AudioClip>> clips;
   std::unique_ptr<ShopInventory> inventory;
   std::unique_ptr<CostumePieces> pieces;
+  std::unique_ptr<GameServices> gameServices;
   std::shared_ptr<const LevelCatalog> levels;
   GameSounds sounds;
   ~SceneAssets() override;

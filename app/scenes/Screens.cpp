@@ -19,6 +19,7 @@
 #include "game/meta/AssetTile.h"
 #include "game/meta/ChangingRoomView.h"
 #include "game/meta/ShopUi.h"
+#include "game/services/LeaderboardManager.h"
 #include "game/services/PushNotificationsPopup.h"
 #include "platform/ui/PageDots.h"
 #include "platform/ui/RawImage.h"
@@ -87,10 +88,15 @@ class BackKey : public Component {
  public:
   GameStateManager* gameState = nullptr;
   AdManager* ads = nullptr;
+  LeaderboardManager* leaderboard = nullptr;
   void Update() override {
     if (!gameState || !Input::KeyPressedThisFrame(kEscapeKey)) return;
     if (ads && ads->IsCurrentlyShowingAd()) {
       ads->CloseShownAd();
+      return;
+    }
+    if (leaderboard && leaderboard->IsShowing()) {
+      leaderboard->Close();
       return;
     }
     gameState->OnBackButtonPressed();
@@ -245,6 +251,7 @@ class ScreensBuilder {
     auto& back = _canvas->AddComponent<BackKey>();
     back.gameState = _parts.gameState;
     back.ads = _links.adManager;
+    back.leaderboard = _links.leaderboard;
     auto& notice = _canvas->AddComponent<StartupNotice>();
     notice.panel = &Panel("NoticePanel");
     notice.message = &In<Text>("NoticePanel", "NoticeText");
@@ -625,8 +632,7 @@ class ScreensBuilder {
       else
         g->GoToDailyMissions();
     });
-    // RANKS stays hidden (see the layout) while there is no leaderboard to show.
-    Bind("Title", "LeaderboardButton", nullptr);
+    BindLeaderboard();
 
     BindShop();
     BindMissions();
@@ -722,6 +728,57 @@ class ScreensBuilder {
     shop.earn250CostumeButtonAnimator = &AddShake(ObjIn("ShopPanel", "EarnOutfitDiamondsButton"), amp, len, wobble);
     shop.earn250BackpackButtonAnimator = &AddShake(ObjIn("ShopPanel", "EarnBackpackDiamondsButton"), amp, len, wobble);
     for (SceneObject* tile : _tileShakes) AddShake(*tile, amp, len, wobble);
+  }
+
+  // The board over everything: RANKS opens it, its back button and Escape close it.
+  void BindLeaderboard() {
+    LeaderboardManager* lb = _links.leaderboard;
+    const DataNode d = _root["leaderboardRows"];
+    SceneObject& rowsArea = ObjIn("LeaderboardPanel", "LeaderboardRows");
+    const Color rowColour = _layout.ColourOf(d["colour"]), playerColour = _layout.ColourOf(d["playerColour"]);
+    const int count = d.IntIn("count", 1, 50);
+    const float h = d.FloatIn("height", 20, 400), font = d.FloatIn("fontSize", 8, 200);
+    if (lb) {
+      lb->panel = &Panel("LeaderboardPanel");
+      lb->status = &In<Text>("LeaderboardPanel", "LeaderboardStatus");
+      lb->rowColour = rowColour;
+      lb->playerRowColour = playerColour;
+      for (int i = 0; i < count; ++i) {
+        LeaderboardManager::Row row;
+        SceneObject& o = _scene.CreateObject(Str("LeaderboardRow", i + 1), &rowsArea.transform());
+        o.AddComponent<RectTransform>().Place({0.5f, 1}, {0, -h * (static_cast<float>(i) + 0.5f)}, {960, h - 12});
+        auto& bg = o.AddComponent<Image>();
+        bg.sprite = _sprites.Get("rounded");
+        bg.type = Image::Type::Sliced;
+        bg.raycastTarget = false;
+        row.root = &o;
+        row.background = &bg;
+        auto cell = [&](const char* name, float x, float w, TextAlignment align) {
+          SceneObject& c = _scene.CreateObject(Str(o.name, name), &o.transform());
+          c.AddComponent<RectTransform>().Place({0, 0.5f}, {x + w * 0.5f, 0}, {w, h - 20});
+          auto& t = c.AddComponent<Text>();
+          t.fontSize = font;
+          t.alignment = align;
+          t.raycastTarget = false;
+          t.shrinkToFit = true;
+          return &t;
+        };
+        row.rank = cell("Rank", 20, 90, TextAlignment::MiddleCenter);
+        row.name = cell("Name", 130, 440, TextAlignment::MiddleLeft);
+        row.score = cell("Score", 580, 170, TextAlignment::MiddleRight);
+        row.date = cell("Date", 770, 170, TextAlignment::MiddleRight);
+        row.date->fontSize = font * 0.6f;
+        lb->rows.push_back(row);
+      }
+    }
+    GameController* game = _links.game;
+    Bind("Title", "LeaderboardButton", [game, lb] {
+      if (game) game->OnLeaderboardButtonPressed();
+      else if (lb) lb->ShowLeaderBoard();
+    });
+    Bind("LeaderboardPanel", "LeaderboardCloseButton", [lb] {
+      if (lb) lb->Close();
+    });
   }
 
   void BindMissions() {

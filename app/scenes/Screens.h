@@ -35,6 +35,7 @@ class AdManager;
 class AdCard;
 class Flurry;
 class RawImage;
+class LeaderboardManager;
 
 struct ScreenLinks {
   GameController* game = nullptr;
@@ -49,6 +50,8 @@ struct ScreenLinks {
   // Rewarded ads: the card, the claims and the chest's upgrades use it.
   AdManager* adManager = nullptr;
   std::vector<std::string> adSponsors;
+  // The board RANKS shows.
+  LeaderboardManager* leaderboard = nullptr;
 };
 
 struct ScreenParts {

@@ -5,6 +5,7 @@
 
 #include "game/ExecutionOrder.h"
 #include "game/flow/ChangingRoom.h"
+#include "game/services/LeaderboardManager.h"
 #include "game/flow/Flurry.h"
 #include "game/services/AdManager.h"
 #include "platform/ui/RectTransform.h"
@@ -101,6 +102,8 @@ void GameController::Update() {
 }
 
 void GameController::OnIsPlaying() {
+  // The board over the screen takes the presses: no run starts under it.
+  if (leaderboard && leaderboard->IsShowing()) return;
   if (!gameState->OnPlayGame()) return;
   if (ui) ui->ShowScreen(UiController::UiScreen::Playing);
   if (_currentLevel) _currentLevel->OnStarted();
@@ -267,6 +270,10 @@ void GameController::StartMission(qm::LevelMode mission) {
   if (!l) return;
   ResetGame(l);
   if (gameState) gameState->StartDailyMission();
+}
+
+void GameController::OnLeaderboardButtonPressed() {
+  if (leaderboard) leaderboard->ShowLeaderBoard();
 }
 
 void GameController::PunchAir() {

@@ -114,6 +114,7 @@ class GameController : public Component,
   void PlayMusic();
   void StopMusic();
   void OnAvatarChanged() override;
+  void OnLeaderboardButtonPressed();
   // The missions menu's.
   qm::LevelMode CurrentLevelMode() const override;
   int MissionLength(qm::LevelMode mission) const override;

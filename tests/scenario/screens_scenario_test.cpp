@@ -70,3 +70,33 @@ TEST_F(GameRun, ListButtonsNamesEveryButtonOnceAndRunsNothing) {
 
 }  // namespace
 }  // namespace qm::scenario
+
+namespace qm::scenario {
+namespace {
+
+TEST_F(GameRun, RanksShowsTheBoardWithTheNewBestAndBackClosesIt) {
+  SetPref("GDPRAccept", 1);
+  std::string script = WriteScript("ranks.txt",
+                                   "1 hold\n1.8 release\n"
+                                   "8 tap ContinueButton\n"
+                                   "10 tap LeaderboardButton\n"
+                                   "10.5 hold\n10.7 release\n"  // under the board: no run
+                                   "11 back\n");               // closes the board, not the game
+  RunResult r = Run("--seed 7 --seconds 13 --input '" + script + "' --screenshot '" + dir + "/board.png@10.8'");
+  ASSERT_EQ(ExitCode(r), 0) << r.output;
+  EXPECT_EQ(r.summary["runs"].size(), 1u) << r.summary.dump();
+  EXPECT_EQ(r.summary["screen"], "Main");
+  EXPECT_TRUE(std::filesystem::exists(dir + "/board.png"));
+  // The best went to the board, in whole metres.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((dir + "/leaderboard.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT score FROM scores", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), static_cast<int>(r.summary["runs"][0]["distance_m"].get<double>()));
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+
+}  // namespace
+}  // namespace qm::scenario

@@ -61,6 +61,7 @@
 #include "platform/services/GameServices.h"
 #include "platform/services/LocalAdNetwork.h"
 #include "game/services/LeaderboardManager.h"
+#include "game/services/Notifications.h"
 #include "game/services/AdManager.h"
 
 namespace qm {
@@ -294,6 +295,15 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   std::vector<std::string> sponsors;
   adData["sponsors"].RequireSize(1, 64);
   adData["sponsors"].ForEach([&](const DataNode& n, size_t) { sponsors.push_back(n.asString()); });
+
+  // ---- notifications ----
+  const DataNode notes = root["notifications"];
+  auto& notifications = scene.CreateObject("Notifications").AddComponent<Notifications>();
+  notifications.notificationTitle = notes.String("chestTitle");
+  notifications.notificationBody = notes.String("chestText");
+  notifications.missionNotificationTitle = notes.String("missionsTitle");
+  notifications.missionNotificationText = notes.String("missionsText");
+  game.notifications = &notifications;
 
   // ---- the leaderboard ----
   const DataNode boardData = assets.Keep(DataDocument::Load("leaderboard.json"));

@@ -62,3 +62,36 @@ TEST(Leaderboard, AFailedReportIsMadeAgainWithTheNextAndTheBoardShowsIt) {
 
 }  // namespace
 }  // namespace qm
+
+#include "FlowFixture.h"
+#include "game/level/BestScoreMarker.h"
+
+namespace qm {
+namespace {
+
+// What reaches the board from runs: a new best once, in whole metres; a run
+// short of the best nothing.
+class BestReports : public FlowFixture {};
+
+TEST_F(BestReports, ANewBestIsReportedOnceAndAShorterRunNotAtAll) {
+  Launch();
+  std::vector<int> reported;
+  settings->leaderboard.OnNewHighScore = [&](int s) { reported.push_back(s); };
+  auto& marker = scene->CreateObject("Best").AddComponent<BestScoreMarker>();
+  marker.settings = settings;
+  Frames(1);
+  auto run = [&](float worldDistance) {
+    marker.ResetIndicator(true);
+    marker.OnPlayerReachDistance(worldDistance, 0, 0.2f);
+    marker.Save();
+  };
+  run(763.5f);  // 152.7 m
+  EXPECT_EQ(reported, std::vector<int>{152});
+  run(500);     // 100 m: short of the best
+  EXPECT_EQ(reported, std::vector<int>{152});
+  run(1000);    // 200 m
+  EXPECT_EQ(reported, (std::vector<int>{152, 200}));
+}
+
+}  // namespace
+}  // namespace qm

@@ -40,7 +40,11 @@ TEST(LocalGameServices, TheBestOnlyGoesUpAndRanksAreShared) {
 TEST(LocalGameServices, ThePlayersRowShowsEvenBelowTheFirstRows) {
   test::TempFolder dir("qm-board");
   LocalGameServices s(dir.path() + "/board.sqlite3", "Me");
-  for (int i = 0; i < 20; ++i) s.standings.push_back({"R" + std::to_string(i), 1000 - i});
+  for (int i = 0; i < 20; ++i) {
+    std::string name = "R";
+    name += std::to_string(i);
+    s.standings.push_back({name, 1000 - i});
+  }
   std::string name, error;
   ASSERT_TRUE(s.ReportScore("best", 3, error));
   auto board = s.Board("best", 5, error);

@@ -116,7 +116,8 @@ RoomParts BuildChangingRoom(Scene& scene, const DataNode& d, const DataNode& loo
   SceneObject& packs = scene.CreateObject("RewardBackpacks", stage);
   packs.transform().SetLocalPosition({12, 1.0f, 0});
   Shape(scene, "Stand", stage, {12, 0.3f, 0}, MeshBuilder::Cylinder(0.6f, 0.7f, 24), d["standColour"].asColor());
-  SceneObject& diamond = Shape(scene, "RewardDiamond", stage, {24, 1.1f, 0}, MeshBuilder::Diamond(0.6f, 1.0f, 8),
+  // The won diamond stands on the backpacks' stand: both are filmed from one viewpoint.
+  SceneObject& diamond = Shape(scene, "RewardDiamond", stage, {12, 1.3f, 0}, MeshBuilder::Diamond(0.6f, 1.0f, 8),
                                d["diamondColour"].asColor());
   diamond.AddComponent<Turner>();
   ParticleSystem& flare = BuildBurst(scene, "PrizeFlare", d["flareColour"].asColor(), d.IntIn("flareCount", 1, 500));
@@ -147,13 +148,13 @@ RoomParts BuildChangingRoom(Scene& scene, const DataNode& d, const DataNode& loo
   };
   auto& room = scene.CreateObject("ChangingRoom").AddComponent<ChangingRoom>();
   room.roomCam = &cam;
-  const std::vector<RawImage*> rewards{links.rewardWindow, links.bundleWindow};
+  const std::vector<RawImage*> rewards{links.rewardWindow, links.bundleWindow, links.chestWindow};
   // The character stands from about 0.45 below its root to 1.7 above.
   room.shopViewpoint = viewpoint("ShopViewpoint", &avatar.transform(), 2.3f, {0, 0.62f, 0}, {links.shopWindow});
   room.rewardCostumeViewpoint = viewpoint("RewardCostumeViewpoint", &avatar.transform(), 2.3f, {0, 0.62f, 0}, rewards);
-  room.rewardChestViewpoint = viewpoint("RewardChestViewpoint", &chest.transform(), 1.6f, {0, 0.7f, 0}, rewards);
-  room.rewardBackpackViewpoint = viewpoint("RewardBackpackViewpoint", &packs.transform(), 1.6f, {0, 0.1f, 0}, rewards);
-  for (RawImage* w : {links.shopWindow, links.rewardWindow, links.bundleWindow})
+  room.rewardChestViewpoint = viewpoint("RewardChestViewpoint", &chest.transform(), 2.2f, {0, 0.6f, 0}, rewards);
+  room.rewardBackpackViewpoint = viewpoint("RewardBackpackViewpoint", &packs.transform(), 2.0f, {0, 0.1f, 0}, rewards);
+  for (RawImage* w : {links.shopWindow, links.rewardWindow, links.bundleWindow, links.chestWindow})
     if (w) room.targetImages.push_back(w);
   room.shopBackground = &background;
   room.posedAvatar = &avatar;

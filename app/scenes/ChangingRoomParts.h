@@ -35,6 +35,7 @@ struct RoomLinks {
   RawImage* shopWindow = nullptr;
   RawImage* rewardWindow = nullptr;
   RawImage* bundleWindow = nullptr;
+  RawImage* chestWindow = nullptr;
   ShopUi* shop = nullptr;
   DirectorBooth* booth = nullptr;
   GameController* game = nullptr;

@@ -342,6 +342,7 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   roomLinks.shopWindow = screens.shopRoom;
   roomLinks.rewardWindow = screens.rewardRoom;
   roomLinks.bundleWindow = screens.bundleRoom;
+  roomLinks.chestWindow = screens.chestRoom;
   roomLinks.shop = screens.shop;
   roomLinks.booth = screens.directorBooth;
   roomLinks.game = &game;

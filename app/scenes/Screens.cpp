@@ -660,6 +660,7 @@ class ScreensBuilder {
     chest->upgradeToEpicButton = &ObjIn("ChestPanel", "UpgradeToEpicButton");
     chest->upgradeToLegendaryButton = &ObjIn("ChestPanel", "UpgradeToLegendaryButton");
     chest->chestImage = &In<Image>("ChestPanel", "ChestButtonIcon");
+    chest->prizeInRoom = true;
     chest->closedChestSprite = _sprites.Get("chest");
     chest->openChestSprite = _sprites.Get("chest_open");
     chest->tapToOpen = &ObjIn("ChestPanel", "TapToOpen");
@@ -848,6 +849,8 @@ class ScreensBuilder {
     _parts.shopRoom = &RoomWindow("ShopPanel", "ShopAvatarView");
     _parts.rewardRoom = &RoomWindow("RewardPanel", "RewardAvatarView");
     _parts.bundleRoom = &RoomWindow("MissionBundlePanel", "BundleAvatarView");
+    _parts.chestRoom = &RoomWindow("ChestPanel", "ChestButton");
+    _parts.chestRoom->raycastTarget = false;  // the tap is the chest button's
     auto& view = _parts.shopRoom->gameObject().AddComponent<ChangingRoomView>();
     _parts.shopRoom->raycastTarget = true;
     shop.changingRoomView = &view;

@@ -78,6 +78,7 @@ struct ScreenParts {
   RawImage* shopRoom = nullptr;
   RawImage* rewardRoom = nullptr;
   RawImage* bundleRoom = nullptr;
+  RawImage* chestRoom = nullptr;  // the chest and its prize
 };
 
 // Builds the screens and wires them both ways with the game controller and

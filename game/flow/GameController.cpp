@@ -5,6 +5,7 @@
 
 #include "game/ExecutionOrder.h"
 #include "game/flow/ChangingRoom.h"
+#include "game/meta/ShopUi.h"
 #include "game/services/LeaderboardManager.h"
 #include "game/flow/Flurry.h"
 #include "game/services/AdManager.h"
@@ -270,6 +271,21 @@ void GameController::StartMission(qm::LevelMode mission) {
   if (!l) return;
   ResetGame(l);
   if (gameState) gameState->StartDailyMission();
+}
+
+void GameController::ShowChestPrizeInRoom(const Costume* outfit, const Backpack* backpack) {
+  if (!changingRoom) return;
+  if (backpack) {
+    changingRoom->SetBackpackPrefab(*backpack);
+    changingRoom->SetMode(ChangingRoom::Mode::RewardBackpack);
+  } else if (outfit) {
+    if (gameState && gameState->shopUi && settings)
+      gameState->shopUi->ApplyPoseCostumeAndBackpack(outfit->Uid, settings->CurrentBackpack());
+    changingRoom->SetMode(ChangingRoom::Mode::RewardCostume);
+  } else {
+    changingRoom->SetMode(ChangingRoom::Mode::RewardDiamonds);
+  }
+  changingRoom->ShowPrizeFlare();
 }
 
 void GameController::OnLeaderboardButtonPressed() {

@@ -115,6 +115,7 @@ class GameController : public Component,
   void StopMusic();
   void OnAvatarChanged() override;
   void OnLeaderboardButtonPressed();
+  void ShowChestPrizeInRoom(const Costume* outfit, const Backpack* backpack) override;
   // The missions menu's.
   qm::LevelMode CurrentLevelMode() const override;
   int MissionLength(qm::LevelMode mission) const override;

@@ -5,6 +5,8 @@
 namespace qm {
 
 class AudioSource;
+struct Backpack;
+struct Costume;
 
 class ChestHost {
  public:
@@ -17,6 +19,9 @@ class ChestHost {
   virtual void ShowDiamondFlight() = 0;
   // The reveal is over: leave the chest screen.
   virtual void OnDailyRewardComplete() = 0;
+  // The prize in the changing room's picture: the outfit, the backpack, or
+  // (neither given) the diamonds.
+  virtual void ShowChestPrizeInRoom(const Costume* outfit, const Backpack* backpack) = 0;
 
  protected:
   ~ChestHost() = default;

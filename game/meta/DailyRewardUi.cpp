@@ -46,6 +46,7 @@ void DailyRewardUi::UpdateUiForChest() {
 // when the contents are drawn. Not tapped: the closed chest and its offer.
 void DailyRewardUi::ShowOpened(bool tapped) {
   if (chestImage && !tapped && closedChestSprite) chestImage->sprite = closedChestSprite;
+  if (chestImage && prizeInRoom) chestImage->gameObject().SetActive(false);
   if (tapToOpen) tapToOpen->SetActive(!tapped);
   if (noThanksButtonObject) noThanksButtonObject->SetActive(!tapped);
   if (tapped) {
@@ -191,7 +192,11 @@ void DailyRewardUi::OnChestOpenAnimComplete() {
     prize = backpackPrizeSprite;
     if (_backpackChoice->ropeColor.a > 0) prizeColour = _backpackChoice->ropeColor;
   }
-  if (prizeImage && prize) {
+  if (prizeInRoom && game) {
+    const bool outfit = _diamondRewardAmount <= 0 && _rewardType == ShopInventory::ChestContentType::Outfit;
+    const bool pack = _diamondRewardAmount <= 0 && _rewardType == ShopInventory::ChestContentType::Backpack;
+    game->ShowChestPrizeInRoom(outfit ? _costumeChoice : nullptr, pack ? _backpackChoice : nullptr);
+  } else if (prizeImage && prize) {
     prizeImage->sprite = prize;
     prizeImage->color = prizeColour;
     prizeImage->gameObject().SetActive(true);

@@ -53,6 +53,9 @@ class DailyRewardUi : public Component, public IRewardAdCallback {
   // What the screen shows of the chest: its picture closed and open, the
   // hint and the decline button (hidden once tapped), the prize's picture.
   Image* chestImage = nullptr;
+  // The chest and its prize are shown in the changing room's picture (the
+  // sprites stay hidden).
+  bool prizeInRoom = false;
   std::shared_ptr<Sprite> closedChestSprite, openChestSprite;
   SceneObject* tapToOpen = nullptr;
   SceneObject* noThanksButtonObject = nullptr;

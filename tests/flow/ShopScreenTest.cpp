@@ -20,6 +20,7 @@
 #include "game/services/AdManager.h"
 #include "platform/core/DataFile.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Renderer.h"
@@ -337,6 +338,30 @@ TEST_F(ShopScreenTest, ThePicturesAreDrawnOnceHoweverOftenTheShopOpens) {
   EXPECT_EQ(icons->builds(), 1);
   EXPECT_EQ(scene->objectCount(), objects);
   EXPECT_EQ(icons->IconOf(inv.costumes[0].Uid), first);
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+TEST_F(ShopScreenTest, TheChestsPrizeIsShownInTheRoom) {
+  Build(0);
+  const Backpack& pack = inv.backpacks[2];
+  game->ShowChestPrizeInRoom(nullptr, &pack);
+  EXPECT_EQ(room->mode(), ChangingRoom::Mode::RewardBackpack);
+  EXPECT_TRUE(room->prizeFlare->gameObject().activeSelf());
+  Frames(1);
+  ASSERT_EQ(room->rewardBackpacks->transform().childCount(), 2u);
+  EXPECT_EQ(room->rewardBackpacks->transform().GetChild(0)->gameObject().name, pack.packModel.name);
+  const Costume& outfit = inv.costumes[4];
+  game->ShowChestPrizeInRoom(&outfit, nullptr);
+  EXPECT_EQ(room->mode(), ChangingRoom::Mode::RewardCostume);
+  EXPECT_EQ(roomParts.avatar.torso->sharedMaterialPtr(), outfit.CostumeMaterial) << "the prize on the avatar";
+  game->ShowChestPrizeInRoom(nullptr, nullptr);
+  EXPECT_EQ(room->mode(), ChangingRoom::Mode::RewardDiamonds);
+  EXPECT_TRUE(room->rewardDiamond->activeSelf());
 }
 
 }  // namespace

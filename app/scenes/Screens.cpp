@@ -323,6 +323,7 @@ class ScreensBuilder {
     ui.distanceText = &In<Text>("Hud", "DistanceText");
     ui.bestDistanceText = &In<Text>("GameOverPanel", "BestDistanceText");
     ui.finalDistance = &In<Text>("GameOverPanel", "FinalDistance");
+    ui.gameOverReason = &In<Text>("GameOverPanel", "GameOverReason");
     ui.diamondsThisGame = &In<Text>("GameOverPanel", "DiamondsThisGame");
     ui.noDiamondsThisGame = &ObjIn("GameOverPanel", "NoDiamondsThisGame");
     ui.diamondsThisFailedMission = &In<Text>("MissionFailedPanel", "DiamondsThisFailedMission");

@@ -1,5 +1,7 @@
 #include "game/flow/UiController.h"
 
+#include "game/player/PlayerController2D.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -137,6 +139,11 @@ void UiController::Update() {
       Write(diamondsThisFailedMission, diamonds);
       Write(diamondsThisSuccessfulMission, diamonds);
       Write(finalDistance, n);
+      // How the run ended.
+      if (game->player)
+        Write(gameOverReason, game->player->lastDeathReason() == PlayerController2D::DeathReason::Electrocuted
+                                  ? "ELECTROCUTED"
+                                  : "DROWNED");
       ShowLabel(diamondsThisGame, d > 0);
       ShowLabel(diamondsThisFailedMission, d > 0);
       ShowLabel(diamondsThisSuccessfulMission, d > 0);

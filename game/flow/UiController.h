@@ -30,6 +30,7 @@ class UiController : public Component {
   Text* distanceText = nullptr;
   Text* bestDistanceText = nullptr;
   Text* finalDistance = nullptr;
+  Text* gameOverReason = nullptr;  // "DROWNED" or "ELECTROCUTED"
   Text* diamondsThisGame = nullptr;
   SceneObject* noDiamondsThisGame = nullptr;
   Text* diamondsThisFailedMission = nullptr;

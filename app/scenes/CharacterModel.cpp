@@ -52,8 +52,8 @@ AnimationController& BuildAnimator(SceneObject& on, PuppetRig& rig) {
 
 }  // namespace
 
-CharacterModel BuildCharacter(Scene& scene, Transform* parent, const CharacterLook& spec) {
-  const DataNode& look = spec.look;
+CharacterModel BuildCharacter(Scene& scene, Transform* parent, const CharacterLook& dress) {
+  const DataNode& look = dress.look;
   CharacterModel c;
   SceneObject& modelObj = scene.CreateObject("Model", parent);
   c.model = &modelObj.transform();
@@ -86,7 +86,7 @@ CharacterModel BuildCharacter(Scene& scene, Transform* parent, const CharacterLo
   SceneObject& torso = part("Torso", c.figure, {0, 0, 0}, MeshBuilder::Capsule(torsoH, torsoR, torsoSegments), suitMat);
   c.torso = torso.GetComponent<MeshRenderer>();
   RagdollLimb* torsoLimb = nullptr;
-  if (spec.ragdoll) {
+  if (dress.ragdoll) {
     torsoLimb = &torso.AddComponent<RagdollLimb>();
     torsoLimb->shape = RagdollLimb::Shape::Capsule;
     torsoLimb->radius = torsoR;
@@ -142,7 +142,7 @@ CharacterModel BuildCharacter(Scene& scene, Transform* parent, const CharacterLo
     PuppetRig::Bone& bone = rig.bones[static_cast<size_t>(s.joint)];
     bone.bone = &o.transform();
     bone.hinge = s.hinge;
-    if (spec.ragdoll) {
+    if (dress.ragdoll) {
       auto& limb = o.AddComponent<RagdollLimb>();
       limb.shape = RagdollLimb::Shape::Capsule;
       limb.radius = s.radius;
@@ -161,16 +161,16 @@ CharacterModel BuildCharacter(Scene& scene, Transform* parent, const CharacterLo
   // Every costume piece on its bone, each with its zapped look.
   auto& attachments = modelObj.AddComponent<PlayerAttachments>();
   c.attachments = &attachments;
-  if (spec.pieces) {
+  if (dress.pieces) {
     for (int i = 0; i < kAttachmentTypeCount; ++i) {
-      const CostumePiece& piece = spec.pieces->pieces[static_cast<size_t>(i)];
+      const CostumePiece& piece = dress.pieces->pieces[static_cast<size_t>(i)];
       size_t boneIndex = 0;
       for (size_t b = 0; b < CostumePieces::kBones.size(); ++b)
         if (CostumePieces::kBones[b] == piece.bone) boneIndex = b;
       SceneObject& o = scene.CreateObject(std::string(kAttachmentTypeNames[static_cast<size_t>(i)]), bones[boneIndex]);
       o.transform().SetLocalPositionAndRotation(piece.model.position, piece.model.localRotation());
       o.transform().SetLocalScale(piece.model.scale);
-      piece.model.Dress(o, spec.zapped);
+      piece.model.Dress(o, dress.zapped);
       attachments.pieces[static_cast<size_t>(i)] = &o;
     }
   }

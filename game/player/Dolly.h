@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "game/player/AspectCorrection.h"
+#include "game/player/ScreenShapeCorrection.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 

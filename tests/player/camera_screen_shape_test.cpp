@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/player/AspectCorrection.h"
+#include "game/player/ScreenShapeCorrection.h"
 #include "platform/core/DataFile.h"
 #include "platform/core/Input.h"
 

@@ -1,8 +1,7 @@
 #pragma once
 // Maps the screen's shape (width / height) to a value between two editor-set
 // ends: the tallest screen considered gives tallValue, the shortest gives
-// shortValue. The follow camera uses one for its left limit; the changing
-// room's character view uses four.
+// shortValue. The follow camera uses one for its left limit.
 
 namespace qm {
 

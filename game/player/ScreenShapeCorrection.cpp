@@ -1,4 +1,4 @@
-#include "game/player/AspectCorrection.h"
+#include "game/player/ScreenShapeCorrection.h"
 
 #include "game/player/Util.h"
 #include "platform/core/DataFile.h"

@@ -61,12 +61,10 @@ class IconDresser : public Component {
  public:
   CharacterModel model;
   const Costume* costume = nullptr;
-  void Start() override {
-    model.torso->SetSharedMaterial(costume->CostumeMaterial);
-    for (Renderer* r : model.suit) r->SetSharedMaterial(costume->CostumeMaterial);
-    for (Renderer* r : model.accent) r->SetSharedMaterial(costume->AccentMaterial);
-    model.attachments->EnableAttachments(costume->attachments);
-  }
+  void Start() override { WearCostume(*costume, model.torso, model.suit, model.accent, model.attachments, _pieces); }
+
+ private:
+  std::vector<Attachment*> _pieces;
 };
 
 // Switches its camera and model off once the camera has drawn its picture.

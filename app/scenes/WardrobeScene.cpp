@@ -4,7 +4,9 @@
 // and its name.
 
 #include <cmath>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app/Scenes.h"
 #include "app/scenes/CharacterModel.h"
@@ -52,12 +54,10 @@ class Wearer : public Component {
  public:
   CharacterModel c;
   const Costume* costume = nullptr;
-  void Start() override {
-    c.torso->SetSharedMaterial(costume->CostumeMaterial);
-    for (Renderer* r : c.suit) r->SetSharedMaterial(costume->CostumeMaterial);
-    for (Renderer* r : c.accent) r->SetSharedMaterial(costume->AccentMaterial);
-    c.attachments->EnableAttachments(costume->attachments);
-  }
+  void Start() override { WearCostume(*costume, c.torso, c.suit, c.accent, c.attachments, _pieces); }
+
+ private:
+  std::vector<Attachment*> _pieces;
 };
 
 void Wear(CharacterModel& c, const Costume& costume) {
@@ -67,13 +67,8 @@ void Wear(CharacterModel& c, const Costume& costume) {
 }
 
 void Carry(Scene& scene, CharacterModel& c, const Backpack& b) {
-  Transform& anchor = c.backpackParent->transform();
-  SceneObject& pack = scene.Instantiate(b.Prefab, &anchor);
-  SceneObject& hook = scene.Instantiate(b.HookPrefab, &anchor);
-  hook.transform().SetLocalPositionAndRotation(b.visualHookPointLocalPos, b.packModel.localRotation());
-  hook.transform().SetLocalScale(b.hookModel.scale);
-  c.backpackParent->backpack = &pack;
-  c.backpackParent->hook = &hook;
+  std::map<std::string, SceneObject*> packs, hooks;  // one backpack each: nothing to keep
+  CarryBackpack(scene, *c.backpackParent, b, packs, hooks);
 }
 
 }  // namespace

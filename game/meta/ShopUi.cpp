@@ -322,39 +322,10 @@ void ShopUi::PlayErrorSound() {
 
 void ShopUi::ApplyPoseCostumeAndBackpack(const std::string& costumeId, const std::string& backpackId) {
   if (!settings) return;
-  if (const Costume* c = settings->CostumeById(costumeId)) {
-    if (posedAvatarRenderer && c->CostumeMaterial) posedAvatarRenderer->SetSharedMaterial(c->CostumeMaterial);
-    for (Renderer* r : posedAvatarSuit)
-      if (r && c->CostumeMaterial) r->SetSharedMaterial(c->CostumeMaterial);
-    for (Renderer* r : posedAvatarAccent)
-      if (r && c->AccentMaterial) r->SetSharedMaterial(c->AccentMaterial);
-    if (posedAvatarAttachments) posedAvatarAttachments->EnableAttachments(c->attachments);
-  }
+  if (const Costume* c = settings->CostumeById(costumeId))
+    WearCostume(*c, posedAvatarRenderer, posedAvatarSuit, posedAvatarAccent, posedAvatarAttachments, _posedPieces);
   const Backpack* b = settings->BackpackById(backpackId);
-  if (!b || !backpackParent) return;
-  for (SceneObject* o : {backpackParent->backpack, backpackParent->hook})
-    if (o) {
-      o->transform().SetParent(nullptr, true);
-      o->SetActive(false);
-    }
-  auto cached = [&](std::map<std::string, SceneObject*>& cache, const Template& t) -> SceneObject& {
-    auto it = cache.find(b->Uid);
-    if (it == cache.end()) it = cache.emplace(b->Uid, &scene().Instantiate(t)).first;
-    return *it->second;
-  };
-  SceneObject& pack = cached(_poseBackpackCache, b->Prefab);
-  SceneObject& hook = cached(_poseHookCache, b->HookPrefab);
-  Transform& anchor = backpackParent->transform();
-  pack.transform().SetParent(&anchor, false);
-  backpackParent->backpack = &pack;
-  pack.transform().SetLocalPositionAndRotation(b->packModel.position, b->packModel.localRotation());
-  pack.transform().SetLocalScale(b->packModel.scale);
-  pack.SetActive(true);
-  hook.transform().SetParent(&anchor, false);
-  backpackParent->hook = &hook;
-  hook.transform().SetLocalPositionAndRotation(b->visualHookPointLocalPos, b->packModel.localRotation());
-  hook.transform().SetLocalScale(b->hookModel.scale);
-  hook.SetActive(true);
+  if (b && backpackParent) CarryBackpack(scene(), *backpackParent, *b, _poseBackpackCache, _poseHookCache);
 }
 
 }  // namespace qm

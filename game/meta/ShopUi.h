@@ -19,6 +19,7 @@ namespace qm {
 
 class AnimationController;
 class AssetTile;
+class Attachment;
 class BackpackParent;
 class ChangingRoomView;
 class Image;
@@ -122,6 +123,7 @@ class ShopUi : public Component, public IRewardAdCallback {
   PagedScroll* _tab1Pages = nullptr;
   PagedScroll* _tab2Pages = nullptr;
   std::vector<AssetTile*> _tiles;  // reused by each refresh
+  std::vector<Attachment*> _posedPieces;  // the avatar's pieces switched on
 };
 
 }  // namespace qm

@@ -4,7 +4,9 @@
 // dressing; and the pack anchor on the model's back.
 
 #include <array>
+#include <map>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "game/catalogue/Attachment.h"
@@ -39,5 +41,30 @@ class BackpackParent : public Component {
   SceneObject* backpack = nullptr;  // the pack dressed under this anchor
   SceneObject* hook = nullptr;      // the grappling hook resting on the pack
 };
+
+class Renderer;
+struct Costume;
+struct Backpack;
+
+// What dresses a character model: the player's, the shop's avatar, the
+// wardrobe's and the pictures' all use these two.
+//
+// The costume: its material on the body and arms, its accent on the legs,
+// exactly its pieces switched on (their Attachments into `out`, reusing its
+// storage).
+void WearCostume(const Costume& costume, Renderer* body, std::span<Renderer* const> suit,
+                 std::span<Renderer* const> accent, PlayerAttachments* pieces, std::vector<Attachment*>& out);
+// The backpack: the anchor's pack and hook parked (inactive, at the scene
+// root), then `backpack`'s placed under the anchor. Each backpack's instances
+// are made once, kept in the two caches by Uid, and reused.
+struct CarriedBackpack {
+  SceneObject* pack = nullptr;
+  SceneObject* hook = nullptr;
+};
+CarriedBackpack CarryBackpack(Scene& scene, BackpackParent& anchor, const Backpack& backpack,
+                              std::map<std::string, SceneObject*>& packCache,
+                              std::map<std::string, SceneObject*>& hookCache);
+// Takes an object off its parent, keeping its place in the world, and switches it off.
+void Park(SceneObject* o);
 
 }  // namespace qm

@@ -389,78 +389,37 @@ void PlayerController2D::OnFinishLineCrossed() {
 
 void PlayerController2D::ApplyCostumeAndBackpack() {
   if (!settings) return;
-  const Costume* costume = settings->CostumeById(settings->CurrentCostume());
-  if (costume) {
-    if (playerRenderer && costume->CostumeMaterial) playerRenderer->SetSharedMaterial(costume->CostumeMaterial);
-    for (Renderer* r : suitRenderers)
-      if (r && costume->CostumeMaterial) r->SetSharedMaterial(costume->CostumeMaterial);
-    for (Renderer* r : accentRenderers)
-      if (r && costume->AccentMaterial) r->SetSharedMaterial(costume->AccentMaterial);
-  }
-  // An id the catalogue does not know wears no pieces.
-  if (attachments) {
-    if (costume)
-      attachments->EnableAttachments(costume->attachments, _costumeAttachments);
-    else
-      attachments->EnableAttachments({}, _costumeAttachments);
-  }
+  if (const Costume* costume = settings->CostumeById(settings->CurrentCostume()))
+    WearCostume(*costume, playerRenderer, suitRenderers, accentRenderers, attachments, _costumeAttachments);
+  else if (attachments)
+    attachments->EnableAttachments({}, _costumeAttachments);  // an id the catalogue does not know wears no pieces
 
   const Backpack* backpack = settings->BackpackById(settings->CurrentBackpack());
   if (!backpack) return;  // the previous pack, hooks and rope stay
   if (rope) rope->hookSize = backpack->hookSize + backpack->hookHandleSize;
 
-  // Park whatever is dressed now at the scene root, inactive.
-  auto park = [](SceneObject* o) {
-    if (!o) return;
-    o->transform().SetParent(nullptr, true);
-    o->SetActive(false);
-  };
-  if (backpackParent) {
-    park(backpackParent->backpack);
-    park(backpackParent->hook);
-  }
+  // The hook at the rope's end goes with the pack.
   if (grapplingHookOnRope) {
     Transform& holder = grapplingHookOnRope->transform();
-    while (holder.childCount() > 0) park(&holder.GetChild(holder.childCount() - 1)->gameObject());
+    while (holder.childCount() > 0) Park(&holder.GetChild(holder.childCount() - 1)->gameObject());
   }
   if (visualHookPoint) visualHookPoint->SetLocalPosition(backpack->visualHookPointLocalPos);
-
-  auto cached = [&](std::map<std::string, SceneObject*>& cache, const Template& t) -> SceneObject& {
-    auto it = cache.find(backpack->Uid);
-    if (it == cache.end()) it = cache.emplace(backpack->Uid, &scene().Instantiate(t)).first;
-    return *it->second;
-  };
-  SceneObject& pack = cached(_backpackCache, backpack->Prefab);
-  SceneObject& packHook = cached(_hookCache, backpack->HookPrefab);
-  SceneObject& ropeHook = cached(_hookOnRopeCache, backpack->HookPrefab);
-
-  const ModelRecipe& packModel = backpack->packModel;
-  const ModelRecipe& hookModel = backpack->hookModel;
   if (backpackParent) {
-    Transform& anchor = backpackParent->transform();
-    pack.transform().SetParent(&anchor, false);
-    backpackParent->backpack = &pack;
-    pack.transform().SetLocalPositionAndRotation(packModel.position, packModel.localRotation());
-    pack.transform().SetLocalScale(packModel.scale);
-    pack.SetActive(true);
-
-    packHook.transform().SetParent(&anchor, false);
-    backpackParent->hook = &packHook;
-    // The pack's turn, not the hook's: the hook lies along the pack.
-    packHook.transform().SetLocalPositionAndRotation(backpack->visualHookPointLocalPos, packModel.localRotation());
-    packHook.transform().SetLocalScale(hookModel.scale);
-    packHook.SetActive(true);
+    const CarriedBackpack carried = CarryBackpack(scene(), *backpackParent, *backpack, _backpackCache, _hookCache);
+    grapplingHookOnPack = carried.hook;
+    _backpackAttachment = carried.pack->GetComponent<Attachment>();
+    _hookAttachment = carried.hook->GetComponent<Attachment>();
   }
-  grapplingHookOnPack = &packHook;
-
   if (grapplingHookOnRope) {
+    auto it = _hookOnRopeCache.find(backpack->Uid);
+    if (it == _hookOnRopeCache.end())
+      it = _hookOnRopeCache.emplace(backpack->Uid, &scene().Instantiate(backpack->HookPrefab)).first;
+    SceneObject& ropeHook = *it->second;
     ropeHook.transform().SetParent(&grapplingHookOnRope->transform(), false);
     ropeHook.transform().SetLocalPositionAndRotation({0, -backpack->hookSize, 0}, Quaternion::identity());
-    ropeHook.transform().SetLocalScale(hookModel.scale);
+    ropeHook.transform().SetLocalScale(backpack->hookModel.scale);
     ropeHook.SetActive(true);
   }
-  _backpackAttachment = pack.GetComponent<Attachment>();
-  _hookAttachment = packHook.GetComponent<Attachment>();
   if (rope) rope->SetColor(backpack->ropeColor);
 }
 

@@ -23,6 +23,7 @@ class Camera : public Component {
   float depth = 0;                       // lower draws first
   RenderTexture* targetTexture = nullptr;  // null: the screen
   uint32_t cullingMask = 0xffffffffu;    // bit per scene-object layer
+  bool fog = true;                       // false: the scene's fog does not apply
 
   // The first live, enabled camera tagged "MainCamera"; null if none.
   static Camera* main();

@@ -1,5 +1,6 @@
 #include "platform/render/MeshBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qm {
@@ -139,6 +140,32 @@ std::shared_ptr<Mesh> MeshBuilder::Box(Vector3 size, Color c) {
       return b.Vertex(Vector3::Scale(p, h));
     };
     b.Quad(corner(-1, -1), corner(1, -1), corner(1, 1), corner(-1, 1), f);
+  }
+  return b.Done();
+}
+
+std::shared_ptr<Mesh> MeshBuilder::TiledBox(Vector3 size, float cell, Color c) {
+  Builder b("TiledBox", c);
+  Vector3 h = size * 0.5f;
+  cell = std::max(cell, 0.05f);
+  const Vector3 n[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (const Vector3& f : n) {
+    Vector3 u = std::fabs(f.x) > 0 ? Vector3{0, 1, 0} : Vector3{1, 0, 0};
+    Vector3 w = Vector3::Cross(f, u);
+    // Cells along each axis of the face, from the box's extent on that axis.
+    auto extent = [&](Vector3 axis) { return std::fabs(Vector3::Dot(axis, size)); };
+    int nu = std::clamp(static_cast<int>(std::ceil(extent(u) / cell)), 1, 64);
+    int nw = std::clamp(static_cast<int>(std::ceil(extent(w) / cell)), 1, 64);
+    int32_t first = static_cast<int32_t>(b.mesh->vertices.size());
+    for (int j = 0; j <= nw; ++j)
+      for (int i = 0; i <= nu; ++i) {
+        float su = -1.0f + 2.0f * static_cast<float>(i) / static_cast<float>(nu);
+        float sw = -1.0f + 2.0f * static_cast<float>(j) / static_cast<float>(nw);
+        b.Vertex(Vector3::Scale(f + u * su + w * sw, h));
+      }
+    auto at = [&](int i, int j) { return first + j * (nu + 1) + i; };
+    for (int j = 0; j < nw; ++j)
+      for (int i = 0; i < nu; ++i) b.Quad(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1), f);
   }
   return b.Done();
 }

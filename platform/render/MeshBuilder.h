@@ -13,6 +13,9 @@ class MeshBuilder {
  public:
   // An axis-aligned box of the given size.
   static std::shared_ptr<Mesh> Box(Vector3 size, Color c = Color::white());
+  // The same box with every face cut into cells of at most `cell` units
+  // (up to 64 a side), so that lights worked out per vertex pool on it.
+  static std::shared_ptr<Mesh> TiledBox(Vector3 size, float cell, Color c = Color::white());
   // A capsule along y: total height (caps included) and radius.
   static std::shared_ptr<Mesh> Capsule(float height, float radius, int segments = 12, Color c = Color::white());
   // A prism: a convex or concave polygon in the xy plane extruded along z by depth.

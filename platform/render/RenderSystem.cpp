@@ -9,6 +9,7 @@
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DebugDraw.h"
+#include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTexture.h"
@@ -54,10 +55,31 @@ class RenderSystem::Queue final : public RenderQueue {
     _aspect = _h > 0 ? _w / _h : 1.0f;
     _near = std::max(1e-4f, cam.nearClipPlane);
     _far = std::max(_near * 1.001f, cam.farClipPlane);
-    _light = _view.MultiplyVector(RenderSettings::lightDirection).normalized();
+    _light = _view.MultiplyVector(sunDirection).normalized();
+    _sun = sunColor;
+    _ambient = RenderSettings::ambientLight;
+    _fog = RenderSettings::fog && cam.fog;
+    _fogColor = RenderSettings::fogColor;
+    _fogStart = RenderSettings::fogStart;
+    _fogScale = RenderSettings::fogMaximum / std::max(1e-3f, RenderSettings::fogEnd - RenderSettings::fogStart);
+    _fogMax = Mathf::Clamp01(RenderSettings::fogMaximum);
+    points.clear();
+    for (const PointLight& p : worldPoints)
+      points.push_back({_view.MultiplyPoint3x4(p.position), p.range, 1.0f / p.range, p.color});
     tris.clear();
     verts.clear();
   }
+
+  // Lights of the frame, in world space; Begin moves them into view space.
+  struct PointLight {
+    Vector3 position;
+    float range, invRange;
+    Color color;  // colour times intensity
+  };
+  std::vector<PointLight> worldPoints;
+  std::vector<PointLight> points;
+  Vector3 sunDirection;
+  Color sunColor;
 
   void AddMesh(const Matrix4x4& localToWorld, const Vector3* vertices, const Color* colors, const int32_t* indices,
                int indexCount, const Material& material, const MaterialPropertyBlock* block,
@@ -76,10 +98,26 @@ class RenderSystem::Queue final : public RenderQueue {
     int maxIndex = 0;
     for (int i = 0; i < indexCount; ++i) maxIndex = std::max(maxIndex, indices[i]);
     scratch.resize(static_cast<size_t>(maxIndex) + 1);
-    for (int i = 0; i <= maxIndex; ++i) scratch[static_cast<size_t>(i)] = mv.MultiplyPoint3x4(vertices[i]);
+    Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (int i = 0; i <= maxIndex; ++i) {
+      Vector3 v = mv.MultiplyPoint3x4(vertices[i]);
+      scratch[static_cast<size_t>(i)] = v;
+      lo = Vector3::Min(lo, v);
+      hi = Vector3::Max(hi, v);
+    }
+    if (lo.z > _far || hi.z < _near) return;
 
-    const Color ambient = RenderSettings::ambientLight;
-    const Color light = RenderSettings::lightColor * RenderSettings::lightIntensity;
+    // The point lights whose reach touches this mesh's box.
+    int nearLights[kMaxLightsPerMesh];
+    int lightCount = 0;
+    if (material.lit) {
+      for (int i = 0; i < static_cast<int>(points.size()) && lightCount < kMaxLightsPerMesh; ++i) {
+        const PointLight& l = points[static_cast<size_t>(i)];
+        Vector3 q = Vector3::Min(Vector3::Max(l.position, lo), hi);
+        if ((q - l.position).sqrMagnitude() < l.range * l.range) nearLights[lightCount++] = i;
+      }
+    }
+
     for (int t = 0; t + 2 < indexCount; t += 3) {
       int ia = indices[t], ib = indices[t + 1], ic = indices[t + 2];
       const Vector3& a = scratch[static_cast<size_t>(ia)];
@@ -97,17 +135,39 @@ class RenderSystem::Queue final : public RenderQueue {
       }
       Color shade{1, 1, 1, 1};
       if (material.lit) {
-        float d = std::max(0.0f, -Vector3::Dot(n.normalized(), _light));
-        shade = Color{ambient.r + light.r * d, ambient.g + light.g * d, ambient.b + light.b * d, 1};
+        n = n.normalized();
+        float d = std::max(0.0f, -Vector3::Dot(n, _light));
+        shade = Color{_ambient.r + _sun.r * d, _ambient.g + _sun.g * d, _ambient.b + _sun.b * d, 1};
       }
-      auto colorOf = [&](int idx) {
+      auto colorOf = [&](int idx, const Vector3& p) {
         Color vc = colors ? colors[idx] : Color::white();
         Color k = vc * base;
-        return Color{k.r * shade.r + emission.r, k.g * shade.g + emission.g, k.b * shade.b + emission.b, k.a};
+        Color s = shade;
+        for (int li = 0; li < lightCount; ++li) {
+          const PointLight& l = points[static_cast<size_t>(nearLights[li])];
+          Vector3 to = l.position - p;
+          float d2 = to.sqrMagnitude();
+          if (d2 >= l.range * l.range) continue;
+          float dist = std::sqrt(d2);
+          float facing = dist > 1e-5f ? Vector3::Dot(n, to) / dist : 1.0f;
+          if (facing <= 0) continue;
+          float fall = 1.0f - dist * l.invRange;
+          float w = facing * fall * fall;
+          s.r += l.color.r * w;
+          s.g += l.color.g * w;
+          s.b += l.color.b * w;
+        }
+        return Fogged(Color{k.r * s.r + emission.r, k.g * s.g + emission.g, k.b * s.b + emission.b, k.a}, p.z);
       };
-      ViewVertex tri[3] = {{a, colorOf(ia)}, {b, colorOf(ib)}, {c, colorOf(ic)}};
+      ViewVertex tri[3] = {{a, colorOf(ia, a)}, {b, colorOf(ib, b)}, {c, colorOf(ic, c)}};
       AddClipped(tri, sortingOrder, 0, nullptr);
     }
+  }
+
+  Color Fogged(Color c, float z) const {
+    if (!_fog || z <= _fogStart) return c;
+    float f = std::min(_fogMax, (z - _fogStart) * _fogScale);
+    return {c.r + (_fogColor.r - c.r) * f, c.g + (_fogColor.g - c.g) * f, c.b + (_fogColor.b - c.b) * f, c.a};
   }
 
   TextureRef UseTexture(uint64_t id, uint64_t version, int width, int height, const uint32_t* pixels) override {
@@ -123,7 +183,7 @@ class RenderSystem::Queue final : public RenderQueue {
     }
     float depth = (v[0].z + v[1].z + v[2].z + v[3].z) * 0.25f;
     RenderVertex r[4];
-    for (int i = 0; i < 4; ++i) r[i] = Project(v[i], tint, uv[i]);
+    for (int i = 0; i < 4; ++i) r[i] = Project(v[i], Fogged(tint, v[i].z), uv[i]);
     PushTri(r[0], r[1], r[2], depth, sortingOrder, texture.id);
     PushTri(r[0], r[2], r[3], depth, sortingOrder, texture.id);
   }
@@ -132,6 +192,7 @@ class RenderSystem::Queue final : public RenderQueue {
                     int sortingOrder) override {
     Vector3 c = _view.MultiplyPoint3x4(center);
     if (c.z < _near || c.z > _far || size <= 0) return;
+    color = Fogged(color, c.z);
     float h = size * 0.5f;
     float rot = rotationDegrees * Mathf::Deg2Rad;
     int sides = shape == Shape::Disc ? 8 : 4;
@@ -222,9 +283,13 @@ class RenderSystem::Queue final : public RenderQueue {
     verts.push_back(c);
   }
 
+  static constexpr int kMaxLightsPerMesh = 8;
   float _w = 1, _h = 1, _tanHalf = 1, _aspect = 1, _near = 0.3f, _far = 1000;
   Matrix4x4 _view;
   Vector3 _light;
+  Color _sun, _ambient, _fogColor;
+  bool _fog = false;
+  float _fogStart = 0, _fogScale = 0, _fogMax = 0;
 };
 
 RenderSystem::RenderSystem() : _queue(std::make_unique<Queue>()) {}
@@ -278,6 +343,31 @@ void RenderSystem::SyncScreenSize() {
   if (_device->offscreen())
     _device->SetOffscreenSize(Screen::width(), Screen::height());
 }
+
+void RenderSystem::GatherLights() {
+  Queue& q = *_queue;
+  q.sunDirection = RenderSettings::lightDirection;
+  q.sunColor = RenderSettings::lightColor * RenderSettings::lightIntensity;
+  q.worldPoints.clear();
+  bool sunTaken = false;
+  for (Light* l : _lights) {
+    if (!l->isActiveAndEnabled() || l->intensity <= 0) continue;
+    Color c = l->color * l->intensity;
+    if (l->type == Light::Type::Directional) {
+      if (sunTaken) continue;
+      sunTaken = true;
+      q.sunDirection = l->transform().rotation() * Vector3{0, 0, 1};
+      q.sunColor = c;
+    } else if (l->range > 0) {
+      q.worldPoints.push_back({l->transform().position(), l->range, 1.0f / l->range, c});
+    }
+  }
+}
+
+void RenderSystem::Register(Light* l) {
+  if (std::find(_lights.begin(), _lights.end(), l) == _lights.end()) _lights.push_back(l);
+}
+void RenderSystem::Unregister(Light* l) { std::erase(_lights, l); }
 
 void RenderSystem::DrawCamera(Camera& cam) {
   RenderDevice& d = *_device;
@@ -337,6 +427,7 @@ void RenderSystem::RenderFrame() {
   SyncScreenSize();
   _device->ResetCounters();
   _stats = {};
+  GatherLights();
   // Cameras that feed render textures go first so that the screen shows
   // this frame's pictures of them.
   _order.assign(_cameras.begin(), _cameras.end());
@@ -387,6 +478,7 @@ bool RenderSystem::Screenshot(const std::string& path, float scale, Camera* only
   if (onlyCamera) {
     bool window = !_device->offscreen() && !onlyCamera->targetTexture;
     if (window && !_device->BeginCapture()) return false;
+    GatherLights();
     DrawCamera(*onlyCamera);
     ok = _device->SavePNG(path, scale, error);
     if (window) _device->EndCapture();

@@ -22,6 +22,7 @@ namespace qm {
 
 class Renderer;
 class Camera;
+class Light;
 
 // Something drawn over the cameras' pictures, in screen pixels.
 class RenderOverlay {
@@ -60,6 +61,8 @@ class RenderSystem : public SceneSystem {
   void Unregister(Renderer* r);
   void Register(Camera* c);
   void Unregister(Camera* c);
+  void Register(Light* l);
+  void Unregister(Light* l);
   void AddOverlay(RenderOverlay* o, int order = 0);
   void RemoveOverlay(RenderOverlay* o);
   const std::vector<Camera*>& cameras() const { return _cameras; }
@@ -79,6 +82,7 @@ class RenderSystem : public SceneSystem {
  private:
   class Queue;
   void EnsureOffscreenDevice();
+  void GatherLights();
   void DrawCamera(Camera& cam);
   void DrawDebugLines();
   void SyncScreenSize();
@@ -87,6 +91,7 @@ class RenderSystem : public SceneSystem {
   std::unique_ptr<Queue> _queue;
   std::vector<Renderer*> _renderers;
   std::vector<Camera*> _cameras;
+  std::vector<Light*> _lights;
   std::vector<Camera*> _order;
   struct OverlayEntry {
     RenderOverlay* overlay;

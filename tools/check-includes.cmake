@@ -11,13 +11,14 @@ endif()
 # What each game folder may include besides itself, platform/ and the shared
 # files directly in game/.
 set(allowed_catalogue "")
+set(allowed_scenery   "")
 set(allowed_progress  "catalogue")
 set(allowed_player    "catalogue;progress")
 set(allowed_level     "catalogue;progress;player")
 set(allowed_meta      "catalogue;progress;player;services")
 set(allowed_services  "catalogue;progress")
 set(allowed_flow      "catalogue;progress;player;level;meta;services")
-set(game_folders catalogue progress player level meta services flow)
+set(game_folders catalogue scenery progress player level meta services flow)
 
 set(backend_regex "^(SDL|SDL2/|box2d/|sqlite3|nlohmann/)")
 set(problems "")

@@ -1,0 +1,183 @@
+// The small scene components on a real scene, frame by frame.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/scenery/LightFlicker.h"
+#include "game/scenery/NotchControl.h"
+#include "game/scenery/PositionMatch.h"
+#include "game/scenery/PulsingButton.h"
+#include "game/scenery/ShowPlaneXz.h"
+#include "game/scenery/Spin.h"
+#include "game/scenery/StartupActiveStateGuard.h"
+#include "platform/anim/AnimationController.h"
+#include "platform/core/Input.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/PhysicsWorld2D.h"
+#include "platform/render/DebugDraw.h"
+#include "platform/render/Light.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/RectTransform.h"
+
+namespace qm {
+namespace {
+
+class SceneryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Time::Reset(); }
+  void TearDown() override { Screen::SetSafeArea({}); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) scene.Frame(1.0 / 60.0);
+  }
+  Scene scene;
+};
+
+TEST_F(SceneryTest, LightFlickerWavesIntensityAndRangeAndMovesOnlyByAmountPos) {
+  struct Case {
+    float amountPos;
+    bool moves;
+  };
+  for (Case c : {Case{0.0f, false}, Case{0.3f, true}}) {
+    SceneObject& lamp = scene.CreateObject("Lamp");
+    lamp.transform().SetPosition({4, 2, -1});
+    Light& light = lamp.AddComponent<Light>();
+    light.intensity = 5;
+    light.range = 6;
+    auto& flicker = lamp.AddComponent<LightFlicker>();
+    flicker.amountPos = c.amountPos;
+    float minI = 1e9f, maxI = -1e9f, minR = 1e9f, maxR = -1e9f, moved = 0;
+    for (int i = 0; i < 240; ++i) {
+      Frames(1);
+      minI = std::min(minI, light.intensity), maxI = std::max(maxI, light.intensity);
+      minR = std::min(minR, light.range), maxR = std::max(maxR, light.range);
+      moved = std::max(moved, (lamp.transform().position() - Vector3{4, 2, -1}).magnitude());
+      // The drift stays inside the unit ball scaled by each amount.
+      ASSERT_LE(std::fabs(light.intensity - 5), 3.0f + 1e-4f);
+      ASSERT_LE(std::fabs(light.range - 6), 0.6f + 1e-4f);
+      ASSERT_LE(moved, c.amountPos + 1e-4f);
+    }
+    EXPECT_GT(maxI - minI, 1.0f) << "amountPos " << c.amountPos;
+    EXPECT_GT(maxR - minR, 0.2f);
+    if (c.moves)
+      EXPECT_GT(moved, 0.05f);
+    else
+      EXPECT_EQ(moved, 0.0f);
+    EXPECT_GE(flicker.randomSpeed, 10.0f);
+    EXPECT_LE(flicker.randomSpeed, 40.0f);
+    scene.DestroyImmediate(lamp);
+  }
+}
+
+TEST_F(SceneryTest, StartupGuardSetsEachListedObjectAndSkipsEmptyEntries) {
+  SceneObject& shown = scene.CreateObject("Shown");
+  shown.SetActive(false);
+  SceneObject& hidden = scene.CreateObject("Hidden");
+  SceneObject& untouched = scene.CreateObject("Untouched");
+  // Built inactive so that its creation-time work runs when it goes live.
+  SceneObject& guardObject = scene.CreateObject("Guard");
+  guardObject.SetActive(false);
+  auto& guard = guardObject.AddComponent<StartupActiveStateGuard>();
+  guard.ShouldBeActive = {nullptr, &shown};
+  guard.ShouldBeInactive = {&hidden, nullptr};
+  guardObject.SetActive(true);
+  EXPECT_TRUE(shown.activeSelf());
+  EXPECT_FALSE(hidden.activeSelf());
+  EXPECT_TRUE(untouched.activeSelf());
+}
+
+TEST_F(SceneryTest, NotchControlSizesTheStripFromTheInsetOnce) {
+  struct Case {
+    ScreenRect safe;
+    float height;
+  };
+  // A 1080x1920 screen; reference height 1920.
+  for (Case c : {Case{{0, 0, 1080, 1920}, 0.0f}, Case{{0, 96, 1080, 1824}, 96.0f}}) {
+    Screen::SetSafeArea(c.safe);
+    SceneObject& canvas = scene.CreateObject("Canvas");
+    canvas.AddComponent<CanvasScaler>().referenceResolution = {1080, 1920};
+    SceneObject& strip = scene.CreateObject("Notch", &canvas.transform());
+    auto& rect = strip.AddComponent<RectTransform>();
+    strip.AddComponent<NotchControl>().notchRect = &rect;
+    Frames(1);
+    EXPECT_FLOAT_EQ(rect.sizeDelta.x, 100.0f);
+    EXPECT_NEAR(rect.sizeDelta.y, c.height, 1e-3f);
+    // Not followed afterwards.
+    Screen::SetSafeArea({0, 400, 1080, 1520});
+    Frames(1);
+    EXPECT_NEAR(rect.sizeDelta.y, c.height, 1e-3f);
+    scene.DestroyImmediate(canvas);
+  }
+}
+
+TEST_F(SceneryTest, SpinTurnsAtItsRatesAndStandsStillAtZero) {
+  SceneObject& still = scene.CreateObject("Still");
+  still.AddComponent<Spin>();
+  SceneObject& turning = scene.CreateObject("Turning");
+  auto& spin = turning.AddComponent<Spin>();
+  spin.ySpinRate = 90;
+  Frames(60);  // one second
+  EXPECT_EQ(still.transform().rotation(), Quaternion::identity());
+  Vector3 forward = turning.transform().rotation() * Vector3{0, 0, 1};
+  // A quarter turn about y takes +z to +x.
+  EXPECT_NEAR(forward.x, 1.0f, 0.02f);
+  EXPECT_NEAR(forward.z, 0.0f, 0.03f);
+}
+
+TEST_F(SceneryTest, PulsingButtonSetsPulsingWhenEnabledAndNeverClearsIt) {
+  SceneObject& button = scene.CreateObject("Button");
+  auto& anim = button.AddComponent<AnimationController>();
+  anim.AddBool("Pulsing");
+  auto& pulse = button.AddComponent<PulsingButton>();
+  pulse.SetEnabled(false);
+  pulse.anim = &anim;
+  EXPECT_FALSE(anim.GetBool(PulsingButton::kPulsing));
+  pulse.SetEnabled(true);
+  EXPECT_TRUE(anim.GetBool(PulsingButton::kPulsing));
+  pulse.SetEnabled(false);
+  EXPECT_TRUE(anim.GetBool(PulsingButton::kPulsing));
+}
+
+TEST_F(SceneryTest, PositionMatchCentresTheCircleOnTheOtherCollidersBounds) {
+  scene.AddSystem<PhysicsWorld2D>();
+  SceneObject& box = scene.CreateObject("Box");
+  box.transform().SetPosition({10, 4, 0});
+  auto& boxCollider = box.AddComponent<BoxCollider2D>(Vector2{2, 2});
+  boxCollider.SetOffset({1, 0});
+  SceneObject& ball = scene.CreateObject("Ball");
+  ball.transform().SetPosition({3, 1, 0});
+  ball.transform().SetLocalScale({2, 2, 2});
+  auto& circle = ball.AddComponent<CircleCollider2D>(0.5f);
+  auto& match = ball.AddComponent<PositionMatch>();
+  match.from = &boxCollider;
+  match.to = &circle;
+  Frames(2);
+  // Box centre (11, 4) is (8, 3) from the ball, halved by its scale.
+  EXPECT_NEAR(circle.offset().x, 4.0f, 1e-3f);
+  EXPECT_NEAR(circle.offset().y, 1.5f, 1e-3f);
+}
+
+TEST_F(SceneryTest, ShowPlaneXzDrawsAnOutlineWithDiagonalsOnlyWhenAsked) {
+  DebugDraw::Clear();
+  SceneObject& plane = scene.CreateObject("Plane");
+  plane.transform().SetLocalScale({4, 1, 2});
+  auto& mark = plane.AddComponent<ShowPlaneXz>();
+  Frames(1);
+  EXPECT_TRUE(DebugDraw::lines().empty());  // nothing of its own accord
+  ASSERT_EQ(ShowPlaneXz::live().size(), 1u);
+  mark.DrawDebug();
+  ASSERT_EQ(DebugDraw::lines().size(), 6u);
+  for (const auto& l : DebugDraw::lines()) {
+    EXPECT_LE(std::fabs(l.a.x), 2.0f + 1e-4f);
+    EXPECT_LE(std::fabs(l.a.z), 1.0f + 1e-4f);
+  }
+  DebugDraw::Clear();
+  plane.SetActive(false);
+  EXPECT_TRUE(ShowPlaneXz::live().empty());
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,6 +1,6 @@
 #pragma once
 // --debug-physics: the physics worlds' colliders, joints and latest ray casts
-// drawn over the game as debug lines.
+// drawn over the game as debug lines, and the x-z plane marks.
 
 #include "platform/core/Scene.h"
 

@@ -129,6 +129,7 @@ RoomParts BuildChangingRoom(Scene& scene, const DataNode& d, const DataNode& loo
   cam.fieldOfView = d.FloatIn("fieldOfView", 5, 120);
   cam.nearClipPlane = 0.1f;
   cam.farClipPlane = 60;
+  cam.fog = false;  // the course's fog is not the room's
   cam.clearColor = d["backdropColour"].asColor();
   cam.depth = -10;
   // The mission bundle shares the reward viewpoint: it frames whichever of its windows is on screen.
@@ -212,6 +213,7 @@ void ShopIcons::BuildIcons() {
     cam.fieldOfView = fov;
     cam.nearClipPlane = 0.1f;
     cam.farClipPlane = 20;
+    cam.fog = false;
     cam.clearColor = Color::clear();
     cam.targetTexture = tex.get();
     cam.depth = -20;

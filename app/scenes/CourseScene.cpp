@@ -122,6 +122,7 @@ bool BuildCourseScene(Engine& engine, std::string& error) {
   frame.framing.y = glide.height + cam.Float("height");
   // Further back shows a few blocks at once.
   frame.framing.z = -std::abs(FloatFromEnv("QM_COURSE_BACK", -frame.framing.z));
+  BuildScenery(scene, assets, glider.transform(), camera, glide.metresPerUnit);
   EngineLog::Info(Str("Course scene: ", level.gameObject().name, " at ", glide.speed, " units a second"));
   return true;
 }

@@ -265,6 +265,7 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   // ---- camera and rope ----
   CameraRig rig = BuildCameraRig(scene, &tracker, visual.torso->transform().position());
   game.dolly = rig.dolly;
+  BuildScenery(scene, assets, centre.transform(), *rig.camera, game.distanceScale);
   Rope& rope = BuildRope(scene);
   player.rope = &rope;
   rope.hitSound = sounds.hit;

@@ -7,6 +7,10 @@
 #include "game/level/FinishLineMarker.h"
 #include "game/level/LevelCatalog.h"
 #include "game/level/SwallowBox.h"
+#include "game/level/BlockTemplates.h"
+#include "game/scenery/CourseScenery.h"
+#include "game/scenery/ShowPlaneXz.h"
+#include "game/scenery/WaterSurface.h"
 #include "game/catalogue/CostumePieces.h"
 #include "platform/services/GameServices.h"
 #include "game/catalogue/ShopInventory.h"
@@ -194,17 +198,36 @@ WaterParts BuildWater(Scene& scene, const DataNode& data, Transform& follow, Col
   SceneObject& water = scene.CreateObject("Water");
   water.transform().SetPosition({0, y, 0});
   w.line = &water.transform();
-  // The surface travels with the player along x; its top face is the water line.
+  // The sheet travels with the player along x; its still surface is the
+  // water line. Its object sits lower, where the swallow box hides what sank.
   SceneObject& surface = scene.CreateObject("WaterSurface");
-  const float width = data.FloatIn("width", 1, 100000), depth = data.FloatIn("depth", 1, 100000);
-  surface.transform().SetPosition({0, y - depth * 0.5f, data.Float("behind") * 0.5f - 2.0f});
-  auto& mr = surface.AddComponent<MeshRenderer>(MeshBuilder::Box({width, depth, data.Float("behind")}),
-                                                Material::Create("Water", colour));
-  (void)mr;
+  auto& sheet = surface.AddComponent<WaterSurface>();
+  WaterSurface::Shape& shape = sheet.shape;
+  shape.width = data.FloatIn("width", 1, 100000);
+  shape.depth = data.FloatIn("depth", 1, 100000);
+  shape.front = data.FloatIn("front", -50, 50);
+  shape.back = shape.front + data.FloatIn("behind", 1, 1000);
+  shape.columns = data.IntIn("columns", 1, 256);
+  shape.rows = data.IntIn("rows", 1, 64);
+  shape.amplitude = data.FloatIn("waveHeight", 0, 5);
+  const float swallowDepth = data.FloatIn("swallowDepth", 0, 100);
+  shape.surfaceY = swallowDepth;
+  surface.transform().SetPosition({0, y - swallowDepth, 0});
+  sheet.mesh = std::make_shared<Mesh>();
+  WaterSurface::Build(*sheet.mesh, shape);
+  sheet.follow = &follow;
+  auto material = Material::Create("Water", colour);
+  material->lit = false;
+  surface.AddComponent<MeshRenderer>(sheet.mesh, material);
   auto& box = surface.AddComponent<SwallowBox>();
   box.ResetSwallowBox(colour);
   w.swallowBox = &box;
-  surface.AddComponent<FollowX>().target = &follow;
+  // The surface's extent, for the debug overlay.
+  SceneObject& mark = scene.CreateObject("WaterPlane", &water.transform());
+  mark.transform().SetLocalPosition({0, 0, (shape.front + shape.back) * 0.5f});
+  mark.transform().SetLocalScale({shape.width, 1, shape.back - shape.front});
+  mark.AddComponent<ShowPlaneXz>();
+  mark.AddComponent<FollowX>().target = &follow;
   w.splash = &BuildSplash(scene, data, "Splash", Color::white());
   return w;
 }
@@ -223,6 +246,21 @@ ParticleSystem& BuildSplash(Scene& scene, const DataNode& data, const std::strin
   splash.startLifetime = {0.7f, 1.3f};
   splash.gravityModifier = 1.6f;
   return splash;
+}
+
+CourseScenery& BuildScenery(Scene& scene, SceneAssets& assets, Transform& follow, Camera& camera,
+                            float metresPerUnit) {
+  DataNode data = assets.Keep(DataDocument::Load("looks.json"));
+  auto& scenery = scene.CreateObject("Scenery").AddComponent<CourseScenery>();
+  scenery.looks = CourseLooks::Load(data);
+  scenery.follow = &follow;
+  scenery.camera = &camera;
+  scenery.metresPerUnit = metresPerUnit;
+  scenery.rock = BlockTemplates::RockMaterial();
+  scenery.roof = BlockTemplates::RoofMaterial();
+  scenery.backdrop = BlockTemplates::BackdropMaterial();
+  scenery.Build();
+  return scenery;
 }
 
 MarkerParts BuildMarkers(Scene& scene, const DataNode& data, GameController& game, PlayerController2D& player,

@@ -33,6 +33,7 @@ class SwallowBox;
 class Dolly;
 class Camera;
 class TouchCatcher;
+class CourseScenery;
 
 struct GameSounds {
   AudioSource* whoosh = nullptr;
@@ -83,6 +84,10 @@ struct WaterParts {
 WaterParts BuildWater(Scene& scene, const DataNode& data, Transform& follow, Color colour);
 // A splash at the water line, its foam tinted towards a level's water colour.
 ParticleSystem& BuildSplash(Scene& scene, const DataNode& data, const std::string& name, Color tint);
+
+// The sky, fog, tints and far ridges that change with distance (assets/looks.json).
+CourseScenery& BuildScenery(Scene& scene, SceneAssets& assets, Transform& follow, Camera& camera,
+                            float metresPerUnit);
 
 struct MarkerParts {
   BestScoreMarker* best = nullptr;

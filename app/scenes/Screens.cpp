@@ -19,6 +19,7 @@
 #include "game/meta/AssetTile.h"
 #include "game/meta/ChangingRoomView.h"
 #include "game/meta/ShopUi.h"
+#include "game/scenery/PulsingButton.h"
 #include "game/services/LeaderboardManager.h"
 #include "game/services/PushNotificationsPopup.h"
 #include "platform/ui/PageDots.h"
@@ -730,6 +731,19 @@ class ScreensBuilder {
     shop.earn250CostumeButtonAnimator = &AddShake(ObjIn("ShopPanel", "EarnOutfitDiamondsButton"), amp, len, wobble);
     shop.earn250BackpackButtonAnimator = &AddShake(ObjIn("ShopPanel", "EarnBackpackDiamondsButton"), amp, len, wobble);
     for (SceneObject* tile : _tileShakes) AddShake(*tile, amp, len, wobble);
+    // Buttons that ask for a tap whenever they show: the chest on offer and
+    // the prizes to claim.
+    for (auto [panel, widget] : {std::pair{"ChestPanel", "ChestButton"}, {"RewardPanel", "ClaimOutfitButton"},
+                                 {"MissionBundlePanel", "ClaimBundleButton"}}) {
+      SceneObject& o = ObjIn(panel, widget);
+      auto* anim = o.GetComponent<AnimationController>();
+      if (!anim) anim = &o.AddComponent<AnimationController>();
+      AddPulse(*anim, o, _root["pulse"]);
+      auto& pulse = o.AddComponent<PulsingButton>();
+      pulse.anim = anim;
+      // Added to a live button, its enable came before it knew its controller.
+      if (pulse.isActiveAndEnabled()) pulse.OnEnable();
+    }
   }
 
   // The board over everything: RANKS opens it, its back button and Escape close it.

@@ -14,6 +14,8 @@
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/PolygonCollider2D.h"
+#include "game/scenery/LightFlicker.h"
+#include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
@@ -35,15 +37,19 @@ void AddCollider(SceneObject& o, const BlockPart& p) {
   }
 }
 
-// Rock and scenery take the light; electrified parts glow.
-std::shared_ptr<Material> SolidMaterial() {
-  static std::shared_ptr<Material> m = Material::Create("Course solid");
-  return m;
-}
+std::shared_ptr<Material> NamedMaterial(const char* name) { return Material::Create(name); }
 std::shared_ptr<Material> LiveWireMaterial() {
   static std::shared_ptr<Material> m = [] {
     auto w = Material::Create("Course live wire");
     w->emission = Color{0.45f, 0.4f, 0.15f, 1};
+    return w;
+  }();
+  return m;
+}
+std::shared_ptr<Material> LampMaterial() {
+  static std::shared_ptr<Material> m = [] {
+    auto w = Material::Create("Course lamp");
+    w->lit = false;
     return w;
   }();
   return m;
@@ -100,6 +106,54 @@ std::vector<Vector3> Bolt(const std::vector<Vector2>& outline, float z) {
   return pts;
 }
 
+// A roof hangs from above the course; its lower edge faces the player.
+bool IsRoof(const BlockPart& p) {
+  if (p.shape != BlockPart::Shape::Box) return false;
+  return std::min(p.points[0].y, p.points[2].y) > 0.0f;
+}
+
+Matrix4x4 At(Vector3 p, Vector3 eulerDegrees = {}) {
+  return Matrix4x4::TRS(p, Quaternion::Euler(eulerDegrees), Vector3::one());
+}
+
+// A box part as rock: faces cut into cells for the lamps to light, darker
+// towards the back; a roof also gets a pale lip along its lower edge and
+// short teeth of rock hanging from it.
+std::shared_ptr<Mesh> RockBox(const BlockPart& p, uint32_t seed) {
+  Vector2 lo = p.points[0], hi = p.points[2];
+  if (lo.x > hi.x) std::swap(lo.x, hi.x);
+  if (lo.y > hi.y) std::swap(lo.y, hi.y);
+  const Vector2 size = hi - lo, mid = (lo + hi) * 0.5f;
+  auto mesh = std::make_shared<Mesh>();
+  mesh->name = "Rock";
+  auto body = MeshBuilder::TiledBox({size.x, size.y, p.depth}, 1.6f, p.colour);
+  for (size_t i = 0; i < body->vertices.size(); ++i) {
+    const float back = (body->vertices[i].z + p.depth * 0.5f) / p.depth;  // 0 front, 1 back
+    body->colors[i] = p.colour * (1.0f - 0.4f * back);
+    body->colors[i].a = 1;
+  }
+  mesh->Append(*body, At({mid.x, mid.y, 0}));
+  if (IsRoof(p)) {
+    Color lip = p.colour * 1.45f;
+    lip.a = 1;
+    mesh->Append(*MeshBuilder::Box({size.x, 0.28f, p.depth + 0.25f}, lip), At({mid.x, lo.y + 0.1f, 0}));
+    uint32_t r = seed * 2654435761u + 1u;
+    auto next = [&r] {
+      r = r * 1664525u + 1013904223u;
+      return static_cast<float>(r >> 8) / static_cast<float>(1u << 24);
+    };
+    Color tooth = p.colour * 0.9f;
+    tooth.a = 1;
+    for (float x = lo.x + 0.8f + next() * 1.5f; x < hi.x - 0.6f; x += 1.6f + next() * 2.4f) {
+      const float length = 0.3f + next() * 0.55f, radius = 0.18f + next() * 0.2f;
+      const float z = -p.depth * 0.5f + 0.35f + next() * 1.2f;
+      mesh->Append(*MeshBuilder::Cone(length, radius, 5, tooth), At({x, lo.y - length * 0.5f + 0.02f, z}, {0, 0, 180}));
+    }
+  }
+  mesh->Touch();
+  return mesh;
+}
+
 // Meshes are made once per block definition and shared by its instances.
 struct BlockLook {
   struct Part {
@@ -107,10 +161,14 @@ struct BlockLook {
   };
   std::vector<Part> parts;
   explicit BlockLook(const BlockSpec& def) {
+    uint32_t seed = 17;
+    for (char c : def.name) seed = seed * 31u + static_cast<uint8_t>(c);
     for (const BlockPart& p : def.parts) {
+      ++seed;
       std::vector<Vector2> outline = Outline(p);
       if (!IsLive(p)) {
-        parts.push_back({MeshBuilder::Prism(outline, p.depth, p.colour), nullptr, nullptr});
+        const bool rock = def.kind != BlockSpec::Kind::Background && p.shape == BlockPart::Shape::Box && !p.perch;
+        parts.push_back({rock ? RockBox(p, seed) : MeshBuilder::Prism(outline, p.depth, p.colour), nullptr, nullptr});
         continue;
       }
       Part look;
@@ -122,7 +180,41 @@ struct BlockLook {
   }
 };
 
+// Lamps hang under roofs at least this wide, one per this much roof.
+constexpr float kLampSpan = 16.0f, kLampMinWidth = 6.0f;
+constexpr Color kLampColour{1.0f, 0.8f, 0.52f, 1};
+
+void AddLamp(SceneObject& part, Vector3 at, uint32_t seed) {
+  Scene& s = part.scene();
+  SceneObject& lamp = s.CreateObject("Lamp", &part.transform());
+  lamp.transform().SetLocalPosition(at);
+  static const std::shared_ptr<Mesh> fitting = [] {
+    auto m = std::make_shared<Mesh>();
+    m->Append(*MeshBuilder::Box({0.05f, 1.1f, 0.05f}, {0.12f, 0.12f, 0.14f, 1}), At({0, 0.55f, 0}));
+    m->Append(*MeshBuilder::Cone(0.3f, 0.3f, 8, {0.2f, 0.2f, 0.24f, 1}), At({0, 0.05f, 0}));
+    m->Append(*MeshBuilder::Sphere(0.16f, 8, kLampColour * 1.2f), At({0, -0.12f, 0}));
+    m->Touch();
+    return m;
+  }();
+  lamp.AddComponent<MeshRenderer>(fitting, LampMaterial());
+  SceneObject& glow = s.CreateObject("LampLight", &lamp.transform());
+  glow.transform().SetLocalPosition({0, -0.3f, -0.4f});
+  Light& light = glow.AddComponent<Light>();
+  light.color = kLampColour;
+  light.intensity = 2.4f;
+  light.range = 8.0f;
+  auto& flicker = glow.AddComponent<LightFlicker>();
+  flicker.amountIntensity = 0.2f;
+  flicker.amountRange = 0.5f;
+  flicker.amountPos = 0.04f;
+  flicker.speed = 0.5f;
+  flicker.Seed(seed);
+}
+
 void BuildParts(SceneObject& root, const BlockSpec& def, const BlockLook& look, SceneObject** perch) {
+  const bool backdrop = def.kind == BlockSpec::Kind::Background;
+  uint32_t seed = 5;
+  for (char c : def.name) seed = seed * 31u + static_cast<uint8_t>(c);
   for (size_t i = 0; i < def.parts.size(); ++i) {
     const BlockPart& p = def.parts[i];
     SceneObject& o = root.scene().CreateObject(p.name, &root.transform());
@@ -131,12 +223,40 @@ void BuildParts(SceneObject& root, const BlockSpec& def, const BlockLook& look, 
     o.transform().SetLocalPosition({0, 0, p.z});
     if (p.collider) AddCollider(o, p);
     const BlockLook::Part& l = look.parts[i];
-    o.AddComponent<MeshRenderer>(l.body, SolidMaterial());
+    const bool roof = !backdrop && IsRoof(p) && !IsLive(p);
+    o.AddComponent<MeshRenderer>(l.body, backdrop ? BlockTemplates::BackdropMaterial()
+                                         : roof   ? BlockTemplates::RoofMaterial()
+                                                  : BlockTemplates::RockMaterial());
     if (l.core) {
       SceneObject& core = root.scene().CreateObject("Core", &o.transform());
       core.AddComponent<MeshRenderer>(l.core, LiveWireMaterial());
       SceneObject& bolt = root.scene().CreateObject("Bolt", &o.transform());
       bolt.AddComponent<MeshRenderer>(l.bolt, LiveWireMaterial());
+      // The live wire's glow on what is near it.
+      Vector2 lo = p.points[0], hi = p.points[0];
+      for (Vector2 q : Outline(p)) {
+        lo = Vector2{std::min(lo.x, q.x), std::min(lo.y, q.y)};
+        hi = Vector2{std::max(hi.x, q.x), std::max(hi.y, q.y)};
+      }
+      SceneObject& glow = root.scene().CreateObject("Glow", &o.transform());
+      glow.transform().SetLocalPosition({(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, -p.depth * 0.5f - 1.2f});
+      Light& light = glow.AddComponent<Light>();
+      light.color = p.colour;
+      light.intensity = 0.75f;
+      light.range = std::min(9.0f, 3.0f + 0.5f * std::max(hi.x - lo.x, hi.y - lo.y));
+    }
+    if (roof) {
+      Vector2 lo = p.points[0], hi = p.points[2];
+      if (lo.x > hi.x) std::swap(lo.x, hi.x);
+      if (lo.y > hi.y) std::swap(lo.y, hi.y);
+      const float width = hi.x - lo.x;
+      if (width >= kLampMinWidth) {
+        const int lamps = std::max(1, static_cast<int>(width / kLampSpan));
+        for (int k = 0; k < lamps; ++k) {
+          const float x = lo.x + width * (static_cast<float>(k) + 0.5f) / static_cast<float>(lamps);
+          AddLamp(o, {x, lo.y - 1.1f, -p.depth * 0.5f - 0.5f}, seed + static_cast<uint32_t>(i * 7 + k));
+        }
+      }
     }
     if (p.perch && perch) *perch = &o;
   }
@@ -161,6 +281,19 @@ void AddStartAnimation(SceneObject& root, StartBlock& start, SceneObject* perch)
 }
 
 }  // namespace
+
+std::shared_ptr<Material> BlockTemplates::RockMaterial() {
+  static std::shared_ptr<Material> m = NamedMaterial("Course rock");
+  return m;
+}
+std::shared_ptr<Material> BlockTemplates::RoofMaterial() {
+  static std::shared_ptr<Material> m = NamedMaterial("Course roof");
+  return m;
+}
+std::shared_ptr<Material> BlockTemplates::BackdropMaterial() {
+  static std::shared_ptr<Material> m = NamedMaterial("Course backdrop");
+  return m;
+}
 
 Template BlockTemplates::Make(std::shared_ptr<const BlockSpec> def) {
   auto look = std::make_shared<BlockLook>(*def);

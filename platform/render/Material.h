@@ -30,6 +30,7 @@ class Material {
   Color emission = Color::clear();     // "_EmissionColor": added after lighting
   bool lit = true;                     // shaded by the scene light; false: flat colour
   bool doubleSided = false;            // draw back faces too
+  bool fogged = true;                  // false: the scene's fog passes it by (skies)
 
   // Named colour and float properties. "_BaseColor" and "_EmissionColor"
   // read and write the two fields above.

@@ -157,7 +157,8 @@ class RenderSystem::Queue final : public RenderQueue {
           s.g += l.color.g * w;
           s.b += l.color.b * w;
         }
-        return Fogged(Color{k.r * s.r + emission.r, k.g * s.g + emission.g, k.b * s.b + emission.b, k.a}, p.z);
+        Color lit{k.r * s.r + emission.r, k.g * s.g + emission.g, k.b * s.b + emission.b, k.a};
+        return material.fogged ? Fogged(lit, p.z) : lit;
       };
       ViewVertex tri[3] = {{a, colorOf(ia, a)}, {b, colorOf(ib, b)}, {c, colorOf(ic, c)}};
       AddClipped(tri, sortingOrder, 0, nullptr);

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
+#include "game/scenery/CourseLooks.h"
+#include "game/scenery/CourseScenery.h"
 #include "game/scenery/LightFlicker.h"
 #include "game/scenery/NotchControl.h"
 #include "game/scenery/PositionMatch.h"
@@ -12,6 +17,7 @@
 #include "game/scenery/Spin.h"
 #include "game/scenery/StartupActiveStateGuard.h"
 #include "platform/anim/AnimationController.h"
+#include "platform/core/DataFile.h"
 #include "platform/core/Input.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -177,6 +183,77 @@ TEST_F(SceneryTest, ShowPlaneXzDrawsAnOutlineWithDiagonalsOnlyWhenAsked) {
   DebugDraw::Clear();
   plane.SetActive(false);
   EXPECT_TRUE(ShowPlaneXz::live().empty());
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+DataDocument LooksDoc(const std::string& text) { return DataDocument::FromText(text, "looks.json"); }
+
+const char* kLook = R"({"name": "%s", "from": %s, "skyTop": "#000000", "skyHorizon": "#ffffff",
+  "fog": {"start": 10, "end": 50, "maximum": 0.5}, "rock": "#ffffff", "roof": "#ffffff",
+  "backdrop": "#ffffff", "ridge": "hills", "ridgeNear": "#000000", "ridgeFar": "#000000"})";
+
+std::string Look(const std::string& name, const std::string& from) {
+  char buf[1024];
+  std::snprintf(buf, sizeof buf, kLook, name.c_str(), from.c_str());
+  return buf;
+}
+
+TEST(CourseLooksTest, LooksHoldUntilTheBlendThenTurnIntoTheNext) {
+  DataDocument doc = LooksDoc(R"({"blend": 40, "looks": [)" + Look("A", "0") + "," + Look("B", "100") + "]}");
+  CourseLooks looks = CourseLooks::Load(doc.root());
+  struct Case {
+    float metres;
+    const char* a;
+    const char* b;
+    float t;
+  };
+  for (Case c : {Case{0, "A", "A", 0}, Case{60, "A", "A", 0}, Case{80, "A", "B", 0.5f}, Case{100, "B", "B", 0},
+                 Case{5000, "B", "B", 0}}) {
+    CourseLooks::At at = looks.LookAt(c.metres);
+    EXPECT_EQ(at.a->name, c.a) << c.metres;
+    EXPECT_EQ(at.b->name, c.b) << c.metres;
+    EXPECT_NEAR(at.t, c.t, 1e-4f) << c.metres;
+  }
+}
+
+TEST(CourseLooksTest, BadLooksStopWithThePlace) {
+  struct Case {
+    std::string text;
+    const char* says;
+  };
+  for (const Case& c : std::vector<Case>{
+           {R"({"blend": 40, "looks": [)" + Look("A", "5") + "]}", "the first look starts at 0"},
+           {R"({"blend": 40, "looks": [)" + Look("A", "0") + "," + Look("B", "20") + "]}", "a blend apart"},
+           {R"({"blend": 40, "looks": []})", "looks"},
+       }) {
+    DataDocument doc = LooksDoc(c.text);
+    try {
+      CourseLooks::Load(doc.root());
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const DataError& e) {
+      EXPECT_NE(std::string(e.what()).find("looks.json"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(CourseLooksTest, RidgeOutlinesJoinEndToEndForEveryKind) {
+  for (int k = 0; k < 4; ++k) {
+    auto outline = CourseScenery::RidgeOutline(static_cast<CourseLook::Ridge>(k), 160, -16, 13, 3);
+    ASSERT_GE(outline.size(), 5u);
+    // Level at both ends, so copies side by side join.
+    EXPECT_FLOAT_EQ(outline.front().y, outline[outline.size() - 3].y);
+    EXPECT_FLOAT_EQ(outline[outline.size() - 3].x, 160.0f);
+    for (Vector2 p : outline) {
+      EXPECT_GE(p.x, 0.0f);
+      EXPECT_LE(p.x, 160.0f);
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,173 @@
+#include "game/scenery/CourseScenery.h"
+
+#include <cmath>
+
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSettings.h"
+
+namespace qm {
+
+namespace {
+
+Color Mix(Color a, Color b, float t) { return Color::Lerp(a, b, t); }
+
+// A small, steady sequence for the ridge outlines.
+struct Steps {
+  uint32_t s;
+  float Next() {
+    s = s * 1664525u + 1013904223u;
+    return static_cast<float>(s >> 8) / static_cast<float>(1u << 24);
+  }
+};
+
+constexpr float kSkyZ = 95.0f;  // just inside the camera's far plane
+constexpr int kTiles = 3;
+
+}  // namespace
+
+std::vector<Vector2> CourseScenery::RidgeOutline(CourseLook::Ridge kind, float width, float floor, float height,
+                                                 uint32_t seed) {
+  Steps r{seed};
+  std::vector<Vector2> top;  // left to right
+  const float base = floor + height * 0.35f;
+  top.push_back({0, base});
+  float x = 0;
+  switch (kind) {
+    case CourseLook::Ridge::Hills:
+      while (x < width - 12) {
+        float w = 10 + r.Next() * 16;
+        top.push_back({x + w * 0.5f, base + height * (0.3f + 0.7f * r.Next())});
+        x += w;
+        top.push_back({x, base + height * 0.15f * r.Next()});
+      }
+      break;
+    case CourseLook::Ridge::Mesas:
+      while (x < width - 20) {
+        float gap = 4 + r.Next() * 10, w = 8 + r.Next() * 14, h = base + height * (0.45f + 0.5f * r.Next());
+        x += gap;
+        top.push_back({x, base});
+        top.push_back({x + 2, h});
+        top.push_back({x + w - 2, h});
+        top.push_back({x + w, base});
+        x += w;
+      }
+      break;
+    case CourseLook::Ridge::Spires:
+      while (x < width - 8) {
+        float w = 3 + r.Next() * 5;
+        top.push_back({x + w * 0.5f, base + height * (0.4f + 0.6f * r.Next())});
+        x += w;
+        top.push_back({x, base + height * 0.1f});
+      }
+      break;
+    case CourseLook::Ridge::City:
+      while (x < width - 10) {
+        float w = 3 + r.Next() * 6, h = base + height * (0.25f + 0.75f * r.Next());
+        top.push_back({x, h});
+        top.push_back({x + w, h});
+        x += w + r.Next() * 1.5f;
+        top.push_back({x, base});
+      }
+      break;
+  }
+  top.push_back({width, base});
+  // Closed below: the floor line back from right to left.
+  std::vector<Vector2> outline = top;
+  outline.push_back({width, floor});
+  outline.push_back({0, floor});
+  return outline;
+}
+
+void CourseScenery::Build() {
+  Scene& s = scene();
+  // The sky: a tall gradient behind everything, unshaded and clear of fog.
+  SceneObject& sky = s.CreateObject("Sky", &transform());
+  _skyTransform = &sky.transform();
+  _sky = MeshBuilder::Quad({900, 200});
+  auto skyMaterial = Material::Create("Sky");
+  skyMaterial->lit = false;
+  skyMaterial->fogged = false;
+  sky.AddComponent<MeshRenderer>(_sky, skyMaterial);
+
+  // Two ridges: nearer and darker, farther and paler.
+  const float zs[2] = {62, 84}, widths[2] = {160, 220}, floors[2] = {-16, -18}, heights[2] = {13, 22};
+  for (size_t i = 0; i < _layers.size(); ++i) {
+    Layer& l = _layers[i];
+    l.z = zs[i];
+    l.width = widths[i];
+    l.floor = floors[i];
+    l.height = heights[i];
+    l.shade = static_cast<float>(i);
+    for (int k = 0; k < 4; ++k)
+      l.meshes[static_cast<size_t>(k)] = MeshBuilder::Prism(
+          RidgeOutline(static_cast<CourseLook::Ridge>(k), l.width, l.floor, l.height, 7u + 31u * static_cast<uint32_t>(i + 1) + static_cast<uint32_t>(k)),
+          4.0f);
+    l.material = Material::Create(i == 0 ? "Near ridge" : "Far ridge");
+    l.material->lit = false;
+    for (int t = 0; t < kTiles; ++t) {
+      SceneObject& tile = s.CreateObject("Ridge", &transform());
+      l.tiles.push_back(&tile.AddComponent<MeshRenderer>(l.meshes[0], l.material));
+    }
+  }
+}
+
+void CourseScenery::Apply(const CourseLooks::At& at) {
+  const CourseLook& a = *at.a;
+  const CourseLook& b = *at.b;
+  const float t = at.t;
+  const Color horizon = Mix(a.skyHorizon, b.skyHorizon, t);
+  if (camera) camera->clearColor = horizon;
+  RenderSettings::fog = true;
+  RenderSettings::fogColor = horizon;
+  RenderSettings::fogStart = Mathf::Lerp(a.fogStart, b.fogStart, t);
+  RenderSettings::fogEnd = Mathf::Lerp(a.fogEnd, b.fogEnd, t);
+  RenderSettings::fogMaximum = Mathf::Lerp(a.fogMaximum, b.fogMaximum, t);
+  if (rock) rock->color = Mix(a.rock, b.rock, t);
+  if (roof) roof->color = Mix(a.roof, b.roof, t);
+  if (backdrop) backdrop->color = Mix(a.backdrop, b.backdrop, t);
+
+  if (_sky) {
+    // Quad corners: bottom-left, top-left, top-right, bottom-right.
+    const Color top = Mix(a.skyTop, b.skyTop, t);
+    auto& c = _sky->colors;
+    if (c.size() == 4) {
+      c[0] = c[3] = horizon;
+      c[1] = c[2] = top;
+      _sky->Touch();
+    }
+  }
+  // The ridges fade into the horizon towards the middle of a blend, and
+  // change shape there.
+  const CourseLook& shape = t < 0.5f ? a : b;
+  const float hidden = 1.0f - std::fabs(t - 0.5f) * 2.0f;  // 1 at the middle
+  for (Layer& l : _layers) {
+    if (l.shown != &shape) {
+      l.shown = &shape;
+      for (MeshRenderer* r : l.tiles) r->mesh = l.meshes[static_cast<size_t>(shape.ridge)];
+    }
+    const Color own = Mix(Mix(a.ridgeNear, b.ridgeNear, t), Mix(a.ridgeFar, b.ridgeFar, t), l.shade);
+    l.material->color = at.a == at.b ? own : Mix(own, horizon, hidden);
+  }
+}
+
+void CourseScenery::LateUpdate() {
+  if (looks.looks.empty()) return;
+  const float x = follow ? follow->position().x : 0.0f;
+  Apply(looks.LookAt(std::max(0.0f, x * metresPerUnit)));
+  const Vector3 eye = camera ? camera->transform().position() : Vector3{x, 0, -18};
+  if (_skyTransform) _skyTransform->SetPosition({eye.x, eye.y + 20, kSkyZ});
+  for (Layer& l : _layers) {
+    // Tiles side by side around the camera, in whole tile widths.
+    const float first = std::floor(eye.x / l.width - 0.5f * static_cast<float>(kTiles - 1)) * l.width;
+    for (size_t i = 0; i < l.tiles.size(); ++i)
+      l.tiles[i]->transform().SetPosition({first + static_cast<float>(i) * l.width, 0, l.z});
+  }
+}
+
+}  // namespace qm

@@ -1,0 +1,47 @@
+#pragma once
+// The water: a sheet of cells whose vertices rise and fall with a few
+// travelling waves every frame, lighter on the crests and darker towards the
+// back, and a front face that darkens with depth. Vertex colours are shades
+// of white; the renderer's base colour (the level's water colour) tints them.
+// The sheet follows a target along x in whole cells, so the waves stay put in
+// the world while it moves.
+
+#include <memory>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace qm {
+
+class Mesh;
+
+class WaterSurface : public Component {
+ public:
+  struct Shape {
+    float width = 140;   // along x
+    float front = -1;    // z of the near edge
+    float back = 40;     // z of the far edge
+    float depth = 60;    // of the front face, below the surface
+    int columns = 56;
+    int rows = 8;
+    float amplitude = 0.22f;  // of the largest wave
+    float surfaceY = 0;       // local height of the still surface
+  };
+
+  // Builds the mesh into `mesh`; the still surface is the water line.
+  static void Build(Mesh& mesh, const Shape& shape);
+
+  Transform* follow = nullptr;
+  std::shared_ptr<Mesh> mesh;
+  Shape shape;
+
+  // The height of the waves at a world point, at a time.
+  float WaveHeight(float worldX, float z, float time) const;
+
+  void LateUpdate() override;
+
+ private:
+  float _cell = 1;
+};
+
+}  // namespace qm

@@ -9,6 +9,7 @@
 #include "game/flow/DirectorBooth.h"
 #include "game/flow/GameController.h"
 #include "game/flow/GameStateManager.h"
+#include "game/flow/RunPause.h"
 #include "game/flow/ScreenFlow.h"
 #include "game/flow/Tutorial.h"
 #include "game/flow/UiController.h"
@@ -310,6 +311,12 @@ class ScreensBuilder {
     _setup.startMission = HiddenPanel(Panel("StartMissionPanel"));
     _setup.notificationsPrompt = HiddenPanel(Panel("NotificationsPanel"));
     _setup.gdpr = HiddenPanel(Panel("ConsentPanel"));
+    // Over everything while a run stands still in the background.
+    SceneObject& pausePanel = Panel("PausePanel");
+    pausePanel.SetActive(false);
+    auto& runPause = _scene.CreateObject("RunPause").AddComponent<RunPause>();
+    runPause.game = _links.game;
+    runPause.panel = &pausePanel;
     for (auto [panel, button] : {std::pair{"GameOverPanel", "ContinueButton"}, {"MissionFailedPanel", "ContinueButton"},
                                  {"MissionCompletedPanel", "ContinueButton"}, {"RewardPanel", "LoseItButton"},
                                  {"MissionBundlePanel", "LoseItButton"}, {"ChestPanel", "NoThanksButton"}})

@@ -213,7 +213,7 @@ void Engine::StepFrame() {
   _scene->Frame(dt);
   ++_frames;
   for (auto& r : _options.screenshots) {
-    if (!r.done && Time::timeAsDouble() + 1e-9 >= r.time) {
+    if (!r.done && Time::unscaledTimeAsDouble() + 1e-9 >= r.time) {
       r.done = true;
       if (!TakeScreenshot(r.path)) _screenshotFailed = true;
     }

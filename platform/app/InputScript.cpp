@@ -64,6 +64,14 @@ std::optional<std::vector<ScriptEvent>> InputScript::Parse(const std::string& te
       e.kind = ScriptEvent::Kind::Release;
     } else if (verb == "back") {
       e.kind = ScriptEvent::Kind::Back;
+    } else if (verb == "blur") {
+      e.kind = ScriptEvent::Kind::Blur;
+    } else if (verb == "focus") {
+      e.kind = ScriptEvent::Kind::Focus;
+    } else if (verb == "minimise") {
+      e.kind = ScriptEvent::Kind::Minimise;
+    } else if (verb == "restore") {
+      e.kind = ScriptEvent::Kind::Restore;
     } else if (verb == "tap") {
       e.kind = ScriptEvent::Kind::Tap;
       if (!(words >> e.name)) return fail("tap needs the name of a button");
@@ -77,7 +85,7 @@ std::optional<std::vector<ScriptEvent>> InputScript::Parse(const std::string& te
       e.dx = static_cast<float>(std::strtod(digits.c_str(), nullptr)) * (negative ? -1.0f : 1.0f);
       if (!(std::fabs(e.dx) <= 100000.0f)) return fail("'" + dx + "' is too far a drag");
     } else {
-      return fail("unknown action '" + verb + "' (hold, release, back, tap NAME or drag NAME DX)");
+      return fail("unknown action '" + verb + "' (hold, release, back, blur, focus, minimise, restore, tap NAME or drag NAME DX)");
     }
     if (words >> extra) return fail("unexpected '" + extra + "' at the end of the line");
     last = time;
@@ -112,6 +120,10 @@ std::string InputScript::Format(const ScriptEvent& e) {
     case ScriptEvent::Kind::Release: return std::string(t) + " release";
     case ScriptEvent::Kind::Tap: return std::string(t) + " tap " + e.name;
     case ScriptEvent::Kind::Back: return std::string(t) + " back";
+    case ScriptEvent::Kind::Blur: return std::string(t) + " blur";
+    case ScriptEvent::Kind::Focus: return std::string(t) + " focus";
+    case ScriptEvent::Kind::Minimise: return std::string(t) + " minimise";
+    case ScriptEvent::Kind::Restore: return std::string(t) + " restore";
     case ScriptEvent::Kind::Drag: {
       char dx[32];
       std::snprintf(dx, sizeof dx, "%g", static_cast<double>(e.dx));
@@ -137,7 +149,7 @@ std::string InputScript::CheckDragNames(const std::vector<ScriptEvent>& events, 
 }
 
 void InputScriptPlayer::OnPumpEvents() {
-  const double now = Time::timeAsDouble();
+  const double now = Time::unscaledTimeAsDouble();
   if (_drag) {
     // The mouse moves across the drag, then lets go at its end.
     Drag& d = *_drag;
@@ -166,6 +178,10 @@ void InputScriptPlayer::OnPumpEvents() {
       case ScriptEvent::Kind::Back:
         Input::PressKey(Keys::Escape);
         break;
+      case ScriptEvent::Kind::Blur: Application::SetFocused(false); break;
+      case ScriptEvent::Kind::Focus: Application::SetFocused(true); break;
+      case ScriptEvent::Kind::Minimise: Application::SetPaused(true); break;
+      case ScriptEvent::Kind::Restore: Application::SetPaused(false); break;
       case ScriptEvent::Kind::Drag: {
         std::string error = "no UI to drag '" + e.name + "'";
         Vector2 from;
@@ -209,20 +225,20 @@ void InputRecorder::Write(const ScriptEvent& e) {
 
 void InputRecorder::RecordTap(const std::string& name) {
   if (!_file) return;
-  ScriptEvent e{Time::timeAsDouble(), ScriptEvent::Kind::Tap, name, 0};
+  ScriptEvent e{Time::unscaledTimeAsDouble(), ScriptEvent::Kind::Tap, name, 0};
   Write(e);
 }
 
 void InputRecorder::OnPumpEvents() {
   if (!_file) return;
   if (Input::KeyPressedThisFrame(Keys::Escape)) {
-    ScriptEvent e{Time::timeAsDouble(), ScriptEvent::Kind::Back, "", 0};
+    ScriptEvent e{Time::unscaledTimeAsDouble(), ScriptEvent::Kind::Back, "", 0};
     Write(e);
   }
   bool held = heldSource ? heldSource() : Input::primaryHeld();
   if (held == _held) return;
   _held = held;
-  ScriptEvent e{Time::timeAsDouble(), held ? ScriptEvent::Kind::Hold : ScriptEvent::Kind::Release, "", 0};
+  ScriptEvent e{Time::unscaledTimeAsDouble(), held ? ScriptEvent::Kind::Hold : ScriptEvent::Kind::Release, "", 0};
   Write(e);
 }
 

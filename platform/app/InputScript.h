@@ -5,9 +5,13 @@
 //   1.25 release
 //   3 tap PlayButton  # press and release the button whose object is named so
 //   4 back            # what Escape (a phone's back button) does
+//   5 blur            # the window loses focus ("focus" gives it back)
+//   6 minimise        # the window is minimised ("restore" brings it back)
 //
-// T is game time in seconds, in decimal ("2", "0.25"); '#' starts a comment;
-// blank lines are skipped.
+// T is game time in seconds as it would run unpaused (time goes on while a
+// paused game stands still).
+//
+// Times are decimal ("2", "0.25"); '#' starts a comment; blank lines are skipped.
 
 #include <functional>
 #include <optional>
@@ -19,7 +23,7 @@
 namespace qm {
 
 struct ScriptEvent {
-  enum class Kind { Hold, Release, Tap, Back, Drag };
+  enum class Kind { Hold, Release, Tap, Back, Drag, Blur, Focus, Minimise, Restore };
   double time = 0;
   Kind kind = Kind::Hold;
   std::string name;  // for taps and drags

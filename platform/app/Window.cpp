@@ -84,6 +84,8 @@ bool Window::PumpEvents() {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) Application::SetPaused(true);
         if (e.window.event == SDL_WINDOWEVENT_RESTORED) Application::SetPaused(false);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Application::SetFocused(false);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Application::SetFocused(true);
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
           DrawableSize(pw, ph);
           Screen::SetSize(pw, ph);

@@ -1,6 +1,6 @@
 #pragma once
 // What the game asks of the application: where its data lives, whether it
-// runs headless, the development-build flag, and quitting.
+// runs headless, the development-build flag, focus, pausing and quitting.
 
 #include <functional>
 #include <string>
@@ -27,6 +27,9 @@ class Application {
   static void AddPauseListener(std::function<void(bool)> f) { _pauseListeners.push_back(std::move(f)); }
   static void ClearPauseListeners() { _pauseListeners.clear(); }
   static bool quitRequested() { return _quit; }
+  // The window has the keyboard and pointer (false after it lost focus).
+  static void SetFocused(bool focused) { _focused = focused; }
+  static bool focused() { return _focused; }
 
   static void SetDataPath(std::string p) { _dataPath = std::move(p); }
   static void SetAssetsPath(std::string p) { _assetsPath = std::move(p); }
@@ -39,6 +42,7 @@ class Application {
   static inline bool _headless = false;
   static inline bool _quit = false;
   static inline bool _paused = false;
+  static inline bool _focused = true;
   static inline std::vector<std::function<void(bool)>> _pauseListeners;
 };
 

@@ -12,6 +12,7 @@ class Time {
   static double timeAsDouble() { return _inFixed ? _fixedTime : _time; }
   static float deltaTime() { return _inFixed ? _fixedDeltaTime : _deltaTime; }
   static float unscaledTime() { return static_cast<float>(_unscaledTime); }
+  static double unscaledTimeAsDouble() { return _unscaledTime; }
   static float unscaledDeltaTime() { return _unscaledDeltaTime; }
   static float realtimeSinceStartup() { return static_cast<float>(_realtime); }
   static double realtimeSinceStartupAsDouble() { return _realtime; }

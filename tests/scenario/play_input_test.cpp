@@ -67,3 +67,37 @@ TEST_F(GameRun, BackInARunLeavesItAndTheNextHoldPlaysAgain) {
 
 }  // namespace
 }  // namespace qm::scenario
+
+namespace qm::scenario {
+namespace {
+
+// The window loses focus (or is minimised) in a run: game time stands still
+// until the next press after it comes back; on the main screen nothing stops.
+TEST_F(GameRun, ARunStandsStillInTheBackgroundAndGoesOnAtTheNextPress) {
+  struct Case {
+    const char* away;
+    const char* back;
+  };
+  for (Case c : {Case{"blur", "focus"}, Case{"minimise", "restore"}}) {
+    std::filesystem::remove_all(dir + "/prefs.sqlite3");
+    std::string script = WriteScript("pause.txt", std::string(kToMain) + "2.0 hold\n2.6 release\n3.0 " + c.away +
+                                                      "\n5.0 " + c.back + "\n7.0 hold\n7.3 release\n");
+    RunResult r = Run("--seed 5 --seconds 12 --input '" + script + "'");
+    ASSERT_EQ(ExitCode(r), 0) << r.output;
+    // Four seconds (3 to 7) stood still.
+    EXPECT_NEAR(r.summary["game_time"].get<double>(), 8.0, 0.05) << c.away << r.summary.dump();
+    EXPECT_NE(r.output.find("run paused"), std::string::npos) << c.away;
+    EXPECT_NE(r.output.find("run resumed"), std::string::npos) << c.away;
+    ASSERT_EQ(r.summary["runs"].size(), 1u) << r.summary.dump();
+  }
+  // Away and back on the main screen: no pause, time runs on.
+  std::filesystem::remove_all(dir + "/prefs.sqlite3");
+  std::string script = WriteScript("idle.txt", std::string(kToMain) + "2.0 blur\n3.0 focus\n");
+  RunResult r = Run("--seed 5 --seconds 5 --input '" + script + "'");
+  ASSERT_EQ(ExitCode(r), 0) << r.output;
+  EXPECT_NEAR(r.summary["game_time"].get<double>(), 5.0, 0.05) << r.summary.dump();
+  EXPECT_EQ(r.output.find("run paused"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qm::scenario

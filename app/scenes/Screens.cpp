@@ -229,6 +229,11 @@ class ScreensBuilder {
     auto& scaler = _canvas->AddComponent<CanvasScaler>();
     scaler.referenceResolution = _root["referenceResolution"].asVector2();
     scaler.matchWidthOrHeight = _root.FloatIn("matchWidthOrHeight", 0, 1);
+    const std::string match = _root.String("screenMatch");
+    if (match == "expand")
+      scaler.screenMatchMode = CanvasScaler::ScreenMatchMode::Expand;
+    else if (match != "blend")
+      _root["screenMatch"].Fail("must be \"expand\" or \"blend\" (by matchWidthOrHeight)");
     _canvas->AddComponent<Canvas>();
   }
 

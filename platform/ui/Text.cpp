@@ -85,6 +85,12 @@ void Text::DrawUi(UiDrawContext& ctx, float alpha) {
                         m.MultiplyPoint3x4({x0 + w, y0 + h, 0}) + shift, m.MultiplyPoint3x4({x0 + w, y0, 0}) + shift};
   const Vector2 uv[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
   ctx.Quad(tex, corners, uv, c);
+  float lx = corners[0].x, ly = corners[0].y, hx = lx, hy = ly;
+  for (const Vector3& k : corners) {
+    lx = std::min(lx, k.x), ly = std::min(ly, k.y);
+    hx = std::max(hx, k.x), hy = std::max(hy, k.y);
+  }
+  drawnRect = {lx, ly, hx - lx, hy - ly};
 }
 
 }  // namespace qm

@@ -7,6 +7,7 @@
 
 #include "platform/render/TextRaster.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
 
 namespace qm {
 
@@ -34,6 +35,10 @@ class Text : public Graphic {
   Vector2 preferredSize();
   // For tests and benchmarks: how many times the picture was rebuilt.
   uint64_t rebuildCount() const { return _raster.rebuildCount(); }
+
+  // Where the text's block was last drawn, in screen pixels (origin
+  // bottom-left); empty until drawn. Layout checks clear it, draw, and read it.
+  Rect drawnRect;
 
   void DrawUi(UiDrawContext& ctx, float alpha) override;
   bool HitTest(Vector2 screenPoint) const override;

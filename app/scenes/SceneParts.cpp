@@ -58,8 +58,12 @@ void SceneAssets::CheckAllRead(Scene& scene) {
 bool SetUpPlatform(Engine& engine, std::string& error) {
   Scene& scene = engine.scene();
   RenderSystem& render = RenderSystem::Ensure(scene);
-  if (engine.window()) {
-    if (!render.OpenWindow(engine.window()->sdl(), error)) return false;
+  // The engine opened the output already; a second renderer on the same
+  // window would only cost start-up time.
+  if (render.device()) {
+    if (!engine.window()) render.drawEveryFrame = false;
+  } else if (engine.window()) {
+    if (!render.OpenWindow(engine.window()->sdl(), error, engine.options().vsync)) return false;
   } else {
     if (!render.OpenOffscreen(Screen::width(), Screen::height(), error)) return false;
     // Headless frames are drawn only when a screenshot wants them; nothing in

@@ -163,7 +163,7 @@ void Engine::OpenOutputs() {
   // only when a screenshot wants a picture.
   RenderSystem& rs = RenderSystem::Ensure(*_scene);
   if (_window) {
-    if (!rs.OpenWindow(_window->sdl(), error)) {
+    if (!rs.OpenWindow(_window->sdl(), error, _options.vsync)) {
       _ok = false;
       _windowFailed = true;  // a window nothing can draw in is no window
       _error = error;
@@ -192,6 +192,15 @@ Engine::~Engine() {
   _window.reset();
   EngineLog::SetFile("");
   if (_current == this) _current = nullptr;
+}
+
+bool Engine::PacedByDisplay() const {
+  const RenderSystem* rs = RenderSystem::Find(*_scene);
+  const RenderDevice* d = rs ? rs->device() : nullptr;
+  if (!d || !d->vsync()) return false;
+  const int hz = d->refreshRate();
+  const double target = 1.0 / frameLength();
+  return hz > 0 && std::fabs(hz - target) <= 0.1 * target;
 }
 
 double Engine::frameLength() const {
@@ -270,7 +279,12 @@ int Engine::Run() {
     if (_options.seconds >= 0 && Time::realtimeSinceStartupAsDouble() + 0.5 * frameLength() > _options.seconds) break;
     StepFrame();
     if (!_options.headless) {
-      // Pace to the requested frame rate; without one, about 60.
+      // In step with a display refreshing near the frame rate, presenting
+      // already waited; otherwise pace to the requested rate (about 60).
+      if (PacedByDisplay()) {
+        next = NowSeconds();
+        continue;
+      }
       next += frameLength();
       double now = NowSeconds();
       if (next > now)

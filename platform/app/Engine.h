@@ -39,6 +39,7 @@ class Engine {
   void StepFrame();
   // Length of a headless frame in seconds.
   double frameLength() const;
+  bool PacedByDisplay() const;
   int64_t framesRun() const { return _frames; }
 
   // Fields of the `summary` line printed at the end of headless runs: each

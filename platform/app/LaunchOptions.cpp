@@ -45,6 +45,8 @@ std::string UsageText() {
          "  --record FILE            record the input as a script\n"
          "  --autoplay               let the bot play\n"
          "  --ads always|never|flaky fill rate of the local ad network (default: assets/ads.json)\n"
+         "  --vsync on|off           wait for the display's refresh in a window (default on; off\n"
+         "                           paces frames by the clock alone)\n"
          "  --scene NAME             game (default), showcase, physics (a physics sandbox), course\n"
          "                           or wardrobe (every costume and backpack)\n"
          "  --assets DIR             read the game's data from DIR (by default ../share/quillmere\n"
@@ -139,6 +141,10 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
       if (!value(o.ads)) return false;
       if (o.ads != "always" && o.ads != "never" && o.ads != "flaky")
         return error = "--ads needs always, never or flaky, not '" + o.ads + "'", false;
+    } else if (a == "--vsync") {
+      if (!value(v)) return false;
+      if (v != "on" && v != "off") return error = "--vsync needs on or off, not '" + v + "'", false;
+      o.vsync = v == "on";
     } else if (a == "--write-icon") {
       if (!value(o.writeIcon)) return false;
     } else if (a == "--size") {

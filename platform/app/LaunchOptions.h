@@ -28,6 +28,7 @@ struct LaunchOptions {
   std::string traceFile;
   bool autoplay = false;
   std::string ads;  // always | never | flaky; empty: the fill of assets/ads.json
+  bool vsync = true;  // a window waits for the display's refresh when it offers one
   std::string scene = "game";
   std::string assetsDir;
   bool listButtons = false;

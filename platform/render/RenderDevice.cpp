@@ -45,10 +45,11 @@ std::unique_ptr<RenderDevice> RenderDevice::CreateOffscreen(int width, int heigh
   return d;
 }
 
-std::unique_ptr<RenderDevice> RenderDevice::CreateForWindow(SDL_Window* window, std::string& error) {
+std::unique_ptr<RenderDevice> RenderDevice::CreateForWindow(SDL_Window* window, std::string& error, bool vsync) {
   std::unique_ptr<RenderDevice> d(new RenderDevice());
   d->_window = window;
-  d->_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  const Uint32 sync = vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u;
+  d->_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | sync);
   if (!d->_renderer) d->_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!d->_renderer) {
     error = std::string("cannot make a renderer for the window: ") + SDL_GetError();
@@ -57,10 +58,20 @@ std::unique_ptr<RenderDevice> RenderDevice::CreateForWindow(SDL_Window* window, 
   SDL_SetRenderDrawBlendMode(d->_renderer, SDL_BLENDMODE_BLEND);
   SDL_GetRendererOutputSize(d->_renderer, &d->_targetW, &d->_targetH);
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(d->_renderer, &info) == 0)
-    EngineLog::Info(Str("Drawing with SDL's ", info.name, " renderer at ", d->_targetW, "x", d->_targetH));
+  if (SDL_GetRendererInfo(d->_renderer, &info) == 0) {
+    d->_vsync = vsync && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    EngineLog::Info(Str("Drawing with SDL's ", info.name, " renderer at ", d->_targetW, "x", d->_targetH,
+                        d->_vsync ? ", in step with the display" : ", paced by the clock"));
+  }
   _current = d.get();
   return d;
+}
+
+int RenderDevice::refreshRate() const {
+  if (!_window) return 0;
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(_window, &mode) != 0) return 0;
+  return mode.refresh_rate;
 }
 
 RenderDevice::~RenderDevice() {

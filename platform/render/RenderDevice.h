@@ -37,8 +37,9 @@ class RenderDevice {
  public:
   // A software renderer drawing into a w×h surface.
   static std::unique_ptr<RenderDevice> CreateOffscreen(int width, int height, std::string& error);
-  // A renderer on the window's drawable area.
-  static std::unique_ptr<RenderDevice> CreateForWindow(SDL_Window* window, std::string& error);
+  // A renderer on the window's drawable area; with `vsync`, presenting waits
+  // for the display's refresh where the display offers it.
+  static std::unique_ptr<RenderDevice> CreateForWindow(SDL_Window* window, std::string& error, bool vsync = false);
   // The device alive now (the last one created), or null.
   static RenderDevice* Current() { return _current; }
   // Forgets the backend texture of a resource; safe with no device.
@@ -51,6 +52,10 @@ class RenderDevice {
   RenderDevice& operator=(const RenderDevice&) = delete;
 
   bool offscreen() const { return _surface != nullptr; }
+  // Presenting waits for the display's refresh.
+  bool vsync() const { return _vsync; }
+  // The display's refresh rate in Hz, or 0 when unknown.
+  int refreshRate() const;
   // Size of the screen output (the drawable area, or the offscreen surface).
   int outputWidth() const;
   int outputHeight() const;
@@ -112,6 +117,7 @@ class RenderDevice {
   SDL_Texture* _capture = nullptr;
   int _captureW = 0, _captureH = 0;
   bool _capturing = false;
+  bool _vsync = false;
   int _targetW = 0, _targetH = 0;
   std::vector<Entry> _entries;  // sorted by id
   std::vector<int> _sequence;   // 0, 1, 2, ... for unindexed draws

@@ -301,9 +301,9 @@ RenderSystem& RenderSystem::Ensure(Scene& scene) {
   return scene.AddSystem<RenderSystem>();
 }
 
-bool RenderSystem::OpenWindow(SDL_Window* window, std::string& error) {
+bool RenderSystem::OpenWindow(SDL_Window* window, std::string& error, bool vsync) {
   _device.reset();
-  _device = RenderDevice::CreateForWindow(window, error);
+  _device = RenderDevice::CreateForWindow(window, error, vsync);
   drawEveryFrame = true;
   return _device != nullptr;
 }

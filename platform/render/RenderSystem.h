@@ -41,7 +41,7 @@ class RenderSystem : public SceneSystem {
   static RenderSystem* Find(const Scene& scene) { return scene.GetSystem<RenderSystem>(); }
 
   // Opens the backend: on the window, or offscreen at the screen's size.
-  bool OpenWindow(SDL_Window* window, std::string& error);
+  bool OpenWindow(SDL_Window* window, std::string& error, bool vsync = false);
   bool OpenOffscreen(int width, int height, std::string& error);
   RenderDevice* device() const { return _device.get(); }
 

@@ -19,7 +19,7 @@ TEST(CommandLineTest, AcceptsEveryFlag) {
   ASSERT_TRUE(Parse({"--headless", "--frames", "120", "--seconds=2.5", "--seed", "-42", "--data-dir", "/tmp/x",
                      "--fps=30", "--clock", "2024-02-29T23:59:58", "--screenshot", "a@b.png@1.5", "--screenshot",
                      "c.png@0", "--input", "in.txt", "--record", "rec.txt", "--trace", "t.txt", "--autoplay", "--ads",
-                     "flaky", "--scene", "demo", "--list-buttons", "--debug-physics", "--help"},
+                     "flaky", "--vsync", "off", "--scene", "demo", "--list-buttons", "--debug-physics", "--help"},
                     o, error))
       << error;
   EXPECT_TRUE(o.headless);
@@ -39,6 +39,7 @@ TEST(CommandLineTest, AcceptsEveryFlag) {
   EXPECT_EQ(o.traceFile, "t.txt");
   EXPECT_TRUE(o.autoplay);
   EXPECT_EQ(o.ads, "flaky");
+  EXPECT_FALSE(o.vsync);
   EXPECT_EQ(o.scene, "demo");
   EXPECT_TRUE(o.listButtons && o.debugPhysics && o.help);
 
@@ -48,6 +49,7 @@ TEST(CommandLineTest, AcceptsEveryFlag) {
   EXPECT_EQ(defaults.frames, -1);
   EXPECT_FALSE(defaults.seed.has_value());
   EXPECT_EQ(defaults.scene, "game");
+  EXPECT_TRUE(defaults.vsync);
 }
 
 TEST(CommandLineTest, RefusesMalformedFlagsWithAReason) {
@@ -79,6 +81,7 @@ TEST(CommandLineTest, RefusesMalformedFlagsWithAReason) {
       {{"--screenshot", "@2"}, "--screenshot needs FILE@TIME"},
       {{"--screenshot", "a.png@soon"}, "--screenshot needs FILE@TIME"},
       {{"--ads", "sometimes"}, "--ads needs always, never or flaky"},
+      {{"--vsync", "1"}, "--vsync needs on or off"},
       {{"--headless=yes"}, "--headless takes no value"},
   };
   for (const auto& c : cases) {

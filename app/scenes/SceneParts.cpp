@@ -263,6 +263,7 @@ CourseScenery& BuildScenery(Scene& scene, SceneAssets& assets, Transform& follow
   scenery.rock = BlockTemplates::RockMaterial();
   scenery.roof = BlockTemplates::RoofMaterial();
   scenery.backdrop = BlockTemplates::BackdropMaterial();
+  scenery.water = scene.FindComponent<WaterSurface>();  // the water is built first
   scenery.Build();
   return scenery;
 }

@@ -23,7 +23,7 @@ CourseLooks CourseLooks::Load(const DataNode& root) {
   list.RequireSize(1, 32);
   list.ForEach([&](const DataNode& n, size_t i) {
     n.AllowOnly({"name", "from", "skyTop", "skyHorizon", "fog", "rock", "backdrop",
-                 "roof", "ridge", "ridgeNear", "ridgeFar"});
+                 "roof", "water", "ridge", "ridgeNear", "ridgeFar"});
     CourseLook l;
     l.name = n.String("name");
     l.from = n.FloatIn("from", 0, 1000000);
@@ -41,6 +41,7 @@ CourseLooks CourseLooks::Load(const DataNode& root) {
     l.rock = n["rock"].asColor();
     l.backdrop = n["backdrop"].asColor();
     l.roof = n["roof"].asColor();
+    l.water = n["water"].asColor();
     l.ridge = RidgeFrom(n["ridge"]);
     l.ridgeNear = n["ridgeNear"].asColor();
     l.ridgeFar = n["ridgeFar"].asColor();

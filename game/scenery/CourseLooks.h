@@ -20,7 +20,7 @@ struct CourseLook {
   float from = 0;  // metres
   Color skyTop, skyHorizon;
   float fogStart = 40, fogEnd = 115, fogMaximum = 0.8f;
-  Color rock, backdrop, roof;
+  Color rock, backdrop, roof, water;  // tints: times the parts' own colours
   Ridge ridge = Ridge::Hills;
   Color ridgeNear, ridgeFar;
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/scenery/WaterSurface.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
@@ -26,7 +27,6 @@ struct Steps {
   }
 };
 
-constexpr float kSkyZ = 95.0f;  // just inside the camera's far plane
 constexpr int kTiles = 3;
 
 }  // namespace
@@ -86,14 +86,8 @@ std::vector<Vector2> CourseScenery::RidgeOutline(CourseLook::Ridge kind, float w
 
 void CourseScenery::Build() {
   Scene& s = scene();
-  // The sky: a tall gradient behind everything, unshaded and clear of fog.
-  SceneObject& sky = s.CreateObject("Sky", &transform());
-  _skyTransform = &sky.transform();
-  _sky = MeshBuilder::Quad({900, 200});
-  auto skyMaterial = Material::Create("Sky");
-  skyMaterial->lit = false;
-  skyMaterial->fogged = false;
-  sky.AddComponent<MeshRenderer>(_sky, skyMaterial);
+  // The sky: the camera's background, from the zenith colour down to the horizon.
+  if (camera) camera->clearFlags = Camera::ClearFlags::Gradient;
 
   // Two ridges: nearer and darker, farther and paler.
   const float zs[2] = {62, 84}, widths[2] = {160, 220}, floors[2] = {-16, -18}, heights[2] = {13, 22};
@@ -131,17 +125,9 @@ void CourseScenery::Apply(const CourseLooks::At& at) {
   if (rock) rock->color = Mix(a.rock, b.rock, t);
   if (roof) roof->color = Mix(a.roof, b.roof, t);
   if (backdrop) backdrop->color = Mix(a.backdrop, b.backdrop, t);
+  if (water) water->light = Mix(a.water, b.water, t);
 
-  if (_sky) {
-    // Quad corners: bottom-left, top-left, top-right, bottom-right.
-    const Color top = Mix(a.skyTop, b.skyTop, t);
-    auto& c = _sky->colors;
-    if (c.size() == 4) {
-      c[0] = c[3] = horizon;
-      c[1] = c[2] = top;
-      _sky->Touch();
-    }
-  }
+  if (camera) camera->clearColorTop = Mix(a.skyTop, b.skyTop, t);
   // The ridges fade into the horizon towards the middle of a blend, and
   // change shape there.
   const CourseLook& shape = t < 0.5f ? a : b;
@@ -161,7 +147,6 @@ void CourseScenery::LateUpdate() {
   const float x = follow ? follow->position().x : 0.0f;
   Apply(looks.LookAt(std::max(0.0f, x * metresPerUnit)));
   const Vector3 eye = camera ? camera->transform().position() : Vector3{x, 0, -18};
-  if (_skyTransform) _skyTransform->SetPosition({eye.x, eye.y + 20, kSkyZ});
   for (Layer& l : _layers) {
     // Tiles side by side around the camera, in whole tile widths.
     const float first = std::floor(eye.x / l.width - 0.5f * static_cast<float>(kTiles - 1)) * l.width;

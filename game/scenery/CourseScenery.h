@@ -18,6 +18,7 @@ class Camera;
 class Material;
 class Mesh;
 class MeshRenderer;
+class WaterSurface;
 
 class CourseScenery : public Component {
  public:
@@ -26,8 +27,9 @@ class CourseScenery : public Component {
   float metresPerUnit = 0.2f;
   Camera* camera = nullptr;     // its background shows the horizon colour
   std::shared_ptr<Material> rock, roof, backdrop;
+  WaterSurface* water = nullptr;  // lit by the look
 
-  // Builds the sky and the ridges as children; call once, after setting the fields.
+  // Sets the camera's sky and builds the ridges as children; call once, after setting the fields.
   void Build();
   void LateUpdate() override;
 
@@ -46,8 +48,6 @@ class CourseScenery : public Component {
     const CourseLook* shown = nullptr;
   };
   void Apply(const CourseLooks::At& at);
-  std::shared_ptr<Mesh> _sky;
-  Transform* _skyTransform = nullptr;
   std::array<Layer, 2> _layers;
 };
 

@@ -85,10 +85,13 @@ void WaterSurface::LateUpdate() {
       v[i].y = shape.surfaceY + h;
       const float crest = std::max(0.0f, h / (shape.amplitude * 1.65f));
       const float k = base + kCrest * crest * crest * (1.0f - depthShare * 0.6f);
-      col[i] = {k, k, k, 1};
-      if (r == 0) col[i] = {kFaceTop + kCrest * crest, kFaceTop + kCrest * crest, kFaceTop + kCrest * crest, 1};
+      const float e = r == 0 ? kFaceTop + kCrest * crest : k;
+      col[i] = {e * light.r, e * light.g, e * light.b, 1};
     }
   }
+  // The front face's foot keeps its deep shade, under the same light.
+  for (size_t i = static_cast<size_t>((rows + 1) * (cols + 1)); i < col.size(); ++i)
+    col[i] = {kFaceBottom * light.r, kFaceBottom * light.g, kFaceBottom * light.b, 1};
   mesh->Touch();
 }
 

@@ -33,6 +33,7 @@ class WaterSurface : public Component {
 
   Transform* follow = nullptr;
   std::shared_ptr<Mesh> mesh;
+  Color light = Color::white();  // the light on the water, times every shade
   Shape shape;
 
   // The height of the waves at a world point, at a time.

@@ -13,13 +13,17 @@ class RenderTexture;
 
 class Camera : public Component {
  public:
-  enum class ClearFlags { SolidColor, Nothing };
+  // Gradient: clearColorTop at the top, easing into clearColor over the top
+  // gradientShare of the picture, clearColor below.
+  enum class ClearFlags { SolidColor, Gradient, Nothing };
 
   float fieldOfView = 60.0f;  // vertical, degrees
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
   Color clearColor{0.19f, 0.30f, 0.47f, 1.0f};
   ClearFlags clearFlags = ClearFlags::SolidColor;
+  Color clearColorTop{0.19f, 0.30f, 0.47f, 1.0f};
+  float gradientShare = 0.5f;
   float depth = 0;                       // lower draws first
   RenderTexture* targetTexture = nullptr;  // null: the screen
   uint32_t cullingMask = 0xffffffffu;    // bit per scene-object layer

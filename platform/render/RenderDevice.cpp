@@ -237,6 +237,22 @@ void RenderDevice::Clear(Color c) {
   SDL_RenderClear(_renderer);
 }
 
+void RenderDevice::ClearGradient(Color top, Color bottom, float share) {
+  const int h = _targetH, w = _targetW;
+  const int span = std::clamp(static_cast<int>(static_cast<float>(h) * share), 0, h);
+  // A band every few pixels: finer than the eye sees in a sky.
+  const int bands = std::clamp(span / 4, 1, 256);
+  for (int i = 0; i < bands; ++i) {
+    const int y0 = span * i / bands, y1 = span * (i + 1) / bands;
+    Color c = Color::Lerp(top, bottom, (static_cast<float>(i) + 0.5f) / static_cast<float>(bands));
+    c.a = 1;
+    FillRect({0, y0, w, y1 - y0}, c);
+  }
+  Color b = bottom;
+  b.a = 1;
+  FillRect({0, span, w, h - span}, b);
+}
+
 void RenderDevice::FillRect(const PixelRect& r, Color c) {
   if (r.w <= 0 || r.h <= 0) return;
   auto b = [](float v) { return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f); };

@@ -72,6 +72,9 @@ class RenderDevice {
   int targetHeight() const { return _targetH; }
 
   void Clear(Color c);
+  // Clears to `top` at the top row easing into `bottom` over the top `share`
+  // of the target, `bottom` below; drawn as opaque bands, as cheap as a clear.
+  void ClearGradient(Color top, Color bottom, float share);
   // A rectangle of one colour, in target pixels (top-left origin); blended
   // unless the colour is opaque.
   void FillRect(const PixelRect& r, Color c);

@@ -374,6 +374,7 @@ void RenderSystem::DrawCamera(Camera& cam) {
   RenderDevice& d = *_device;
   d.SetTarget(cam.targetTexture);
   if (cam.clearFlags == Camera::ClearFlags::SolidColor) d.Clear(cam.clearColor);
+  if (cam.clearFlags == Camera::ClearFlags::Gradient) d.ClearGradient(cam.clearColorTop, cam.clearColor, cam.gradientShare);
   Queue& q = *_queue;
   q.device = &d;
   q.Begin(cam, d.targetWidth(), d.targetHeight());

@@ -166,3 +166,20 @@ TEST_F(Drawing, DebugLinesShowForOneFrame) {
 }
 
 }  // namespace qm::test
+
+namespace qm::test {
+
+TEST_F(Drawing, AGradientClearEasesFromTheTopColourIntoTheBottomOne) {
+  Camera& cam = MakeCamera(Blue);
+  cam.clearFlags = Camera::ClearFlags::Gradient;
+  cam.clearColorTop = Red;
+  cam.gradientShare = 0.5f;
+  Rgba top = Pixel(W / 2, 0), middle = Pixel(W / 2, H / 4), below = Pixel(W / 2, H * 3 / 4);
+  EXPECT_GT(top.r, 240);
+  EXPECT_LT(top.b, 15);
+  EXPECT_NEAR(middle.r, 128, 12);
+  EXPECT_NEAR(middle.b, 128, 12);
+  EXPECT_TRUE(Near(below, Blue, 2));
+}
+
+}  // namespace qm::test

@@ -195,7 +195,7 @@ DataDocument LooksDoc(const std::string& text) { return DataDocument::FromText(t
 
 const char* kLook = R"({"name": "%s", "from": %s, "skyTop": "#000000", "skyHorizon": "#ffffff",
   "fog": {"start": 10, "end": 50, "maximum": 0.5}, "rock": "#ffffff", "roof": "#ffffff",
-  "backdrop": "#ffffff", "ridge": "hills", "ridgeNear": "#000000", "ridgeFar": "#000000"})";
+  "backdrop": "#ffffff", "water": "#ffffff", "ridge": "hills", "ridgeNear": "#000000", "ridgeFar": "#000000"})";
 
 std::string Look(const std::string& name, const std::string& from) {
   char buf[1024];

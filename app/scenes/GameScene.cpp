@@ -199,6 +199,7 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   player.ragdollBodies = visual.limbs;
   player.settings = &settings;
   player.whooshSound = sounds.whoosh;
+  player.releaseSound = sounds.release;
   player.gruntSound = sounds.grunt;
   player.attachments = visual.attachments;
   player.zappedMaterial = zapped;

@@ -1,5 +1,7 @@
 #include "app/scenes/SceneParts.h"
 
+#include "app/scenes/MusicScore.h"
+
 #include <cmath>
 
 #include "game/flow/GameController.h"
@@ -123,13 +125,26 @@ GameSounds& BuildSounds(Scene& scene, SceneAssets& assets) {
   SceneObject& holder = scene.CreateObject("Sounds");
   GameSounds* sounds = &assets.sounds;
   auto make = [&](const char* name) {
-    assets.clips.push_back(AudioSynth::Make(name, ToneFrom(data[name])));
+    // One tone, or layers of tones each from its own moment.
+    const DataNode sound = data[name];
+    if (sound.has("layers")) {
+      sound.AllowOnly({"layers"});
+      std::vector<AudioSynth::Note> layers;
+      sound["layers"].RequireSize(1, 16);
+      sound["layers"].ForEach([&](const DataNode& layer, size_t) {
+        layers.push_back({layer.has("at") ? layer.FloatIn("at", 0, 5) : 0.0f, ToneFrom(layer)});
+      });
+      assets.clips.push_back(AudioSynth::Sequence(name, layers, 0, static_cast<uint32_t>(assets.clips.size() + 3)));
+    } else {
+      assets.clips.push_back(AudioSynth::Make(name, ToneFrom(sound)));
+    }
     SceneObject& o = scene.CreateObject(name, &holder.transform());
     auto& src = o.AddComponent<AudioSource>();
     src.clip = assets.clips.back().get();
     return &src;
   };
   sounds->whoosh = make("whoosh");
+  sounds->release = make("release");
   sounds->hit = make("hit");
   sounds->zap = make("zap");
   sounds->grunt = make("grunt");
@@ -141,27 +156,9 @@ GameSounds& BuildSounds(Scene& scene, SceneAssets& assets) {
   sounds->chest = make("chest");
   sounds->finishLine = make("finishLine");
 
-  DataNode music = data["music"];
-  std::vector<AudioSynth::Note> notes;
-  // The loop is synthesised whole at start-up: its length and notes are bounded.
-  const float musicLength = music.FloatIn("length", 0.1f, 600.0f);
-  music["notes"].RequireSize(0, 20000);
-  music["notes"].ForEach([&](const DataNode& n, size_t) {
-    if (n.size() != 3) n.Fail("a note is [start seconds, midi note, duration seconds]");
-    AudioSynth::Note note;
-    note.start = n[0].asFloat();
-    if (note.start < 0 || note.start > musicLength) n[0].Fail("a note starts within the music's length");
-    note.tone.wave = AudioSynth::Wave::Triangle;
-    const int midi = n[1].asInt();
-    if (midi < 0 || midi > 127) n[1].Fail("a note is a MIDI note number in [0, 127]");
-    note.tone.startHz = note.tone.endHz = AudioSynth::Midi(midi);
-    note.tone.duration = n[2].asFloat();
-    if (!(note.tone.duration > 0 && note.tone.duration <= 10)) n[2].Fail("a note lasts more than 0 and at most 10 seconds");
-    note.tone.volume = music.FloatIn("volume", 0, 1);
-    note.tone.decay = note.tone.duration * 0.6f;
-    notes.push_back(note);
-  });
-  assets.clips.push_back(AudioSynth::Sequence("music", notes, musicLength));
+  // The music is composed and synthesised whole at start-up, as one loop.
+  MusicScore score = MusicScore::Compose(data["music"]);
+  assets.clips.push_back(AudioSynth::Sequence("music", score.notes, score.length, 5, /*wrap*/ true));
   SceneObject& m = scene.CreateObject("Music", &holder.transform());
   auto& src = m.AddComponent<AudioSource>();
   src.clip = assets.clips.back().get();

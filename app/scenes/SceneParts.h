@@ -36,7 +36,8 @@ class TouchCatcher;
 class CourseScenery;
 
 struct GameSounds {
-  AudioSource* whoosh = nullptr;
+  AudioSource* whoosh = nullptr;   // the rope fired
+  AudioSource* release = nullptr;  // the rope let go
   AudioSource* hit = nullptr;
   AudioSource* zap = nullptr;
   AudioSource* grunt = nullptr;

@@ -210,6 +210,7 @@ Routine PlayerController2D::ExpireRope() {
   if (game) game->SetTutorialRopeEngaged(false);
   _stretching = 0;
   SetRopeVisible(false);
+  if (joint && !_isPlayerDead && game) game->PlaySoundFx(releaseSound);
   DestroyJoint();
   _ropeTriggered = false;
 }

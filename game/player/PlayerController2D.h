@@ -52,6 +52,7 @@ class PlayerController2D : public Component {
   std::vector<RagdollLimb*> ragdollBodies;
   SavedSettings* settings = nullptr;
   AudioSource* whooshSound = nullptr;
+  AudioSource* releaseSound = nullptr;  // played when a held rope is let go
   AudioSource* gruntSound = nullptr;
   PlayerAttachments* attachments = nullptr;
   std::shared_ptr<Material> zappedMaterial;

@@ -25,14 +25,25 @@ void Render(const AudioSynth::Tone& t, float* out, size_t count, uint32_t seed) 
   Noise noise(seed);
   float phase = 0, lp = 0;
   const float fade = 0.004f;  // no clicks at the end
-  for (size_t i = 0; i < count; ++i) {
-    float time = static_cast<float>(i) / sr;
-    if (time >= t.duration) break;
-    float k = t.duration > 0 ? time / t.duration : 0;
-    float f0 = std::max(1.0f, t.startHz), f1 = std::max(1.0f, t.endHz);
-    float freq = f0 * std::pow(f1 / f0, k);
-    if (t.vibratoDepth > 0) freq *= 1.0f + t.vibratoDepth * std::sin(2 * Mathf::PI * t.vibratoHz * time);
-    phase += freq / sr;
+  const size_t n = std::min(count, static_cast<size_t>(std::max(0.0f, t.duration) * sr));
+  // Pitch and envelope move by a constant factor a sample: no pow or exp per sample.
+  const float f0 = std::max(1.0f, t.startHz), f1 = std::max(1.0f, t.endHz);
+  const double sweep = n > 0 ? std::pow(static_cast<double>(f1 / f0), 1.0 / static_cast<double>(n)) : 1.0;
+  const float fall = std::exp(-1.0f / (sr * std::max(1e-4f, t.decay)));
+  const size_t attackSamples = static_cast<size_t>(std::max(0.0f, t.attack) * sr);
+  const float noiseShare = t.wave == AudioSynth::Wave::Noise ? 1.0f : Mathf::Clamp01(t.noise);
+  // The low-passed noise is quieter than white noise: lift it back up.
+  const float lift = 1.0f + 1.0f / std::max(0.05f, t.noiseCutoff) * 0.35f;
+  const float cutoff = Mathf::Clamp01(t.noiseCutoff);
+  double freq = f0;
+  float decayEnv = 1.0f;
+  const float vibratoStep = 2 * Mathf::PI * t.vibratoHz / sr;
+  for (size_t i = 0; i < n; ++i) {
+    const float time = static_cast<float>(i) / sr;
+    float f = static_cast<float>(freq);
+    freq *= sweep;
+    if (t.vibratoDepth > 0) f *= 1.0f + t.vibratoDepth * std::sin(vibratoStep * static_cast<float>(i));
+    phase += f / sr;
     phase -= std::floor(phase);
     float osc = 0;
     switch (t.wave) {
@@ -42,14 +53,19 @@ void Render(const AudioSynth::Tone& t, float* out, size_t count, uint32_t seed) 
       case AudioSynth::Wave::Saw: osc = 2 * phase - 1; break;
       case AudioSynth::Wave::Noise: osc = 0; break;
     }
-    float n = noise.Next();
-    lp += Mathf::Clamp01(t.noiseCutoff) * (n - lp);
-    float noiseShare = t.wave == AudioSynth::Wave::Noise ? 1.0f : Mathf::Clamp01(t.noise);
-    // The low-passed noise is quieter than white noise: lift it back up.
-    float x = osc * (1 - noiseShare) + lp * noiseShare * (1.0f + 1.0f / std::max(0.05f, t.noiseCutoff) * 0.35f);
-    float env = time < t.attack ? time / std::max(1e-4f, t.attack)
-                                : std::exp(-(time - t.attack) / std::max(1e-4f, t.decay));
-    float tail = t.duration - time;
+    float x = osc * (1 - noiseShare);
+    if (noiseShare > 0) {
+      lp += cutoff * (noise.Next() - lp);
+      x += lp * noiseShare * lift;
+    }
+    float env;
+    if (i < attackSamples) {
+      env = static_cast<float>(i) / static_cast<float>(attackSamples);
+    } else {
+      env = decayEnv;
+      decayEnv *= fall;
+    }
+    const float tail = t.duration - time;
     if (tail < fade) env *= tail / fade;
     out[i] += x * env * t.volume;
   }
@@ -64,18 +80,25 @@ std::unique_ptr<AudioClip> AudioSynth::Make(std::string name, const Tone& tone, 
 }
 
 std::unique_ptr<AudioClip> AudioSynth::Sequence(std::string name, const std::vector<Note>& notes, float length,
-                                                uint32_t seed) {
+                                                uint32_t seed, bool wrap) {
   float end = length;
   if (end <= 0)
     for (const Note& n : notes) end = std::max(end, n.start + n.tone.duration);
   size_t count = static_cast<size_t>(std::ceil(std::max(0.0f, end) * AudioClip::SampleRate));
-  std::vector<float> samples(count, 0.0f);
+  // A loop keeps the tails that run past its end and lays them over its start.
+  float overhang = 0;
+  if (wrap)
+    for (const Note& n : notes) overhang = std::max(overhang, n.start + n.tone.duration - end);
+  const size_t extra = static_cast<size_t>(std::ceil(std::max(0.0f, overhang) * AudioClip::SampleRate));
+  std::vector<float> samples(count + extra, 0.0f);
   uint32_t s = seed;
   for (const Note& n : notes) {
     size_t at = static_cast<size_t>(std::max(0.0f, n.start) * AudioClip::SampleRate);
-    if (at >= count) continue;
-    Render(n.tone, samples.data() + at, count - at, s++ * 2654435761u + 1);
+    if (at >= samples.size()) continue;
+    Render(n.tone, samples.data() + at, samples.size() - at, s++ * 2654435761u + 1);
   }
+  for (size_t i = 0; i < extra && count > 0; ++i) samples[i % count] += samples[count + i];
+  samples.resize(count);
   float peak = 0;
   for (float v : samples) peak = std::max(peak, std::fabs(v));
   if (peak > 0.95f)

@@ -33,8 +33,10 @@ class AudioSynth {
 
   static std::unique_ptr<AudioClip> Make(std::string name, const Tone& tone, uint32_t seed = 1);
   // Notes mixed into one clip of `length` seconds (0: up to the last note's end).
+  // With `wrap`, what rings on past the end is laid over the start, so the
+  // clip loops without a seam.
   static std::unique_ptr<AudioClip> Sequence(std::string name, const std::vector<Note>& notes, float length = 0,
-                                             uint32_t seed = 1);
+                                             uint32_t seed = 1, bool wrap = false);
   // Equal-tempered pitch of a MIDI note number (69 = A4 = 440 Hz).
   static float Midi(int note);
 };

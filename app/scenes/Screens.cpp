@@ -337,6 +337,7 @@ class ScreensBuilder {
     ui.bestDistanceText = &In<Text>("GameOverPanel", "BestDistanceText");
     ui.finalDistance = &In<Text>("GameOverPanel", "FinalDistance");
     ui.gameOverReason = &In<Text>("GameOverPanel", "GameOverReason");
+    ui.newBestBadge = &In<Text>("GameOverPanel", "NewBestBadge");
     ui.diamondsThisGame = &In<Text>("GameOverPanel", "DiamondsThisGame");
     ui.noDiamondsThisGame = &ObjIn("GameOverPanel", "NoDiamondsThisGame");
     ui.diamondsThisFailedMission = &In<Text>("MissionFailedPanel", "DiamondsThisFailedMission");
@@ -743,10 +744,10 @@ class ScreensBuilder {
     shop.earn250CostumeButtonAnimator = &AddShake(ObjIn("ShopPanel", "EarnOutfitDiamondsButton"), amp, len, wobble);
     shop.earn250BackpackButtonAnimator = &AddShake(ObjIn("ShopPanel", "EarnBackpackDiamondsButton"), amp, len, wobble);
     for (SceneObject* tile : _tileShakes) AddShake(*tile, amp, len, wobble);
-    // Buttons that ask for a tap whenever they show: the chest on offer and
-    // the prizes to claim.
+    // What keeps pulsing whenever it shows: the chest on offer, the prizes to
+    // claim, and a new best.
     for (auto [panel, widget] : {std::pair{"ChestPanel", "ChestButton"}, {"RewardPanel", "ClaimOutfitButton"},
-                                 {"MissionBundlePanel", "ClaimBundleButton"}}) {
+                                 {"MissionBundlePanel", "ClaimBundleButton"}, {"GameOverPanel", "NewBestBadge"}}) {
       SceneObject& o = ObjIn(panel, widget);
       auto* anim = o.GetComponent<AnimationController>();
       if (!anim) anim = &o.AddComponent<AnimationController>();

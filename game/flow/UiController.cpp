@@ -129,6 +129,10 @@ void UiController::Update() {
     case UiScreen::GameOver: {
       const float bestDistance = best ? best->bestDistance : 0.0f;
       Write(bestDistanceText, BestText(bestDistance));
+      // A record beaten this run has its moment on the panel.
+      const bool newBest = best && best->IsBested();
+      ShowLabel(newBestBadge, newBest);
+      ShowLabel(bestDistanceText, !newBest);
       Write(balanceText, GroupedText(d + balance));
       const float shown =
           best && best->IsBested() ? bestDistance : game->distanceScale * game->DistanceTraveled();

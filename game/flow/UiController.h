@@ -31,6 +31,7 @@ class UiController : public Component {
   Text* bestDistanceText = nullptr;
   Text* finalDistance = nullptr;
   Text* gameOverReason = nullptr;  // "DROWNED" or "ELECTROCUTED"
+  Text* newBestBadge = nullptr;    // shown instead of the best line when the run beat it
   Text* diamondsThisGame = nullptr;
   SceneObject* noDiamondsThisGame = nullptr;
   Text* diamondsThisFailedMission = nullptr;

@@ -17,6 +17,7 @@ struct Wave {
 constexpr Wave kWaves[] = {{0.45f, 0.18f, 1.6f, 1.0f}, {0.9f, -0.35f, 2.3f, 0.45f}, {1.7f, 0.6f, 3.1f, 0.2f}};
 
 // Shades (times the water colour) on the surface and down the front face.
+constexpr float kRowGrowth = 2.2f;
 constexpr float kNear = 0.72f, kFar = 1.0f, kCrest = 0.5f, kFaceTop = 0.78f, kFaceBottom = 0.18f;
 
 }  // namespace
@@ -31,7 +32,11 @@ void WaterSurface::Build(Mesh& mesh, const Shape& s) {
   for (int r = 0; r <= rows; ++r)
     for (int c = 0; c <= cols; ++c) {
       float x = -half + s.width * static_cast<float>(c) / static_cast<float>(cols);
-      float z = s.front + (s.back - s.front) * static_cast<float>(r) / static_cast<float>(rows);
+      // Rows thin at the front and wider towards the back: drawn back to
+      // front, whatever crosses the surface near the course is covered by
+      // the rows in front of it.
+      const float share = std::pow(static_cast<float>(r) / static_cast<float>(rows), kRowGrowth);
+      float z = s.front + (s.back - s.front) * share;
       mesh.vertices.push_back({x, s.surfaceY, z});
       mesh.colors.push_back(Color::white());
     }
@@ -77,7 +82,7 @@ void WaterSurface::LateUpdate() {
   auto& v = mesh->vertices;
   auto& col = mesh->colors;
   for (int r = 0; r <= rows; ++r) {
-    const float depthShare = static_cast<float>(r) / static_cast<float>(rows);
+    const float depthShare = std::pow(static_cast<float>(r) / static_cast<float>(rows), kRowGrowth);
     const float base = kNear + (kFar - kNear) * depthShare;
     for (int c = 0; c <= cols; ++c) {
       const size_t i = static_cast<size_t>(r * (cols + 1) + c);

@@ -123,11 +123,24 @@ TEST_F(HudTest, AfterBeatingTheRecordTheGameOverPanelShowsTheNewRecord) {
   marker.OnPlayerReachDistance(560, 0, 0.2f);        // passed: 112 m
   ASSERT_TRUE(marker.IsBested());
   ui->best = &marker;
+  ui->newBestBadge = &Label("NewBest");
   ui->ShowScreen(UiController::UiScreen::GameOver);
   Frames(1);
   EXPECT_EQ(ui->distanceText->text, "112m");
   EXPECT_EQ(ui->finalDistance->text, "112");
   EXPECT_EQ(ui->bestDistanceText->text, "BEST: 112");
+  // The moment: the badge instead of the best line.
+  EXPECT_TRUE(ui->newBestBadge->gameObject().activeSelf());
+  EXPECT_FALSE(ui->bestDistanceText->gameObject().activeSelf());
+
+  // A run short of the record shows the best line and no badge.
+  marker.ResetIndicator(true);
+  marker.OnPlayerReachDistance(100, 0, 0.2f);  // 20 m
+  ASSERT_FALSE(marker.IsBested());
+  ui->ShowScreen(UiController::UiScreen::GameOver);
+  Frames(1);
+  EXPECT_FALSE(ui->newBestBadge->gameObject().activeSelf());
+  EXPECT_TRUE(ui->bestDistanceText->gameObject().activeSelf());
 }
 
 TEST_F(HudTest, InterfaceSoundsShareOneSourceAndRespectTheSoundSwitch) {

@@ -63,8 +63,10 @@ class ScreenShapesTest : public FlowFixture {
       o->SetActive(std::string(p) == panel);
       if (auto* g = o->GetComponent<CanvasGroup>()) g->alpha = 1;
     }
-    // The run's diamonds or the line saying there were none: one or the other.
-    for (const char* alternate : {"NoDiamondsThisGame", "NoDiamondsThisFailedMission", "NoDiamondsThisSuccessfulMission"})
+    // The run's diamonds or the line saying there were none, the best line or
+    // the new best: one or the other.
+    for (const char* alternate :
+         {"NoDiamondsThisGame", "NoDiamondsThisFailedMission", "NoDiamondsThisSuccessfulMission", "NewBestBadge"})
       if (SceneObject* o = scene->FindIncludingInactive(alternate)) o->SetActive(false);
   }
 

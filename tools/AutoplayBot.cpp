@@ -48,6 +48,15 @@ AutoplayBot& AutoplayBot::Install(Engine& engine, GameController& game, PlayerCo
   bot.waterY = waterY;
   if (const char* n = std::getenv("QM_AUTOPLAY_RUNS")) bot.stopAfterRuns = std::max(0, std::atoi(n));
   bot._trace = std::getenv("QM_AUTOPLAY_TRACE") != nullptr;
+  if (const char* r = std::getenv("QM_AUTOPLAY_RHYTHM")) {
+    float h = 0, l = 0;
+    if (std::sscanf(r, "%f,%f", &h, &l) == 2 && h > 0 && l > 0 && h <= 60 && l <= 60) {
+      bot.rhythmHold = h;
+      bot.rhythmRelease = l;
+    } else {
+      EngineLog::Error(Str("QM_AUTOPLAY_RHYTHM needs HOLD,RELEASE in seconds (0 to 60), not '", r, "'"));
+    }
+  }
   if (const char* m = std::getenv("QM_AUTOPLAY_MISSION")) {
     const std::string mode = m;
     if (mode == "easy") bot.missionButton = "EasyMissionButton";
@@ -173,6 +182,12 @@ bool AutoplayBot::TapMenu() {
 }
 
 void AutoplayBot::Fly() {
+  if (rhythmHold > 0) {
+    // The run started with a press: that press is the first hold.
+    const float t = std::fmod(Time::time() - _rhythmEpoch, rhythmHold + rhythmRelease);
+    SetHeld(t < rhythmHold);
+    return;
+  }
   if (!_feelRead) {
     PilotFeel& f = _pilot.feel;
     f.step = Time::fixedDeltaTime();
@@ -316,6 +331,7 @@ void AutoplayBot::NoteBlocksPassed() {
 
 void AutoplayBot::OnRunStarted() {
   _seenThisRun.clear();
+  _rhythmEpoch = Time::time();
   Sample s = TakeSample();
   s.run = static_cast<int>(_runs.size());
   _samples.push_back(s);

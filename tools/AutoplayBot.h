@@ -57,6 +57,9 @@ class AutoplayBot : public SceneSystem {
   // through the missions menu instead of the endless game ("all": the three
   // in turn); empty: endless.
   std::string missionButton;
+  // A blind player instead of the planner (QM_AUTOPLAY_RHYTHM="HOLD,RELEASE"
+  // in seconds): hold and let go in a fixed rhythm from the start of each run.
+  float rhythmHold = 0, rhythmRelease = 0;
 
   // Adds the bot to the engine's scene and its figures to the summary.
   static AutoplayBot& Install(Engine& engine, GameController& game, PlayerController2D& player, float waterY);
@@ -86,6 +89,7 @@ class AutoplayBot : public SceneSystem {
   SwingPilot _pilot;
   bool _feelRead = false;
   bool _trace = false;
+  float _rhythmEpoch = 0;
   bool _havePrediction = false;
   SwingPilot::Sim _predicted;
   double _predictedAt = 0;

@@ -41,6 +41,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Application.h"
 #include "platform/core/DataFile.h"
+#include "platform/core/Interpolation.h"
 #include "platform/core/EngineLog.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Body2D.h"
@@ -267,6 +268,12 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   CameraRig rig = BuildCameraRig(scene, &tracker, visual.torso->transform().position());
   game.dolly = rig.dolly;
   BuildScenery(scene, assets, centre.transform(), *rig.camera, game.distanceScale);
+  // Drawn between fixed steps: the character (its body stays where the
+  // physics has it, its children are drawn along), the camera rig, and the
+  // point its followers track.
+  playerObj.AddComponent<Interpolated>().childrenOnly = true;
+  rig.root->AddComponent<Interpolated>();
+  centre.AddComponent<Interpolated>();
   Rope& rope = BuildRope(scene);
   player.rope = &rope;
   rope.hitSound = sounds.hit;

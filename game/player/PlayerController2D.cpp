@@ -16,6 +16,7 @@
 #include "game/progress/SavedSettings.h"
 #include "platform/anim/AnimationController.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Interpolation.h"
 #include "platform/core/EngineLog.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -216,6 +217,8 @@ Routine PlayerController2D::ExpireRope() {
 }
 
 void PlayerController2D::ResetPlayer() {
+  // Back at the start: drawn there at once, not swept back along the course.
+  if (auto* smooth = GetComponent<Interpolated>()) smooth->Teleported();
   // A reset in the middle of the zap (the run left with back) ends the zap:
   // its end would otherwise throw the ragdoll and report a death later.
   if (_zapped) {

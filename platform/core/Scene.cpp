@@ -273,22 +273,26 @@ void Scene::RunPhase(Phase p) {
 
 void Scene::RunFixedStep() {
   DispatchScope scope(*this);
+  for (auto& s : _systems) s->OnBeforeSimulation();
   Time::EnterFixedStep();
   RunStarts();
   RunPhase(Phase::FixedUpdate);
   if (_scheduler.phase() == StepScheduler::Phase::FixedStep) _scheduler.Pass();
   StepEngineRoutines(RoutineWait::NextStep);
   for (auto& s : _systems) s->OnPhysicsStep();
+  for (auto& s : _systems) s->OnFixedStepEnd();
   Time::ExitFixedStep();
 }
 
 void Scene::Frame(double realSeconds) {
   _inFrame = true;
   Time::BeginFrame(realSeconds);
+  for (auto& s : _systems) s->OnBeforeSimulation();
   for (auto& s : _systems) s->OnPumpEvents();
   RunStarts();
   while (Time::NextFixedStepDue()) RunFixedStep();
   RunStarts();
+  for (auto& s : _systems) s->OnAfterSimulation();
   RunPhase(Phase::Update);
   if (_scheduler.phase() == StepScheduler::Phase::Frame) _scheduler.Pass();
   StepEngineRoutines(RoutineWait::NextFrame);

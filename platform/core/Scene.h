@@ -27,6 +27,14 @@ class SceneSystem {
   virtual void OnPumpEvents() {}
   // Inside each fixed step, after FixedUpdate and the scheduler's pass.
   virtual void OnPhysicsStep() {}
+  // At the end of each fixed step, after every system's physics.
+  virtual void OnFixedStepEnd() {}
+  // Before anything of the simulation runs: at the start of each frame and of
+  // each fixed step (the state is the simulation's own from here).
+  virtual void OnBeforeSimulation() {}
+  // After the frame's fixed steps, before Update (what is drawn may differ
+  // from the simulation's state from here to the next OnBeforeSimulation).
+  virtual void OnAfterSimulation() {}
   virtual void OnAnimate() {}
   virtual void OnRender() {}
   virtual void OnPresent() {}

@@ -72,7 +72,7 @@ bool SetUpPlatform(Engine& engine, std::string& error) {
     // the game reads back what was drawn.
     render.drawEveryFrame = false;
   }
-  engine.SetScreenshotter([&render](const std::string& path) { return render.Screenshot(path); });
+  engine.SetScreenshotter([&render](const std::string& path) { return render.ScreenshotLater(path); });
   AudioSystem& audio = AudioSystem::Ensure(scene);
   if (!engine.headless()) {
     std::string audioError;

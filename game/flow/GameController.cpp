@@ -518,7 +518,8 @@ Routine GameController::CaptureScreenshot() {
   co_await EndOfFrame{};
   if (RenderSystem* r = RenderSystem::Find(scene())) {
     const std::string path = Application::dataPath() + "/" + kScreenshotFile;
-    if (r->Screenshot(path, 4.0f)) EngineLog::Info("Screenshot saved: " + path);
+    // Read back now; scaled up and written off the frame.
+    r->ScreenshotLater(path, 4.0f);
   }
   StartRoutine(ReinstateUi());
   co_await EndOfFrame{};

@@ -177,12 +177,21 @@ void Engine::OpenOutputs() {
     }
     rs.drawEveryFrame = false;
   }
+  // Pictures are written off the frame; each one's outcome comes back here.
+  rs.onScreenshotDone = [this](const std::string& path, bool ok, const std::string& error) {
+    if (ok) {
+      EngineLog::Info("Screenshot written: " + path);
+    } else {
+      EngineLog::Error("Screenshot failed: " + path + (error.empty() ? "" : ": " + error));
+      _screenshotFailed = true;
+    }
+  };
   UiSystem::Ensure(*_scene);
   AudioSystem& audio = AudioSystem::Ensure(*_scene);
   if (!_options.headless && !audio.Open(error)) EngineLog::Warning(error + "; playing without sound");
   SetScreenshotter([this](const std::string& path) {
     RenderSystem* r = RenderSystem::Find(*_scene);
-    return r && r->Screenshot(path);
+    return r && r->ScreenshotLater(path);
   });
 }
 
@@ -235,11 +244,9 @@ bool Engine::TakeScreenshot(const std::string& path) {
     EngineLog::Warning("No renderer to take a screenshot for " + path);
     return false;
   }
+  // Written off the frame: the outcome is reported when it is known.
   bool ok = _screenshotter(path);
-  if (ok)
-    EngineLog::Info(Str("Screenshot written: ", path, " at game time ", Time::time()));
-  else
-    EngineLog::Error("Screenshot failed: " + path);
+  if (ok) EngineLog::Info(Str("Screenshot taken: ", path, " at game time ", Time::time()));
   return ok;
 }
 
@@ -293,6 +300,7 @@ int Engine::Run() {
         next = now;
     }
   }
+  if (RenderSystem* rs = RenderSystem::Find(*_scene)) rs->FinishScreenshots();
   for (const auto& r : _options.screenshots)
     if (!r.done) {
       EngineLog::Error(Str("Screenshot not taken: ", r.path, " was due at game time ", r.time,

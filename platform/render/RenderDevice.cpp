@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "platform/core/EngineLog.h"
+#include "platform/render/PngFile.h"
 #include "platform/render/RenderTexture.h"
 
 namespace qm {
@@ -309,28 +310,7 @@ bool RenderDevice::SavePNG(const std::string& path, float scale, std::string& er
     error = std::string("cannot read the frame back: ") + SDL_GetError();
     return false;
   }
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA8888);
-  if (!s) {
-    error = SDL_GetError();
-    return false;
-  }
-  SDL_Surface* out = s;
-  if (scale > 0 && scale != 1.0f) {
-    int sw = std::max(1, static_cast<int>(static_cast<float>(w) * scale + 0.5f));
-    int sh = std::max(1, static_cast<int>(static_cast<float>(h) * scale + 0.5f));
-    out = SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_RGBA8888);
-    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-    SDL_Rect dst{0, 0, sw, sh};
-    SDL_BlitScaled(s, nullptr, out, &dst);
-  }
-  // The frame is opaque: drop whatever alpha the blending left behind.
-  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(out, SDL_PIXELFORMAT_RGB24, 0);
-  bool ok = rgb && IMG_SavePNG(rgb, path.c_str()) == 0;
-  if (!ok) error = std::string("cannot write ") + path + ": " + SDL_GetError();
-  if (rgb) SDL_FreeSurface(rgb);
-  if (out != s) SDL_FreeSurface(out);
-  SDL_FreeSurface(s);
-  return ok;
+  return WriteFramePng(path, w, h, px, scale, error);
 }
 
 void RenderDevice::Present() {

@@ -294,7 +294,10 @@ class RenderSystem::Queue final : public RenderQueue {
 };
 
 RenderSystem::RenderSystem() : _queue(std::make_unique<Queue>()) {}
-RenderSystem::~RenderSystem() = default;
+RenderSystem::~RenderSystem() {
+  // The pictures asked for are written before the device goes.
+  FinishScreenshots();
+}
 
 RenderSystem& RenderSystem::Ensure(Scene& scene) {
   if (auto* rs = scene.GetSystem<RenderSystem>()) return *rs;
@@ -495,6 +498,37 @@ bool RenderSystem::Screenshot(const std::string& path, float scale, Camera* only
   }
   if (!ok) EngineLog::Error(error);
   return ok;
+}
+
+bool RenderSystem::ScreenshotLater(const std::string& path, float scale) {
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  if (!Capture(pixels, w, h)) {
+    Report({path, false, "cannot read the frame back"});
+    return false;
+  }
+  if (!_writer) _writer = std::make_unique<ScreenshotWriter>();
+  _writer->Enqueue(path, std::move(pixels), w, h, scale);
+  return true;
+}
+
+void RenderSystem::Report(const ScreenshotWriter::Done& d) {
+  if (onScreenshotDone) {
+    onScreenshotDone(d.path, d.ok, d.error);
+    return;
+  }
+  if (d.ok)
+    EngineLog::Info("Screenshot written: " + d.path);
+  else
+    EngineLog::Error("Screenshot failed: " + d.path + (d.error.empty() ? "" : ": " + d.error));
+}
+
+void RenderSystem::FinishScreenshots() {
+  if (_writer) _writer->Finish([this](const ScreenshotWriter::Done& d) { Report(d); });
+}
+
+void RenderSystem::OnFrameEnd() {
+  if (_writer) _writer->Collect([this](const ScreenshotWriter::Done& d) { Report(d); });
 }
 
 void RenderSystem::OnPumpEvents() {

@@ -8,6 +8,7 @@
 // Drawing never changes game state: headless runs skip it on frames nobody
 // looks at, and screenshots draw the current state on demand.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/core/Scene.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RenderQueue.h"
+#include "platform/render/ScreenshotWriter.h"
 
 struct SDL_Window;
 
@@ -53,6 +55,15 @@ class RenderSystem : public SceneSystem {
   // Draws the current state and writes it as a PNG (scaled by `scale`). With
   // a camera, only that camera's picture (no overlays).
   bool Screenshot(const std::string& path, float scale = 1.0f, Camera* onlyCamera = nullptr);
+  // The same, with only the drawing and the read-back on this thread: the
+  // picture is scaled, encoded and written by a worker. False when nothing
+  // could be read back; the outcome comes to onScreenshotDone later.
+  bool ScreenshotLater(const std::string& path, float scale = 1.0f);
+  // Told of every picture written or failed (on the game thread, at the end
+  // of a frame); by default the outcome is logged.
+  std::function<void(const std::string& path, bool ok, const std::string& error)> onScreenshotDone;
+  // Waits for the pictures still being written and reports them.
+  void FinishScreenshots();
   // Draws the current state and returns its pixels (0xRRGGBBAA, top row first).
   bool Capture(std::vector<uint32_t>& pixels, int& width, int& height);
 
@@ -78,6 +89,7 @@ class RenderSystem : public SceneSystem {
   void OnPumpEvents() override;
   void OnRender() override;
   void OnPresent() override;
+  void OnFrameEnd() override;
 
  private:
   class Queue;
@@ -87,7 +99,9 @@ class RenderSystem : public SceneSystem {
   void DrawDebugLines();
   void SyncScreenSize();
 
+  void Report(const ScreenshotWriter::Done& d);
   std::unique_ptr<RenderDevice> _device;
+  std::unique_ptr<ScreenshotWriter> _writer;
   std::unique_ptr<Queue> _queue;
   std::vector<Renderer*> _renderers;
   std::vector<Camera*> _cameras;

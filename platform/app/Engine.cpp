@@ -252,12 +252,23 @@ bool Engine::TakeScreenshot(const std::string& path) {
 
 void Engine::WriteTrace() {
   uint64_t h = 1469598103934665603ULL;
+  // Each object's placement is hashed again only when it may have changed
+  // (its transform's stamp moved); otherwise the last hash stands in.
+  size_t i = 0;
   _scene->ForEachObject([&](SceneObject& o) {
     if (!o.activeInHierarchy()) return;
-    Vector3 p = o.transform().position();
-    Quaternion q = o.transform().rotation();
-    Mix(h, &p, sizeof p);
-    Mix(h, &q, sizeof q);
+    if (i >= _traceCache.size()) _traceCache.resize(i + 1);
+    TraceEntry& e = _traceCache[i++];
+    const uint64_t stamp = o.transform().changeStamp();
+    if (e.object != &o || e.stamp != stamp) {
+      Vector3 p = o.transform().position();
+      Quaternion q = o.transform().rotation();
+      uint64_t oh = 1469598103934665603ULL;
+      Mix(oh, &p, sizeof p);
+      Mix(oh, &q, sizeof q);
+      e = {&o, stamp, oh};
+    }
+    Mix(h, &e.hash, sizeof e.hash);
   });
   // The random source too: a draw that differs shows up even before it moves anything.
   Random::State rs = Random::GetState();

@@ -12,6 +12,8 @@
 
 namespace qm {
 
+class SceneObject;
+
 class Window;
 
 class Engine {
@@ -71,6 +73,11 @@ class Engine {
   std::vector<std::function<void()>> _atExit;
   std::function<bool(const std::string&)> _screenshotter;
   FILE* _trace = nullptr;
+  struct TraceEntry {
+    const SceneObject* object = nullptr;
+    uint64_t stamp = 0, hash = 0;
+  };
+  std::vector<TraceEntry> _traceCache;  // by position among the live objects
   int _exitCode = 0;
   bool _screenshotFailed = false;
 };

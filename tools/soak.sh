@@ -1,36 +1,84 @@
 #!/usr/bin/env bash
-# Soak: the autoplay bot plays N runs (500 by default) of the endless level in
-# one headless session. It must not crash; once warm the pools and the object
-# count stop growing and the heap stays flat. Prints the bot's report: the
-# distance distribution, how runs ended, how often each block was met, and
-# the pool and heap figures after the warm-up.
+# Soak: autoplay bots play RUNS runs (500 by default) of the endless level,
+# shared among JOBS headless sessions side by side (one a core by default),
+# each with its own seed and data folder. None may crash; in each, once warm,
+# the pools and the object count stop growing and the heap stays flat. Prints
+# one combined report: the distance distribution over every run, how runs
+# ended, and each session's pool and heap figures after its warm-up.
 #
-#   tools/soak.sh [RUNS] [extra quillmere flags...]
+#   tools/soak.sh [RUNS] [--jobs N] [--build DIR] [extra quillmere flags...]
+#
+# The game is built in Release into DIR (by default a folder outside the
+# checkout, so a read-only checkout soaks too).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-runs=${1:-500}
-shift || true
-tools/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=OFF >/dev/null
-cmake --build build/release --target quillmere
+src=$(cd "$(dirname "$0")/.." && pwd)
+runs=500
+if [ $# -gt 0 ] && [[ $1 =~ ^[0-9]+$ ]]; then runs=$1; shift; fi
+jobs=$(nproc)
+build="${TMPDIR:-/tmp}/quillmere-soak-build"
+extra=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --jobs) jobs=$2; shift 2 ;;
+    --build) build=$2; shift 2 ;;
+    *) extra+=("$1"); shift ;;
+  esac
+done
+[ "$jobs" -ge 1 ] || jobs=1
+[ "$jobs" -le "$runs" ] || jobs=$runs
+"$src/tools/install-deps.sh"
+cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" --target quillmere
+game="$build/quillmere"
 data=$(mktemp -d)
-out="$data/soak.out"
-echo "soak: $runs runs, data folder $data"
-# Generous: a run rarely lasts two minutes of game time.
+echo "soak: $runs runs in $jobs sessions, data folders under $data"
+start=$(date +%s)
+pids=()
+for j in $(seq 1 "$jobs"); do
+  share=$((runs / jobs + (j <= runs % jobs ? 1 : 0)))
+  mkdir -p "$data/$j"
+  # Generous: a run rarely lasts two minutes of game time.
+  QM_AUTOPLAY_RUNS=$share "$game" --headless --autoplay --seed "$j" --data-dir "$data/$j" \
+    --seconds $((share * 240)) "${extra[@]}" >"$data/$j/soak.out" 2>"$data/$j/soak.log" &
+  pids+=($!)
+done
 status=0
-QM_AUTOPLAY_RUNS=$runs build/release/quillmere --headless --autoplay --seed 1 --data-dir "$data" \
-  --seconds $((runs * 240)) "$@" >"$out" 2>"$data/soak.log" || status=$?
-if [ "$status" -ne 0 ]; then
-  echo "soak: the game exited with status $status; see $data/soak.log" >&2
-  exit 1
-fi
-grep '^summary ' "$out" | tail -1 >"$data/summary.json" || true
-grep -o 'soak: {.*}' "$data/soak.log" | tail -1 | sed 's/^soak: //' >"$data/report.json" || true
-if [ ! -s "$data/report.json" ]; then
-  echo "soak: the bot did not finish its runs (exit $status); see $data/soak.log" >&2
-  exit 1
-fi
-echo "soak: report ($data/report.json)"
-cat "$data/report.json"
-echo
-echo "soak: blocks met and every run are in $data/summary.json"
+for j in $(seq 1 "$jobs"); do
+  if ! wait "${pids[$((j - 1))]}"; then
+    echo "soak: session $j exited with an error; see $data/$j/soak.log" >&2
+    status=1
+  fi
+  if ! grep -q 'soak: {' "$data/$j/soak.log"; then
+    echo "soak: session $j did not finish its runs; see $data/$j/soak.log" >&2
+    status=1
+  fi
+done
+[ "$status" -eq 0 ] || exit 1
+elapsed=$(($(date +%s) - start))
+
+# Every run of every session: distance and how it ended.
+for j in $(seq 1 "$jobs"); do
+  grep '^summary ' "$data/$j/soak.out" | tail -1 >"$data/$j/summary.json"
+  grep -o '"block":"[^"]*","distance_m":[0-9.eE+-]*,"ended":"[^"]*"' "$data/$j/summary.json" |
+    sed 's/.*"distance_m":\([^,]*\),"ended":"\([^"]*\)"/\1 \2/'
+done >"$data/runs.txt"
+echo "soak: $(wc -l <"$data/runs.txt") runs in ${elapsed} s of wall time"
+sort -g "$data/runs.txt" | awk '
+  { d[NR] = $1; sum += $1; ended[$2]++ }
+  END {
+    if (NR == 0) exit
+    q = "p10 p25 median p75 p90 max"; split(q, names, " "); split("0.1 0.25 0.5 0.75 0.9 1.0", at, " ")
+    printf "distance (m):"
+    for (i = 1; i <= 6; i++) printf " %s %.1f", names[i], d[int(at[i] * (NR - 1)) + 1]
+    printf " mean %.1f\n", sum / NR
+    printf "ended:"; for (e in ended) printf " %s %d", e, ended[e]; printf "\n"
+  }'
+echo "after warm-up, per session (objects, pooled blocks, heap bytes first and last):"
+for j in $(seq 1 "$jobs"); do
+  grep -o 'soak: {.*}' "$data/$j/soak.log" | tail -1 | sed 's/^soak: //' >"$data/$j/report.json"
+  printf "  %d: objects %s, pooled %s, heap %s\n" "$j" \
+    "$(grep -o '"objects":{[^}]*}' "$data/$j/report.json" | head -1 | cut -d: -f2-)" \
+    "$(grep -o '"pooled_blocks":{[^}]*}' "$data/$j/report.json" | head -1 | cut -d: -f2-)" \
+    "$(grep -o '"heap_first_last":\[[^]]*\]' "$data/$j/report.json" | head -1 | cut -d: -f2-)"
+done
+echo "soak: every session's summary and log are in $data"

@@ -38,6 +38,8 @@ constexpr float kViewAhead = 45.0f;
 constexpr float kMenuPause = 1.0f;
 constexpr float kMenuGiveUp = 8.0f;
 constexpr int32_t kEscape = 27;  // SDLK_ESCAPE
+// Fixed steps a plan with no change of the finger near stands before the next.
+constexpr int kReplanEvery = 3;
 }  // namespace
 
 AutoplayBot& AutoplayBot::Install(Engine& engine, GameController& game, PlayerController2D& player, float waterY) {
@@ -212,7 +214,22 @@ void AutoplayBot::Fly() {
   BuildView(view);
   view.secondsOnRope = onRope ? Time::time() - _ropeSince : 0;
   LearnFrom(view);
-  SetHeld(_pilot.Decide(view));
+  // Planning is the costly part: plan again only once the world has moved (a
+  // fixed step since the last plan), and while the plan holds with no change
+  // of the finger due soon and the rope as it was, only every few steps.
+  const int64_t step = Time::fixedStepCount();
+  const int ropeState = view.onRope ? 2 : view.ropeOut ? 1 : 0;
+  bool plan = _plannedAtStep < 0 || step != _plannedAtStep;
+  if (plan && _plannedAtStep >= 0 && ropeState == _plannedRopeState && step - _plannedAtStep < kReplanEvery) {
+    const int due = _pilot.lastDelay();
+    if (due < 0 || due - static_cast<int>(step - _plannedAtStep) > kReplanEvery + _pilot.switchWithin) plan = false;
+  }
+  if (plan) {
+    _plannedHeld = _pilot.Decide(view);
+    _plannedAtStep = step;
+    _plannedRopeState = ropeState;
+  }
+  SetHeld(_plannedHeld);
   Remember(view);
   if (_trace)
     std::fprintf(stderr, "bot t=%.2f p=(%.2f,%.2f) v=(%.2f,%.2f) rope=%d out=%d L=%.2f held=%d plan=%d score=%.1f g=%zu h=%zu\n",
@@ -331,6 +348,7 @@ void AutoplayBot::NoteBlocksPassed() {
 
 void AutoplayBot::OnRunStarted() {
   _seenThisRun.clear();
+  _plannedAtStep = -1;
   _rhythmEpoch = Time::time();
   Sample s = TakeSample();
   s.run = static_cast<int>(_runs.size());

@@ -90,6 +90,10 @@ class AutoplayBot : public SceneSystem {
   bool _feelRead = false;
   bool _trace = false;
   float _rhythmEpoch = 0;
+  // The last plan: when it was made (in fixed steps), the rope as it was then, its answer.
+  int64_t _plannedAtStep = -1;
+  int _plannedRopeState = 0;
+  bool _plannedHeld = false;
   bool _havePrediction = false;
   SwingPilot::Sim _predicted;
   double _predictedAt = 0;

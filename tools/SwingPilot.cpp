@@ -11,6 +11,27 @@ constexpr float kReleaseAngleDeg = 38.0f;
 constexpr float kMaxSecondsOnRope = 1.6f;
 }  // namespace
 
+void SwingPilot::Table::Build(const Curve& c) {
+  constexpr int kSamples = 1024;
+  v.assign(kSamples + 1, 0.0f);
+  if (c.empty()) return;
+  t0 = c.keys().front().time;
+  t1 = c.keys().back().time;
+  scale = t1 > t0 ? static_cast<float>(kSamples) / (t1 - t0) : 0.0f;
+  for (int i = 0; i <= kSamples; ++i)
+    v[static_cast<size_t>(i)] = c.Evaluate(t0 + (t1 - t0) * static_cast<float>(i) / static_cast<float>(kSamples));
+}
+
+float SwingPilot::Table::operator()(float t) const {
+  if (v.empty()) return 0.0f;
+  if (!(t > t0) || scale == 0) return v.front();
+  if (t >= t1) return v.back();
+  const float x = (t - t0) * scale;
+  const size_t i = std::min(static_cast<size_t>(x), v.size() - 2);
+  const float f = x - static_cast<float>(i);
+  return v[i] + (v[i + 1] - v[i]) * f;
+}
+
 bool SwingPilot::CircleHitsBox(Vector2 c, float r, const PilotBox& b) {
   float dx = std::max({b.min.x - c.x, 0.0f, c.x - b.max.x});
   float dy = std::max({b.min.y - c.y, 0.0f, c.y - b.max.y});
@@ -20,7 +41,9 @@ bool SwingPilot::CircleHitsBox(Vector2 c, float r, const PilotBox& b) {
 bool SwingPilot::GroundAbove(const PilotView& view, Vector2 from, Vector2& hit) const {
   bool found = false;
   float best = 0;
+  const bool sorted = &view == &_sorted;
   for (const PilotBox& b : view.ground) {
+    if (sorted && b.min.x > from.x) break;  // in order along x: none further on covers x
     if (from.x < b.min.x || from.x > b.max.x || b.max.y < from.y) continue;
     float y = std::max(b.min.y, from.y);
     if (!found || y < best) {
@@ -65,7 +88,7 @@ void SwingPilot::Step(Sim& s, bool held, const PilotView& view) const {
     }
   }
   if (s.onRope) {
-    float shrink = feel.retractionRamp.Evaluate(s.attachedFor) * dt;
+    float shrink = Retraction(s.attachedFor) * dt;
     float next = std::max(feel.minRopeLength, s.length - shrink);
     s.lastShrinkSpeed = (s.length - next) / dt;
     s.length = next;
@@ -73,7 +96,7 @@ void SwingPilot::Step(Sim& s, bool held, const PilotView& view) const {
   }
 
   Vector2 a{0, feel.gravity};
-  if (!s.onRope) a.x -= feel.windResistanceForSpeed.Evaluate(s.v.x) / feel.mass;
+  if (!s.onRope) a.x -= Wind(s.v.x) / feel.mass;
   s.v += a * dt;
   s.p += s.v * dt;
   if (s.onRope) {
@@ -90,7 +113,9 @@ void SwingPilot::Step(Sim& s, bool held, const PilotView& view) const {
     }
   }
 
+  const bool sorted = &view == &_sorted;
   for (const PilotBox& b : view.ground) {
+    if (sorted && b.min.x > s.p.x + view.radius) break;
     if (!CircleHitsBox(s.p, view.radius, b)) continue;
     s.bumped = true;
     // Push out along the shallowest side and stop the motion into it.
@@ -112,16 +137,20 @@ void SwingPilot::Step(Sim& s, bool held, const PilotView& view) const {
     }
   }
   s.lowest = std::min(s.lowest, s.p.y);
-  for (const PilotBox& b : view.hazards)
+  for (const PilotBox& b : view.hazards) {
+    if (sorted && b.min.x > s.p.x + view.radius + hazardMargin) break;
     if (CircleHitsBox(s.p, view.radius + hazardMargin, b)) s.dead = true;
+  }
   if (!s.onRope && s.p.y < view.waterY) s.dead = true;
 }
 
 bool SwingPilot::DefaultHold(const Sim& s, const PilotView& view) const {
   if (s.onRope) {
     Vector2 d = s.p - s.hook;
-    float angle = std::atan2(d.x, -d.y) * Mathf::Rad2Deg;  // forward of straight below
-    bool swungThrough = angle >= kReleaseAngleDeg && s.v.y > 0;
+    // Forward of straight below by the release angle or more (the angle
+    // atan2(d.x, -d.y), compared without the trigonometry).
+    static const float kCos = std::cos(kReleaseAngleDeg * Mathf::Deg2Rad), kSin = std::sin(kReleaseAngleDeg * Mathf::Deg2Rad);
+    bool swungThrough = d.x >= 0 && d.x * kCos + d.y * kSin >= 0 && (d.x != 0 || d.y != 0) && s.v.y > 0;
     bool atTheTop = s.length <= feel.minRopeLength + 0.05f && s.attachedFor > 0.6f;
     return !(swungThrough || atTheTop || s.attachedFor > kMaxSecondsOnRope);
   }
@@ -198,7 +227,30 @@ float SwingPilot::Search(const Sim& start, bool held, size_t level, int stepsLef
   return best;
 }
 
-bool SwingPilot::Decide(const PilotView& view) {
+bool SwingPilot::Decide(const PilotView& in) {
+  if (!_tablesBuilt) {
+    _retraction.Build(feel.retractionRamp);
+    _wind.Build(feel.windResistanceForSpeed);
+    _tablesBuilt = true;
+  }
+  // A copy with its shapes in order along x (its vectors keep their room).
+  _sorted.position = in.position;
+  _sorted.velocity = in.velocity;
+  _sorted.radius = in.radius;
+  _sorted.ropeOriginOffset = in.ropeOriginOffset;
+  _sorted.onRope = in.onRope;
+  _sorted.ropeOut = in.ropeOut;
+  _sorted.hook = in.hook;
+  _sorted.ropeLength = in.ropeLength;
+  _sorted.secondsOnRope = in.secondsOnRope;
+  _sorted.held = in.held;
+  _sorted.waterY = in.waterY;
+  _sorted.ground.assign(in.ground.begin(), in.ground.end());
+  _sorted.hazards.assign(in.hazards.begin(), in.hazards.end());
+  auto byX = [](const PilotBox& a, const PilotBox& b) { return a.min.x < b.min.x; };
+  std::sort(_sorted.ground.begin(), _sorted.ground.end(), byX);
+  std::sort(_sorted.hazards.begin(), _sorted.hazards.end(), byX);
+  const PilotView& view = _sorted;
   const bool heldNow = view.onRope || view.ropeOut || view.held;
   Sim s;
   s.p = view.position;

@@ -84,6 +84,8 @@ class SwingPilot {
 
   // True: hold the finger down for the next frame.
   bool Decide(const PilotView& view);
+  // Call after changing the feel's curves.
+  void FeelChanged() { _tablesBuilt = false; }
 
   // What the last decision expected (for tools and tests).
   float lastScore() const { return _lastScore; }
@@ -119,8 +121,24 @@ class SwingPilot {
   bool DefaultHold(const Sim& s, const PilotView& view) const;
   static bool CircleHitsBox(Vector2 c, float r, const PilotBox& b);
 
+  // A curve sampled finely once, read back by linear interpolation: the
+  // roll-outs evaluate the feel's curves at every step.
+  struct Table {
+    float t0 = 0, t1 = 0, scale = 0;
+    std::vector<float> v;
+    void Build(const Curve& c);
+    float operator()(float t) const;
+  };
+  float Retraction(float t) const { return _tablesBuilt ? _retraction(t) : feel.retractionRamp.Evaluate(t); }
+  float Wind(float v) const { return _tablesBuilt ? _wind(v) : feel.windResistanceForSpeed.Evaluate(v); }
+
   float _lastScore = 0;
   int _lastDelay = 0;
+  bool _tablesBuilt = false;
+  Table _retraction, _wind;
+  // The view of the last decision with its shapes in order along x, so the
+  // roll-outs stop looking at shapes once they are past the body.
+  PilotView _sorted;
 };
 
 }  // namespace qm

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Mesh.h"
@@ -67,7 +68,13 @@ float WaterSurface::WaveHeight(float worldX, float z, float time) const {
   return h * shape.amplitude;
 }
 
-void WaterSurface::LateUpdate() {
+void WaterSurface::OnEnable() { RenderSystem::Ensure(scene()).AddBeforeDraw(this); }
+
+void WaterSurface::OnDisable() {
+  if (auto* rs = RenderSystem::Find(scene())) rs->RemoveBeforeDraw(this);
+}
+
+void WaterSurface::BeforeDraw() {
   if (!mesh) return;
   const int cols = shape.columns, rows = shape.rows;
   _cell = shape.width / static_cast<float>(cols);

@@ -4,18 +4,20 @@
 // back, and a front face that darkens with depth. Vertex colours are shades
 // of white; the renderer's base colour (the level's water colour) tints them.
 // The sheet follows a target along x in whole cells, so the waves stay put in
-// the world while it moves.
+// the world while it moves. All of it is worked out just before a picture is
+// drawn, and not at all when none is.
 
 #include <memory>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/render/RenderSystem.h"
 
 namespace qm {
 
 class Mesh;
 
-class WaterSurface : public Component {
+class WaterSurface : public Component, public BeforeDrawListener {
  public:
   struct Shape {
     float width = 140;   // along x
@@ -39,7 +41,10 @@ class WaterSurface : public Component {
   // The height of the waves at a world point, at a time.
   float WaveHeight(float worldX, float z, float time) const;
 
-  void LateUpdate() override;
+  // The waves are worked out only for pictures that are drawn.
+  void BeforeDraw() override;
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
   float _cell = 1;

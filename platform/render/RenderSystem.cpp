@@ -332,6 +332,11 @@ void RenderSystem::Register(Camera* c) {
 }
 void RenderSystem::Unregister(Camera* c) { std::erase(_cameras, c); }
 
+void RenderSystem::AddBeforeDraw(BeforeDrawListener* l) {
+  if (std::find(_beforeDraw.begin(), _beforeDraw.end(), l) == _beforeDraw.end()) _beforeDraw.push_back(l);
+}
+void RenderSystem::RemoveBeforeDraw(BeforeDrawListener* l) { std::erase(_beforeDraw, l); }
+
 void RenderSystem::AddOverlay(RenderOverlay* o, int order) {
   RemoveOverlay(o);
   _overlays.push_back({o, order});
@@ -430,6 +435,7 @@ void RenderSystem::RenderFrame() {
   EnsureOffscreenDevice();
   if (!_device) return;
   SyncScreenSize();
+  for (BeforeDrawListener* l : _beforeDraw) l->BeforeDraw();
   _device->ResetCounters();
   _stats = {};
   GatherLights();
@@ -483,6 +489,7 @@ bool RenderSystem::Screenshot(const std::string& path, float scale, Camera* only
   if (onlyCamera) {
     bool window = !_device->offscreen() && !onlyCamera->targetTexture;
     if (window && !_device->BeginCapture()) return false;
+    for (BeforeDrawListener* l : _beforeDraw) l->BeforeDraw();
     GatherLights();
     DrawCamera(*onlyCamera);
     ok = _device->SavePNG(path, scale, error);

@@ -33,6 +33,14 @@ class RenderOverlay {
   virtual void DrawOverlay(RenderDevice& device) = 0;
 };
 
+// Told just before every picture is drawn (frames and screenshots alike):
+// for work that only matters when something looks, such as animating a mesh.
+class BeforeDrawListener {
+ public:
+  virtual ~BeforeDrawListener() = default;
+  virtual void BeforeDraw() = 0;
+};
+
 class RenderSystem : public SceneSystem {
  public:
   RenderSystem();
@@ -74,6 +82,8 @@ class RenderSystem : public SceneSystem {
   void Unregister(Camera* c);
   void Register(Light* l);
   void Unregister(Light* l);
+  void AddBeforeDraw(BeforeDrawListener* l);
+  void RemoveBeforeDraw(BeforeDrawListener* l);
   void AddOverlay(RenderOverlay* o, int order = 0);
   void RemoveOverlay(RenderOverlay* o);
   const std::vector<Camera*>& cameras() const { return _cameras; }
@@ -106,6 +116,7 @@ class RenderSystem : public SceneSystem {
   std::vector<Renderer*> _renderers;
   std::vector<Camera*> _cameras;
   std::vector<Light*> _lights;
+  std::vector<BeforeDrawListener*> _beforeDraw;
   std::vector<Camera*> _order;
   struct OverlayEntry {
     RenderOverlay* overlay;

@@ -19,6 +19,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
+#include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/TextRaster.h"
 #include "platform/ui/UiSystem.h"
@@ -137,6 +138,13 @@ Engine::Engine(LaunchOptions options) : _options(std::move(options)) {
       _error = "cannot write the trace file " + _options.traceFile + ": " + std::strerror(errno);
     }
   }
+  if (_ok && !_options.frameLogFile.empty()) {
+    _frameLog = std::fopen(_options.frameLogFile.c_str(), "w");
+    if (!_frameLog) {
+      _ok = false;
+      _error = "cannot write the frame log " + _options.frameLogFile + ": " + std::strerror(errno);
+    }
+  }
   if (_ok && !_options.headless) {
     _window = std::make_unique<Window>("Quillmere", 540, 960);
     if (!_window->ok()) {
@@ -197,6 +205,7 @@ void Engine::OpenOutputs() {
 
 Engine::~Engine() {
   if (_trace) std::fclose(_trace);
+  if (_frameLog) std::fclose(_frameLog);
   _scene.reset();
   _window.reset();
   EngineLog::SetFile("");
@@ -237,6 +246,11 @@ void Engine::StepFrame() {
     }
   }
   if (_trace) WriteTrace();
+  if (_frameLog) {
+    // What the player saw: the frame's real length and where the camera drew from.
+    const Camera* cam = Camera::main();
+    std::fprintf(_frameLog, "%.6f %.5f\n", dt, cam ? cam->transform().position().x : 0.0f);
+  }
 }
 
 bool Engine::TakeScreenshot(const std::string& path) {

@@ -73,6 +73,7 @@ class Engine {
   std::vector<std::function<void()>> _atExit;
   std::function<bool(const std::string&)> _screenshotter;
   FILE* _trace = nullptr;
+  FILE* _frameLog = nullptr;
   struct TraceEntry {
     const SceneObject* object = nullptr;
     uint64_t stamp = 0, hash = 0;

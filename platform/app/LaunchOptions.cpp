@@ -52,6 +52,7 @@ std::string UsageText() {
          "  --assets DIR             read the game's data from DIR (by default ../share/quillmere\n"
          "                           beside the program, else the source tree's assets)\n"
          "  --trace FILE             write a per-frame trace of the scene\n"
+         "  --frame-log FILE         write each frame's length and the main camera's x (pacing)\n"
          "  --list-buttons           print the name of every button and exit (needs no display)\n"
          "  --write-icon FILE        write the game's icon as a PNG and exit (with --size N, 16 to 1024)\n"
          "  --debug-physics          draw colliders, joints and ray casts\n"
@@ -137,6 +138,8 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
       if (!value(o.recordFile)) return false;
     } else if (a == "--trace") {
       if (!value(o.traceFile)) return false;
+    } else if (a == "--frame-log") {
+      if (!value(o.frameLogFile)) return false;
     } else if (a == "--ads") {
       if (!value(o.ads)) return false;
       if (o.ads != "always" && o.ads != "never" && o.ads != "flaky")

@@ -26,6 +26,7 @@ struct LaunchOptions {
   std::string inputFile;
   std::string recordFile;
   std::string traceFile;
+  std::string frameLogFile;  // each frame's real length and the main camera's x
   bool autoplay = false;
   std::string ads;  // always | never | flaky; empty: the fill of assets/ads.json
   bool vsync = true;  // a window waits for the display's refresh when it offers one

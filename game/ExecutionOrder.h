@@ -18,6 +18,7 @@
 namespace qm::ExecutionOrder {
 
 inline constexpr int SavedSettings = -1000;
+inline constexpr int FixedUpdateInputFlags = -970;  // the press is sampled in the step the controller acts on it
 inline constexpr int PlayerAttachments = -950;
 inline constexpr int RoomViewpoint = -945;  // frames the viewpoints the room camera copies
 inline constexpr int ChangingRoom = -940;

@@ -49,9 +49,9 @@ struct PilotFeel {
   Curve retractionRamp = Curve::Constant(3.0f);
   Curve windResistanceForSpeed = Curve::Constant(0.0f);
   float mass = 1.0f;
-  // From the press to the bite beyond the joint delay: the sampled input,
-  // the routine's first step and a frame of reaction.
-  float biteLag = 0.06f;
+  // From the press to the bite beyond the joint delay: the routine's first
+  // step and a frame of reaction (the press is sampled in the step it acts in).
+  float biteLag = 0.04f;
   // The rope holds a point this far from the body's centre; under pull the
   // body hangs with that point towards the hook.
   float anchorOffset = 0.35f;

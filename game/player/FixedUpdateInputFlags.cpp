@@ -1,10 +1,13 @@
 #include "game/player/FixedUpdateInputFlags.h"
 
+#include "game/ExecutionOrder.h"
 #include "game/player/TouchCatcher.h"
 #include "platform/core/Input.h"
 #include "platform/core/Time.h"
 
 namespace qm {
+
+int FixedUpdateInputFlags::executionOrder() const { return ExecutionOrder::FixedUpdateInputFlags; }
 
 void FixedUpdateInputFlags::Start() { _useTouchCatcher = touchCatcher != nullptr; }
 

@@ -27,6 +27,7 @@ class FixedUpdateInputFlags : public Component {
 
   void Start() override;
   void FixedUpdate() override;
+  int executionOrder() const override;
 
  private:
   bool _prevMb0 = false;

@@ -128,7 +128,11 @@ void PlayerController2D::FixedUpdate() {
 }
 
 void PlayerController2D::Update() {
-  if (rope && visualHookPoint) rope->LinkPointsVisually(visualHookPoint->position(), _hookedTo, _ropeStretchAmount);
+  // The uncoiling starts a step after the rope is fired; drawn from the
+  // firing with a head start, the rope is seen leaving on the next frame.
+  constexpr float kHeadStart = 0.12f;
+  const float shown = _ropeTriggered && !joint ? std::max(_ropeStretchAmount, kHeadStart) : _ropeStretchAmount;
+  if (rope && visualHookPoint) rope->LinkPointsVisually(visualHookPoint->position(), _hookedTo, shown);
 }
 
 void PlayerController2D::MakeJoint() {

@@ -234,19 +234,7 @@ bool SwingPilot::Decide(const PilotView& in) {
     _tablesBuilt = true;
   }
   // A copy with its shapes in order along x (its vectors keep their room).
-  _sorted.position = in.position;
-  _sorted.velocity = in.velocity;
-  _sorted.radius = in.radius;
-  _sorted.ropeOriginOffset = in.ropeOriginOffset;
-  _sorted.onRope = in.onRope;
-  _sorted.ropeOut = in.ropeOut;
-  _sorted.hook = in.hook;
-  _sorted.ropeLength = in.ropeLength;
-  _sorted.secondsOnRope = in.secondsOnRope;
-  _sorted.held = in.held;
-  _sorted.waterY = in.waterY;
-  _sorted.ground.assign(in.ground.begin(), in.ground.end());
-  _sorted.hazards.assign(in.hazards.begin(), in.hazards.end());
+  _sorted = in;
   auto byX = [](const PilotBox& a, const PilotBox& b) { return a.min.x < b.min.x; };
   std::sort(_sorted.ground.begin(), _sorted.ground.end(), byX);
   std::sort(_sorted.hazards.begin(), _sorted.hazards.end(), byX);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/core/Random.h"
+
 namespace qm {
 
 namespace {
@@ -31,22 +33,14 @@ int RootOf(const DataNode& n) {
   n.Fail("a chord's root is one of C, C#, D, D#, E, F, F#, G, G#, A, A#, B");
 }
 
-// A small steady sequence, so the lead is the same every launch.
-struct Dice {
-  uint32_t s;
-  int Roll(int n) {
-    s = s * 1664525u + 1013904223u;
-    return static_cast<int>((s >> 16) % static_cast<uint32_t>(n));
-  }
-};
-
 }  // namespace
 
 MusicScore MusicScore::Compose(const DataNode& m) {
   m.AllowOnly({"bpm", "volume", "seed", "progression", "sections"});
   const float bpm = m.FloatIn("bpm", 40, 240);
   const float volume = m.FloatIn("volume", 0, 1);
-  Dice dice{static_cast<uint32_t>(m.IntIn("seed", 0, 1000000)) + 1u};
+  // Its own sequence, so the lead is the same every launch.
+  RandomSequence dice(static_cast<uint32_t>(m.IntIn("seed", 0, 1000000)) + 1u);
   const DataNode prog = m["progression"];
   prog.RequireSize(1, 16);
   struct Chord {
@@ -108,8 +102,8 @@ MusicScore MusicScore::Compose(const DataNode& m) {
         const int scale[7] = {0, 2, third, 5, 7, c.minor ? 8 : 9, c.minor ? 10 : 11};
         float at = 0;
         while (at < 4.0f - 1e-3f) {
-          const float len = dice.Roll(3) == 0 ? 1.0f : 0.5f;
-          const int degree = dice.Roll(4) == 0 ? scale[dice.Roll(7)] : tones[dice.Roll(3)];
+          const float len = dice.Below(3) == 0 ? 1.0f : 0.5f;
+          const int degree = dice.Below(4) == 0 ? scale[dice.Below(7)] : tones[dice.Below(3)];
           add(t0 + at * beat, Voice(W::Square, beat * len * 0.95f, AudioSynth::Midi(base + 24 + degree),
                                     volume * 0.13f, 0.01f, beat * len * 0.6f));
           at += len;

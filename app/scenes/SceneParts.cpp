@@ -59,25 +59,14 @@ void SceneAssets::CheckAllRead(Scene& scene) {
 
 bool SetUpPlatform(Engine& engine, std::string& error) {
   Scene& scene = engine.scene();
-  RenderSystem& render = RenderSystem::Ensure(scene);
-  // The engine opened the output already; a second renderer on the same
-  // window would only cost start-up time.
-  if (render.device()) {
-    if (!engine.window()) render.drawEveryFrame = false;
-  } else if (engine.window()) {
-    if (!render.OpenWindow(engine.window()->sdl(), error, engine.options().vsync)) return false;
-  } else {
-    if (!render.OpenOffscreen(Screen::width(), Screen::height(), error)) return false;
-    // Headless frames are drawn only when a screenshot wants them; nothing in
-    // the game reads back what was drawn.
-    render.drawEveryFrame = false;
+  // The engine opened the drawing (on the window, or offscreen and drawn only
+  // for screenshots when headless) and the sound; the game adds its UI and
+  // animation on top.
+  if (!RenderSystem::Ensure(scene).device()) {
+    error = "nothing to draw with: the engine opened no output";
+    return false;
   }
-  engine.SetScreenshotter([&render](const std::string& path) { return render.ScreenshotLater(path); });
-  AudioSystem& audio = AudioSystem::Ensure(scene);
-  if (!engine.headless()) {
-    std::string audioError;
-    if (!audio.Open(audioError)) EngineLog::Warning("No sound: " + audioError);
-  }
+  AudioSystem::Ensure(scene);
   UiSystem::Ensure(scene);
   AnimationSystem::Ensure(scene);
   return true;

@@ -68,7 +68,7 @@ class SceneAssets : public Component {
   ~SceneAssets() override;
 };
 
-// Rendering, sound, UI and animation systems for the window or headless run.
+// The UI and animation systems over the outputs the engine opened.
 bool SetUpPlatform(Engine& engine, std::string& error);
 
 // The clips are synthesised from assets/sounds.json.

@@ -78,12 +78,7 @@ std::string UiController::PercentText(float pc) {
 }
 
 std::string UiController::ChestCountdownText(int64_t ticksLeft) {
-  if (ticksLeft < 0) ticksLeft = 0;
-  int64_t total = ticksLeft / DateTime::TicksPerSecond;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "FREE CHEST IN %02d:%02d:%02d", static_cast<int>((total / 3600) % 24),
-                static_cast<int>((total / 60) % 60), static_cast<int>(total % 60));
-  return buf;
+  return "FREE CHEST IN " + CountdownClockText(ticksLeft / DateTime::TicksPerSecond);
 }
 
 void UiController::SetUnlockProgress(float pcUnlocked, bool showProgress) {

@@ -15,6 +15,7 @@
 #include "platform/physics/Layers.h"
 #include "platform/physics/PolygonCollider2D.h"
 #include "game/scenery/LightFlicker.h"
+#include "platform/core/Random.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshBuilder.h"
@@ -37,7 +38,6 @@ void AddCollider(SceneObject& o, const BlockPart& p) {
   }
 }
 
-std::shared_ptr<Material> NamedMaterial(const char* name) { return Material::Create(name); }
 std::shared_ptr<Material> LiveWireMaterial() {
   static std::shared_ptr<Material> m = [] {
     auto w = Material::Create("Course live wire");
@@ -53,6 +53,28 @@ std::shared_ptr<Material> LampMaterial() {
     return w;
   }();
   return m;
+}
+
+// The box around some points.
+struct Extent {
+  Vector2 lo, hi;
+  Vector2 size() const { return hi - lo; }
+  Vector2 mid() const { return (lo + hi) * 0.5f; }
+};
+Extent ExtentOf(const std::vector<Vector2>& points) {
+  Extent e{points[0], points[0]};
+  for (Vector2 p : points) {
+    e.lo = Vector2{std::min(e.lo.x, p.x), std::min(e.lo.y, p.y)};
+    e.hi = Vector2{std::max(e.hi.x, p.x), std::max(e.hi.y, p.y)};
+  }
+  return e;
+}
+
+// A steady seed from a block's name, so its looks are the same every launch.
+uint32_t NameSeed(const std::string& name, uint32_t start) {
+  uint32_t seed = start;
+  for (char c : name) seed = seed * 31u + static_cast<uint8_t>(c);
+  return seed;
 }
 
 std::vector<Vector2> Outline(const BlockPart& p) {
@@ -87,11 +109,8 @@ std::vector<Vector2> Inset(const std::vector<Vector2>& outline, float by) {
 }
 
 std::vector<Vector3> Bolt(const std::vector<Vector2>& outline, float z) {
-  Vector2 lo = outline[0], hi = outline[0];
-  for (Vector2 p : outline) {
-    lo = Vector2{std::min(lo.x, p.x), std::min(lo.y, p.y)};
-    hi = Vector2{std::max(hi.x, p.x), std::max(hi.y, p.y)};
-  }
+  const Extent e = ExtentOf(outline);
+  const Vector2 lo = e.lo, hi = e.hi;
   const bool tall = hi.y - lo.y >= hi.x - lo.x;
   const float length = tall ? hi.y - lo.y : hi.x - lo.x, across = tall ? hi.x - lo.x : hi.y - lo.y;
   const int kinks = std::max(2, static_cast<int>(length / 0.7f));
@@ -120,10 +139,8 @@ Matrix4x4 At(Vector3 p, Vector3 eulerDegrees = {}) {
 // towards the back; a roof also gets a pale lip along its lower edge and
 // short teeth of rock hanging from it.
 std::shared_ptr<Mesh> RockBox(const BlockPart& p, uint32_t seed) {
-  Vector2 lo = p.points[0], hi = p.points[2];
-  if (lo.x > hi.x) std::swap(lo.x, hi.x);
-  if (lo.y > hi.y) std::swap(lo.y, hi.y);
-  const Vector2 size = hi - lo, mid = (lo + hi) * 0.5f;
+  const Extent e = ExtentOf(p.points);
+  const Vector2 lo = e.lo, hi = e.hi, size = e.size(), mid = e.mid();
   auto mesh = std::make_shared<Mesh>();
   mesh->name = "Rock";
   auto body = MeshBuilder::TiledBox({size.x, size.y, p.depth}, 1.6f, p.colour);
@@ -137,11 +154,8 @@ std::shared_ptr<Mesh> RockBox(const BlockPart& p, uint32_t seed) {
     Color lip = p.colour * 1.45f;
     lip.a = 1;
     mesh->Append(*MeshBuilder::Box({size.x, 0.28f, p.depth + 0.25f}, lip), At({mid.x, lo.y + 0.1f, 0}));
-    uint32_t r = seed * 2654435761u + 1u;
-    auto next = [&r] {
-      r = r * 1664525u + 1013904223u;
-      return static_cast<float>(r >> 8) / static_cast<float>(1u << 24);
-    };
+    RandomSequence random(seed * 2654435761u + 1u);
+    auto next = [&random] { return random.Next01(); };
     Color tooth = p.colour * 0.9f;
     tooth.a = 1;
     for (float x = lo.x + 0.8f + next() * 1.5f; x < hi.x - 0.6f; x += 1.6f + next() * 2.4f) {
@@ -161,8 +175,7 @@ struct BlockLook {
   };
   std::vector<Part> parts;
   explicit BlockLook(const BlockSpec& def) {
-    uint32_t seed = 17;
-    for (char c : def.name) seed = seed * 31u + static_cast<uint8_t>(c);
+    uint32_t seed = NameSeed(def.name, 17);
     for (const BlockPart& p : def.parts) {
       ++seed;
       std::vector<Vector2> outline = Outline(p);
@@ -213,8 +226,7 @@ void AddLamp(SceneObject& part, Vector3 at, uint32_t seed) {
 
 void BuildParts(SceneObject& root, const BlockSpec& def, const BlockLook& look, SceneObject** perch) {
   const bool backdrop = def.kind == BlockSpec::Kind::Background;
-  uint32_t seed = 5;
-  for (char c : def.name) seed = seed * 31u + static_cast<uint8_t>(c);
+  const uint32_t seed = NameSeed(def.name, 5);
   for (size_t i = 0; i < def.parts.size(); ++i) {
     const BlockPart& p = def.parts[i];
     SceneObject& o = root.scene().CreateObject(p.name, &root.transform());
@@ -233,23 +245,18 @@ void BuildParts(SceneObject& root, const BlockSpec& def, const BlockLook& look, 
       SceneObject& bolt = root.scene().CreateObject("Bolt", &o.transform());
       bolt.AddComponent<MeshRenderer>(l.bolt, LiveWireMaterial());
       // The live wire's glow on what is near it.
-      Vector2 lo = p.points[0], hi = p.points[0];
-      for (Vector2 q : Outline(p)) {
-        lo = Vector2{std::min(lo.x, q.x), std::min(lo.y, q.y)};
-        hi = Vector2{std::max(hi.x, q.x), std::max(hi.y, q.y)};
-      }
+      const Extent e = ExtentOf(Outline(p));
       SceneObject& glow = root.scene().CreateObject("Glow", &o.transform());
-      glow.transform().SetLocalPosition({(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, -p.depth * 0.5f - 1.2f});
+      glow.transform().SetLocalPosition({e.mid().x, e.mid().y, -p.depth * 0.5f - 1.2f});
       Light& light = glow.AddComponent<Light>();
       light.color = p.colour;
       light.intensity = 0.75f;
-      light.range = std::min(9.0f, 3.0f + 0.5f * std::max(hi.x - lo.x, hi.y - lo.y));
+      light.range = std::min(9.0f, 3.0f + 0.5f * std::max(e.size().x, e.size().y));
     }
     if (roof) {
-      Vector2 lo = p.points[0], hi = p.points[2];
-      if (lo.x > hi.x) std::swap(lo.x, hi.x);
-      if (lo.y > hi.y) std::swap(lo.y, hi.y);
-      const float width = hi.x - lo.x;
+      const Extent e = ExtentOf(p.points);
+      const Vector2 lo = e.lo;
+      const float width = e.size().x;
       if (width >= kLampMinWidth) {
         const int lamps = std::max(1, static_cast<int>(width / kLampSpan));
         for (int k = 0; k < lamps; ++k) {
@@ -283,15 +290,15 @@ void AddStartAnimation(SceneObject& root, StartBlock& start, SceneObject* perch)
 }  // namespace
 
 std::shared_ptr<Material> BlockTemplates::RockMaterial() {
-  static std::shared_ptr<Material> m = NamedMaterial("Course rock");
+  static std::shared_ptr<Material> m = Material::Create("Course rock");
   return m;
 }
 std::shared_ptr<Material> BlockTemplates::RoofMaterial() {
-  static std::shared_ptr<Material> m = NamedMaterial("Course roof");
+  static std::shared_ptr<Material> m = Material::Create("Course roof");
   return m;
 }
 std::shared_ptr<Material> BlockTemplates::BackdropMaterial() {
-  static std::shared_ptr<Material> m = NamedMaterial("Course backdrop");
+  static std::shared_ptr<Material> m = Material::Create("Course backdrop");
   return m;
 }
 

@@ -1,12 +1,12 @@
 #include "game/meta/DailyMissionsUI.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "game/meta/MissionsHost.h"
 #include "game/progress/SavedSettings.h"
 #include "game/services/UiSounds.h"
 #include "platform/anim/AnimationController.h"
+#include "platform/core/Clock.h"
 #include "platform/core/EngineLog.h"
 #include "platform/core/Routine.h"
 #include "platform/core/SceneObject.h"
@@ -36,10 +36,7 @@ const char* DailyMissionsUI::DifficultyName(LevelMode m) {
 }
 
 std::string DailyMissionsUI::Countdown(double seconds) {
-  const long long total = seconds > 0 ? static_cast<long long>(seconds) : 0;
-  char text[32];
-  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", (total / 3600) % 24, (total / 60) % 60, total % 60);
-  return text;
+  return CountdownClockText(seconds > 0 ? static_cast<int64_t>(seconds) : 0);
 }
 
 int DailyMissionsUI::FailedPercent(float progress) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/scenery/WaterSurface.h"
+#include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
@@ -18,22 +19,13 @@ namespace {
 
 Color Mix(Color a, Color b, float t) { return Color::Lerp(a, b, t); }
 
-// A small, steady sequence for the ridge outlines.
-struct Steps {
-  uint32_t s;
-  float Next() {
-    s = s * 1664525u + 1013904223u;
-    return static_cast<float>(s >> 8) / static_cast<float>(1u << 24);
-  }
-};
-
 constexpr int kTiles = 3;
 
 }  // namespace
 
 std::vector<Vector2> CourseScenery::RidgeOutline(CourseLook::Ridge kind, float width, float floor, float height,
                                                  uint32_t seed) {
-  Steps r{seed};
+  RandomSequence r(seed);
   std::vector<Vector2> top;  // left to right
   const float base = floor + height * 0.35f;
   top.push_back({0, base});
@@ -41,15 +33,15 @@ std::vector<Vector2> CourseScenery::RidgeOutline(CourseLook::Ridge kind, float w
   switch (kind) {
     case CourseLook::Ridge::Hills:
       while (x < width - 12) {
-        float w = 10 + r.Next() * 16;
-        top.push_back({x + w * 0.5f, base + height * (0.3f + 0.7f * r.Next())});
+        float w = 10 + r.Next01() * 16;
+        top.push_back({x + w * 0.5f, base + height * (0.3f + 0.7f * r.Next01())});
         x += w;
-        top.push_back({x, base + height * 0.15f * r.Next()});
+        top.push_back({x, base + height * 0.15f * r.Next01()});
       }
       break;
     case CourseLook::Ridge::Mesas:
       while (x < width - 20) {
-        float gap = 4 + r.Next() * 10, w = 8 + r.Next() * 14, h = base + height * (0.45f + 0.5f * r.Next());
+        float gap = 4 + r.Next01() * 10, w = 8 + r.Next01() * 14, h = base + height * (0.45f + 0.5f * r.Next01());
         x += gap;
         top.push_back({x, base});
         top.push_back({x + 2, h});
@@ -60,18 +52,18 @@ std::vector<Vector2> CourseScenery::RidgeOutline(CourseLook::Ridge kind, float w
       break;
     case CourseLook::Ridge::Spires:
       while (x < width - 8) {
-        float w = 3 + r.Next() * 5;
-        top.push_back({x + w * 0.5f, base + height * (0.4f + 0.6f * r.Next())});
+        float w = 3 + r.Next01() * 5;
+        top.push_back({x + w * 0.5f, base + height * (0.4f + 0.6f * r.Next01())});
         x += w;
         top.push_back({x, base + height * 0.1f});
       }
       break;
     case CourseLook::Ridge::City:
       while (x < width - 10) {
-        float w = 3 + r.Next() * 6, h = base + height * (0.25f + 0.75f * r.Next());
+        float w = 3 + r.Next01() * 6, h = base + height * (0.25f + 0.75f * r.Next01());
         top.push_back({x, h});
         top.push_back({x + w, h});
-        x += w + r.Next() * 1.5f;
+        x += w + r.Next01() * 1.5f;
         top.push_back({x, base});
       }
       break;

@@ -9,14 +9,6 @@
 
 namespace qm {
 
-float LightFlicker::Next01() {
-  // xorshift32: cheap, and enough for a wavering lamp.
-  _state ^= _state << 13;
-  _state ^= _state >> 17;
-  _state ^= _state << 5;
-  return static_cast<float>(_state >> 8) / static_cast<float>(1u << 24);
-}
-
 void LightFlicker::Start() {
   light = GetComponent<Light>();
   if (light) {
@@ -31,10 +23,10 @@ void LightFlicker::NewTarget() {
   // A uniform point in the unit ball, by rejection.
   Vector3 p;
   do {
-    p = {Next01() * 2 - 1, Next01() * 2 - 1, Next01() * 2 - 1};
+    p = {_random.Next01() * 2 - 1, _random.Next01() * 2 - 1, _random.Next01() * 2 - 1};
   } while (p.sqrMagnitude() > 1.0f);
   targetValue = p;
-  randomSpeed = (10.0f + 30.0f * Next01()) * speed;
+  randomSpeed = (10.0f + 30.0f * _random.Next01()) * speed;
 }
 
 void LightFlicker::Update() {

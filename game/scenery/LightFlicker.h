@@ -6,6 +6,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/Random.h"
 
 namespace qm {
 
@@ -25,15 +26,14 @@ class LightFlicker : public Component {
 
   // Each flicker draws from its own sequence, so lamps never disturb the
   // course's shared random sequence.
-  void Seed(uint32_t seed) { _state = seed ? seed : 1u; }
+  void Seed(uint32_t seed) { _random = RandomSequence(seed); }
 
   void Start() override;
   void Update() override;
   void NewTarget();
 
  private:
-  float Next01();
-  uint32_t _state = 0x9e3779b9u;
+  RandomSequence _random{0x9e3779b9u};
 };
 
 }  // namespace qm

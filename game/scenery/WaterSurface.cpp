@@ -21,6 +21,12 @@ constexpr Wave kWaves[] = {{0.45f, 0.18f, 1.6f, 1.0f}, {0.9f, -0.35f, 2.3f, 0.45
 constexpr float kRowGrowth = 2.2f;
 constexpr float kNear = 0.72f, kFar = 1.0f, kCrest = 0.5f, kFaceTop = 0.78f, kFaceBottom = 0.18f;
 
+// How far back row r of `rows` lies, 0 at the front to 1 at the back: rows
+// are thin at the front and wider towards the back, so that, drawn back to
+// front, whatever crosses the surface near the course is covered by the rows
+// in front of it.
+float RowShare(int r, int rows) { return std::pow(static_cast<float>(r) / static_cast<float>(rows), kRowGrowth); }
+
 }  // namespace
 
 void WaterSurface::Build(Mesh& mesh, const Shape& s) {
@@ -33,11 +39,7 @@ void WaterSurface::Build(Mesh& mesh, const Shape& s) {
   for (int r = 0; r <= rows; ++r)
     for (int c = 0; c <= cols; ++c) {
       float x = -half + s.width * static_cast<float>(c) / static_cast<float>(cols);
-      // Rows thin at the front and wider towards the back: drawn back to
-      // front, whatever crosses the surface near the course is covered by
-      // the rows in front of it.
-      const float share = std::pow(static_cast<float>(r) / static_cast<float>(rows), kRowGrowth);
-      float z = s.front + (s.back - s.front) * share;
+      float z = s.front + (s.back - s.front) * RowShare(r, rows);
       mesh.vertices.push_back({x, s.surfaceY, z});
       mesh.colors.push_back(Color::white());
     }
@@ -77,11 +79,11 @@ void WaterSurface::OnDisable() {
 void WaterSurface::BeforeDraw() {
   if (!mesh) return;
   const int cols = shape.columns, rows = shape.rows;
-  _cell = shape.width / static_cast<float>(cols);
   if (follow) {
     // Whole cells only: the grid's vertices keep their places in the world.
+    const float cell = shape.width / static_cast<float>(cols);
     Vector3 p = transform().position();
-    float x = std::round(follow->position().x / _cell) * _cell;
+    float x = std::round(follow->position().x / cell) * cell;
     if (x != p.x) transform().SetPosition({x, p.y, p.z});
   }
   const float originX = transform().position().x;
@@ -89,7 +91,7 @@ void WaterSurface::BeforeDraw() {
   auto& v = mesh->vertices;
   auto& col = mesh->colors;
   for (int r = 0; r <= rows; ++r) {
-    const float depthShare = std::pow(static_cast<float>(r) / static_cast<float>(rows), kRowGrowth);
+    const float depthShare = RowShare(r, rows);
     const float base = kNear + (kFar - kNear) * depthShare;
     for (int c = 0; c <= cols; ++c) {
       const size_t i = static_cast<size_t>(r * (cols + 1) + c);

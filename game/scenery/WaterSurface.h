@@ -45,9 +45,6 @@ class WaterSurface : public Component, public BeforeDrawListener {
   void BeforeDraw() override;
   void OnEnable() override;
   void OnDisable() override;
-
- private:
-  float _cell = 1;
 };
 
 }  // namespace qm

@@ -1,18 +1,14 @@
 #include "game/services/PushNotificationsPopup.h"
 
-#include <cstdio>
-
 #include "game/progress/SavedSettings.h"
+#include "platform/core/Clock.h"
 #include "platform/ui/Text.h"
 
 namespace qm {
 
 std::string PushNotificationsPopup::CountdownText(const DateTime& now, const DateTime& next) {
   if (now.utcTicks > next.utcTicks) return "NOW";
-  const long long total = (next.utcTicks - now.utcTicks) / DateTime::TicksPerSecond;
-  char text[32];
-  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", (total / 3600) % 24, (total / 60) % 60, total % 60);
-  return text;
+  return CountdownClockText((next.utcTicks - now.utcTicks) / DateTime::TicksPerSecond);
 }
 
 void PushNotificationsPopup::Update() {

@@ -185,14 +185,9 @@ void Engine::OpenOutputs() {
     }
     rs.drawEveryFrame = false;
   }
-  // Pictures are written off the frame; each one's outcome comes back here.
-  rs.onScreenshotDone = [this](const std::string& path, bool ok, const std::string& error) {
-    if (ok) {
-      EngineLog::Info("Screenshot written: " + path);
-    } else {
-      EngineLog::Error("Screenshot failed: " + path + (error.empty() ? "" : ": " + error));
-      _screenshotFailed = true;
-    }
+  // Pictures are written off the frame; a failure comes back here and fails the run.
+  rs.onScreenshotDone = [this](const std::string&, bool ok, const std::string&) {
+    if (!ok) _screenshotFailed = true;
   };
   UiSystem::Ensure(*_scene);
   AudioSystem& audio = AudioSystem::Ensure(*_scene);

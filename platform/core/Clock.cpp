@@ -9,6 +9,13 @@
 
 namespace qm {
 
+std::string CountdownClockText(int64_t seconds) {
+  const long long total = seconds > 0 ? static_cast<long long>(seconds) : 0;
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", (total / 3600) % 24, (total / 60) % 60, total % 60);
+  return text;
+}
+
 namespace {
 enum class Mode { System, Virtual, Fixed };
 Mode g_mode = Mode::System;

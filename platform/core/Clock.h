@@ -9,6 +9,10 @@
 
 namespace qm {
 
+// A span of whole seconds as a countdown shows it, "HH:MM:SS" (the hours
+// within a day; a negative span shows as 00:00:00).
+std::string CountdownClockText(int64_t seconds);
+
 // An instant with the UTC offset it is seen under. Ticks are 100 ns units
 // since 0001-01-01T00:00:00.
 struct DateTime {

@@ -49,4 +49,21 @@ class Random {
   };
 };
 
+// A small sequence of its own, for looks that must not draw from (and so
+// move) the shared one: lamp flicker, rock teeth, ridges, a melody.
+class RandomSequence {
+ public:
+  explicit RandomSequence(uint32_t seed) : _s(seed) {}
+  // Float in [0, 1).
+  float Next01() {
+    _s = _s * 1664525u + 1013904223u;
+    return static_cast<float>(_s >> 8) / static_cast<float>(1u << 24);
+  }
+  // Integer in [0, n).
+  int Below(int n) { return n > 0 ? static_cast<int>(Next01() * static_cast<float>(n)) % n : 0; }
+
+ private:
+  uint32_t _s;
+};
+
 }  // namespace qm

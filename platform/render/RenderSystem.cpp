@@ -520,14 +520,11 @@ bool RenderSystem::ScreenshotLater(const std::string& path, float scale) {
 }
 
 void RenderSystem::Report(const ScreenshotWriter::Done& d) {
-  if (onScreenshotDone) {
-    onScreenshotDone(d.path, d.ok, d.error);
-    return;
-  }
   if (d.ok)
     EngineLog::Info("Screenshot written: " + d.path);
   else
     EngineLog::Error("Screenshot failed: " + d.path + (d.error.empty() ? "" : ": " + d.error));
+  if (onScreenshotDone) onScreenshotDone(d.path, d.ok, d.error);
 }
 
 void RenderSystem::FinishScreenshots() {

@@ -68,7 +68,7 @@ class RenderSystem : public SceneSystem {
   // could be read back; the outcome comes to onScreenshotDone later.
   bool ScreenshotLater(const std::string& path, float scale = 1.0f);
   // Told of every picture written or failed (on the game thread, at the end
-  // of a frame); by default the outcome is logged.
+  // of a frame), after its outcome is logged.
   std::function<void(const std::string& path, bool ok, const std::string& error)> onScreenshotDone;
   // Waits for the pictures still being written and reports them.
   void FinishScreenshots();

@@ -26,8 +26,11 @@ for f in usr/bin/quillmere usr/share/quillmere/game.json usr/share/quillmere/ui/
          usr/share/metainfo/io.github.quillmere.Quillmere.metainfo.xml usr/share/man/man6/quillmere.6; do
   grep -qx "./$f" "$work/files" || fail "the package lacks $f"
 done
-dpkg-deb -I "$deb" | grep -q "Depends:.*libsdl2-2.0-0.*" || fail "the package's Depends has no SDL2"
-dpkg-deb -I "$deb" | grep -q "Depends:.*fonts-dejavu-core" || fail "the package's Depends has no font"
+# Read into a file first: under pipefail, grep -q leaving early would kill
+# the writer with SIGPIPE and fail the check at random.
+dpkg-deb -I "$deb" > "$work/info"
+grep -q "Depends:.*libsdl2-2.0-0.*" "$work/info" || fail "the package's Depends has no SDL2"
+grep -q "Depends:.*fonts-dejavu-core" "$work/info" || fail "the package's Depends has no font: $(grep Depends "$work/info")"
 
 desktop-file-validate "$work/stage/usr/share/applications/io.github.quillmere.Quillmere.desktop"
 appstreamcli validate --no-net "$work/stage/usr/share/metainfo/io.github.quillmere.Quillmere.metainfo.xml" >/dev/null
@@ -40,7 +43,7 @@ cd "$work/third"
 printf '0.5 tap AcceptToggle\n1.0 tap PlayButton\n2 hold\n2.5 release\n' > run.txt
 out=$("$work/moved/bin/quillmere" --headless --data-dir "$work/third/saves" --input run.txt --seconds 6 2>&1) ||
   fail "the installed game failed: $out"
-echo "$out" | grep -q '^summary {.*"runs":\[{' || fail "no run in the summary: $out"
+grep -q '^summary {.*"runs":\[{' <<<"$out" || fail "no run in the summary: $out"
 grep -q "Game data from $work/moved/share/quillmere" "$work/third/saves/quillmere.log" ||
   fail "the log does not name the moved data folder"
 

@@ -21,6 +21,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Body2D.h"
+#include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/DistanceJoint2D.h"
 #include "platform/physics/Layers.h"
@@ -40,6 +41,8 @@ constexpr float kMenuGiveUp = 8.0f;
 constexpr int32_t kEscape = 27;  // SDLK_ESCAPE
 // Fixed steps a plan with no change of the finger near stands before the next.
 constexpr int kReplanEvery = 3;
+// Seconds hanging still at the top of the rope before the bot lets go.
+constexpr float kLongestHang = 0.5f;
 }  // namespace
 
 AutoplayBot& AutoplayBot::Install(Engine& engine, GameController& game, PlayerController2D& player, float waterY) {
@@ -201,6 +204,7 @@ void AutoplayBot::Fly() {
     f.windResistanceForSpeed = player->windResistanceForSpeed;
     if (player->body) {
       f.mass = player->body->mass();
+      f.angularDrag = player->body->angularDrag();
       if (auto* world = PhysicsWorld2D::Current()) f.gravity = world->gravity().y * player->body->gravityScale();
     }
     _feelRead = true;
@@ -209,7 +213,6 @@ void AutoplayBot::Fly() {
   if (onRope && !_wasOnRope) _ropeSince = Time::time();
   _wasOnRope = onRope;
 
-  if (player->joint) _pilot.feel.anchorOffset = player->joint->anchor().magnitude();
   PilotView view;
   BuildView(view);
   view.secondsOnRope = onRope ? Time::time() - _ropeSince : 0;
@@ -229,6 +232,16 @@ void AutoplayBot::Fly() {
     _plannedAtStep = step;
     _plannedRopeState = ropeState;
   }
+  // Hanging still at the top of a short rope, every plan puts letting go a
+  // little later (from rest, every moment looks like the next): a player
+  // lets go.
+  const bool hanging = view.onRope && view.ropeLength <= player->minRopeLength + 0.05f && view.velocity.magnitude() < 1.0f;
+  _hangingSince = hanging ? (_hangingSince < 0 ? Time::time() : _hangingSince) : -1.0f;
+  if (hanging && Time::time() - _hangingSince > kLongestHang) {
+    _plannedHeld = false;
+    _plannedAtStep = step;
+    _hangingSince = -1.0f;
+  }
   SetHeld(_plannedHeld);
   Remember(view);
   if (_trace)
@@ -236,6 +249,12 @@ void AutoplayBot::Fly() {
                  Time::time(), view.position.x, view.position.y, view.velocity.x, view.velocity.y, view.onRope,
                  view.ropeOut, view.ropeLength, _held, _pilot.lastDelay(), _pilot.lastScore(), view.ground.size(),
                  view.hazards.size());
+  if (_trace) {
+    std::fprintf(stderr, "   up=(%.2f,%.2f) spin=%.2f", view.up.x, view.up.y, view.spin);
+    for (const PilotBox& b : view.hazards)
+      std::fprintf(stderr, " hz[%.1f,%.1f..%.1f,%.1f]", b.min.x, b.min.y, b.max.x, b.max.y);
+    std::fprintf(stderr, "\n");
+  }
   NoteBlocksPassed();
 }
 
@@ -275,15 +294,7 @@ void AutoplayBot::LearnFrom(const PilotView& view) {
 }
 
 void AutoplayBot::Remember(const PilotView& view) {
-  SwingPilot::Sim s;
-  s.p = view.position;
-  s.v = view.velocity;
-  s.onRope = view.onRope;
-  s.hook = view.hook;
-  s.length = view.onRope ? view.ropeLength : 0;
-  s.attachedFor = view.secondsOnRope;
-  s.firing = view.ropeOut && !view.onRope;
-  _predicted = s;
+  _predicted = SwingPilot::FromView(view);
   _predictedHeld = _held;
   _predictedView = view;
   _predictedAt = Time::fixedTime();
@@ -291,11 +302,39 @@ void AutoplayBot::Remember(const PilotView& view) {
 }
 
 void AutoplayBot::BuildView(PilotView& v) const {
-  v.position = player->body ? player->body->position() : player->VisualCentre().xy();
+  v.position = player->body ? player->body->worldCenterOfMass() : player->VisualCentre().xy();
   v.velocity = player->body ? player->body->velocity() : Vector2{};
-  if (player->body)
-    if (auto* shape = player->body->gameObject().GetComponent<Collider2D>()) v.radius = shape->bounds().size().x * 0.5f;
-  if (player->visualHookPoint) v.ropeOriginOffset = player->visualHookPoint->position().xy() - v.position;
+  if (player->body) {
+    const float a = player->body->rotation() * Mathf::Deg2Rad;
+    v.up = {-std::sin(a), std::cos(a)};
+    // The body turns with the figure: its rate is read from the turn since the last frame.
+    // (the turn is made in fixed steps: measured over the steps since then).
+    const int64_t step = Time::fixedStepCount();
+    if (step != _lastAngleStep) {
+      if (_lastAngleStep >= 0 && step > _lastAngleStep)
+        _spin = Mathf::DeltaAngle(_lastAngle, player->body->rotation()) * Mathf::Deg2Rad /
+                (static_cast<float>(step - _lastAngleStep) * Time::fixedDeltaTime());
+      _lastAngle = player->body->rotation();
+      _lastAngleStep = step;
+    }
+    v.spin = _spin;
+  }
+  // From the centre of mass, in the body's axes.
+  const Vector2 right{v.up.y, -v.up.x};
+  const Vector2 origin = player->body ? player->body->position() : v.position;
+  auto local = [&](Vector2 world) { return Vector2{Vector2::Dot(world - v.position, right), Vector2::Dot(world - v.position, v.up)}; };
+  const Vector2 com = local(origin) * -1.0f;  // the centre of mass from the origin
+  if (player->body) {
+    if (auto* box = player->body->gameObject().GetComponent<BoxCollider2D>()) {
+      v.radius = box->size().x * 0.5f;
+      v.halfSpan = std::max(0.0f, box->size().y * 0.5f - v.radius);
+      v.shapeOffset = box->offset() - com;
+    } else if (auto* shape = player->body->gameObject().GetComponent<Collider2D>()) {
+      v.radius = shape->bounds().size().x * 0.5f;
+    }
+  }
+  v.anchor = player->jointAnchor() - com;
+  if (player->visualHookPoint) v.ropeOriginOffset = local(player->visualHookPoint->position().xy());
   v.onRope = player->IsOnRope();
   v.ropeOut = player->ropeTriggered() && !v.onRope;
   v.hook = player->hookedTo().xy();

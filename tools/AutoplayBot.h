@@ -103,6 +103,9 @@ class AutoplayBot : public SceneSystem {
   bool _wasPlaying = false;
   bool _wasOnRope = false;
   float _ropeSince = 0;
+  float _hangingSince = -1;
+  mutable float _lastAngle = 0, _spin = 0;
+  mutable int64_t _lastAngleStep = -1;
   float _menuSince = -1;
   size_t _menuCursor = 0;
   float _nextTapAt = 0;

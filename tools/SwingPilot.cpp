@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace qm {
 
@@ -38,22 +39,73 @@ bool SwingPilot::CircleHitsBox(Vector2 c, float r, const PilotBox& b) {
   return dx * dx + dy * dy < r * r;
 }
 
-bool SwingPilot::GroundAbove(const PilotView& view, Vector2 from, Vector2& hit) const {
+void SwingPilot::Columns::Build(const std::vector<PilotBox>& boxes, float from, float to, float reach) {
+  x0 = from;
+  const int n = std::max(1, static_cast<int>(std::ceil((to - from) / kWidth)));
+  start.assign(static_cast<size_t>(n) + 1, 0);
+  auto span = [&](const PilotBox& b, int& lo, int& hi) {
+    lo = std::max(0, static_cast<int>(std::floor((b.min.x - reach - x0) / kWidth)));
+    hi = std::min(n - 1, static_cast<int>(std::floor((b.max.x + reach - x0) / kWidth)));
+  };
+  // Counted first, then placed: one flat list, no vector per column.
+  const size_t count = std::min<size_t>(boxes.size(), UINT16_MAX);
+  for (size_t i = 0; i < count; ++i) {
+    int lo, hi;
+    span(boxes[i], lo, hi);
+    for (int c = lo; c <= hi; ++c) ++start[static_cast<size_t>(c) + 1];
+  }
+  for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+  items.resize(start.back());
+  std::vector<uint32_t>& fill = _fill;
+  fill.assign(start.begin(), start.end() - 1);
+  for (size_t i = 0; i < count; ++i) {
+    int lo, hi;
+    span(boxes[i], lo, hi);
+    for (int c = lo; c <= hi; ++c) items[fill[static_cast<size_t>(c)]++] = static_cast<uint16_t>(i);
+  }
+}
+
+template <class F>
+void SwingPilot::Columns::ForEachNear(float x, F&& f) const {
+  const float at = (x - x0) / kWidth;
+  if (!(at >= 0) || at >= static_cast<float>(start.size() - 1)) return;
+  const size_t c = static_cast<size_t>(at);
+  for (uint32_t k = start[c]; k < start[c + 1]; ++k) f(items[k]);
+}
+
+bool SwingPilot::GroundAbove(Vector2 from, Vector2& hit) const {
   bool found = false;
   float best = 0;
-  const bool sorted = &view == &_sorted;
-  for (const PilotBox& b : view.ground) {
-    if (sorted && b.min.x > from.x) break;  // in order along x: none further on covers x
-    if (from.x < b.min.x || from.x > b.max.x || b.max.y < from.y) continue;
+  _groundColumns.ForEachNear(from.x, [&](uint16_t i) {
+    const PilotBox& b = _ground[i];
+    if (from.x < b.min.x || from.x > b.max.x || b.max.y < from.y) return;
     float y = std::max(b.min.y, from.y);
     if (!found || y < best) {
       best = y;
       found = true;
     }
-  }
+  });
   if (found) hit = {from.x, best};
   return found;
 }
+
+SwingPilot::Sim SwingPilot::FromView(const PilotView& view) {
+  Sim s;
+  s.p = view.position;
+  s.v = view.velocity;
+  s.up = view.up;
+  s.spin = view.spin;
+  s.onRope = view.onRope;
+  s.hook = view.hook;
+  s.length = view.onRope ? view.ropeLength : 0;
+  s.attachedFor = view.secondsOnRope;
+  s.firing = view.ropeOut && !view.onRope;
+  return s;
+}
+
+Vector2 SwingPilot::Local(const Sim& s, Vector2 v) { return Vector2{s.up.y, -s.up.x} * v.x + s.up * v.y; }
+
+Vector2 SwingPilot::RopeOrigin(const Sim& s, const PilotView& view) { return s.p + Local(s, view.ropeOriginOffset); }
 
 void SwingPilot::Step(Sim& s, bool held, const PilotView& view) const {
   const float dt = feel.step;
@@ -68,8 +120,7 @@ void SwingPilot::Step(Sim& s, bool held, const PilotView& view) const {
     s.firing = false;
   } else if (!s.onRope && !s.firing) {
     Vector2 hit;
-    Vector2 origin = s.p + view.ropeOriginOffset + Vector2{feel.ropeXDist, 0};
-    if (GroundAbove(view, origin, hit)) {
+    if (GroundAbove(RopeOrigin(s, view) + Vector2{feel.ropeXDist, 0}, hit)) {
       s.firing = true;
       s.fireTimer = 0;
       s.hook = hit;
@@ -83,7 +134,8 @@ void SwingPilot::Step(Sim& s, bool held, const PilotView& view) const {
       s.onRope = true;
       s.attachedFor = 0;
       s.lastShrinkSpeed = 0;
-      float d = Vector2::Distance(s.p + view.ropeOriginOffset, s.hook);
+      // Measured from the pack, held at the anchor, as the game does.
+      float d = Vector2::Distance(RopeOrigin(s, view), s.hook);
       s.length = std::max(d - feel.yankPower, feel.minRopeLength);
     }
   }
@@ -95,52 +147,83 @@ void SwingPilot::Step(Sim& s, bool held, const PilotView& view) const {
     s.attachedFor += dt;
   }
 
+  // A rigid body: the centre of mass falls, the body turns, and the rope
+  // holds the anchor point at its length (an impulse at the anchor, as the
+  // physics solves it, then the anchor put back on its circle).
   Vector2 a{0, feel.gravity};
   if (!s.onRope) a.x -= Wind(s.v.x) / feel.mass;
   s.v += a * dt;
-  s.p += s.v * dt;
   if (s.onRope) {
-    Vector2 d = s.p - s.hook;
-    float len = d.magnitude();
+    const Vector2 r = Local(s, view.anchor);
+    const Vector2 d = s.p + r - s.hook;
+    const float len = d.magnitude();
     if (len > 1e-4f) {
-      Vector2 u = d / len, t{-u.y, u.x};
-      s.p = s.hook + u * (s.length + feel.anchorOffset);
-      s.v -= u * Vector2::Dot(s.v, u);
+      const Vector2 n = d / len, t{-n.y, n.x};
+      // The body does not turn under the pull (its turn is the figure's):
+      // the anchor's speed along the rope goes.
+      s.v -= n * Vector2::Dot(s.v, n);
+      // On the rope the figure hangs along it.
+      s.up = n * -1.0f;
+      s.spin = 0;
       if (s.attachedFor <= dt * 1.5f)
-        s.v += u * feel.biteRadialDv + t * feel.biteTangentDv;
+        s.v += n * feel.biteRadialDv + t * feel.biteTangentDv;
       else
-        s.v += u * feel.ropeRadialDv + t * feel.ropeTangentDv;
+        s.v += n * feel.ropeRadialDv + t * feel.ropeTangentDv;
     }
+  }
+  s.p += s.v * dt;
+  if (!s.onRope && s.spin != 0) {
+    // A small turn a step; kept unit length.
+    Vector2 turned = s.up + Vector2{-s.up.y, s.up.x} * (s.spin * dt);
+    s.up = turned / turned.magnitude();
+    s.spin /= 1.0f + dt * feel.angularDrag;
+  }
+  if (s.onRope) {
+    const Vector2 d = s.p + Local(s, view.anchor) - s.hook;
+    const float len = d.magnitude();
+    if (len > 1e-4f) s.p -= d / len * (len - s.length);
   }
 
-  const bool sorted = &view == &_sorted;
-  for (const PilotBox& b : view.ground) {
-    if (sorted && b.min.x > s.p.x + view.radius) break;
-    if (!CircleHitsBox(s.p, view.radius, b)) continue;
-    s.bumped = true;
-    // Push out along the shallowest side and stop the motion into it.
-    float left = s.p.x + view.radius - b.min.x, right = b.max.x - (s.p.x - view.radius);
-    float below = s.p.y + view.radius - b.min.y, above = b.max.y - (s.p.y - view.radius);
-    float m = std::min({left, right, below, above});
-    if (m == below) {
-      s.p.y -= below;
-      s.v.y = std::min(s.v.y, 0.0f);
-    } else if (m == above) {
-      s.p.y += above;
-      s.v.y = std::max(s.v.y, 0.0f);
-    } else if (m == left) {
-      s.p.x -= left;
-      s.v.x = std::min(s.v.x, 0.0f);
-    } else {
-      s.p.x += right;
-      s.v.x = std::max(s.v.x, 0.0f);
+  // The body as circles along its axis, from one end's centre to the other's.
+  constexpr int kSamples = 4;
+  const Vector2 centre = s.p + Local(s, view.shapeOffset);
+  Vector2 samples[kSamples];
+  for (int k = 0; k < kSamples; ++k)
+    samples[k] = centre + s.up * (view.halfSpan * (2.0f * static_cast<float>(k) / (kSamples - 1) - 1.0f));
+  const float r = view.radius;
+  _groundColumns.ForEachNear(s.p.x, [&](uint16_t i) {
+    const PilotBox& b = _ground[i];
+    for (Vector2& c : samples) {
+      if (!CircleHitsBox(c, r, b)) continue;
+      s.bumped = true;
+      // Push out along the shallowest side and stop the motion into it.
+      float left = c.x + r - b.min.x, rightSide = b.max.x - (c.x - r);
+      float below = c.y + r - b.min.y, above = b.max.y - (c.y - r);
+      float m = std::min({left, rightSide, below, above});
+      Vector2 push;
+      if (m == below) {
+        push = {0, -below};
+        s.v.y = std::min(s.v.y, 0.0f);
+      } else if (m == above) {
+        push = {0, above};
+        s.v.y = std::max(s.v.y, 0.0f);
+      } else if (m == left) {
+        push = {-left, 0};
+        s.v.x = std::min(s.v.x, 0.0f);
+      } else {
+        push = {rightSide, 0};
+        s.v.x = std::max(s.v.x, 0.0f);
+      }
+      s.p += push;
+      for (Vector2& other : samples) other += push;
     }
-  }
+  });
   s.lowest = std::min(s.lowest, s.p.y);
-  for (const PilotBox& b : view.hazards) {
-    if (sorted && b.min.x > s.p.x + view.radius + hazardMargin) break;
-    if (CircleHitsBox(s.p, view.radius + hazardMargin, b)) s.dead = true;
-  }
+  const float rh = r + hazardMargin;
+  _hazardColumns.ForEachNear(s.p.x, [&](uint16_t i) {
+    for (const Vector2& c : samples)
+      if (CircleHitsBox(c, rh, _hazards[i])) s.dead = true;
+  });
   if (!s.onRope && s.p.y < view.waterY) s.dead = true;
 }
 
@@ -175,7 +258,7 @@ float SwingPilot::Terminal(const Sim& s, const PilotView& view) const {
   // Ending low, or off the rope with nothing to bite ahead, is trouble later.
   if (s.p.y < view.waterY + 3.0f) score -= (view.waterY + 3.0f - s.p.y) * 6.0f;
   Vector2 hit;
-  if (!s.onRope && !GroundAbove(view, s.p + view.ropeOriginOffset + Vector2{feel.ropeXDist, 0}, hit)) score -= 25.0f;
+  if (!s.onRope && !GroundAbove(RopeOrigin(s, view) + Vector2{feel.ropeXDist, 0}, hit)) score -= 25.0f;
   return score;
 }
 
@@ -227,27 +310,21 @@ float SwingPilot::Search(const Sim& start, bool held, size_t level, int stepsLef
   return best;
 }
 
-bool SwingPilot::Decide(const PilotView& in) {
+bool SwingPilot::Decide(const PilotView& view) {
   if (!_tablesBuilt) {
     _retraction.Build(feel.retractionRamp);
     _wind.Build(feel.windResistanceForSpeed);
     _tablesBuilt = true;
   }
-  // A copy with its shapes in order along x (its vectors keep their room).
-  _sorted = in;
-  auto byX = [](const PilotBox& a, const PilotBox& b) { return a.min.x < b.min.x; };
-  std::sort(_sorted.ground.begin(), _sorted.ground.end(), byX);
-  std::sort(_sorted.hazards.begin(), _sorted.hazards.end(), byX);
-  const PilotView& view = _sorted;
+  // The shapes in columns over the stretch a roll-out can reach.
+  _ground = view.ground;
+  _hazards = view.hazards;
+  const float reach = view.shapeOffset.magnitude() + view.halfSpan + view.radius + hazardMargin;
+  const float from = view.position.x - 20.0f, to = view.position.x + 60.0f;
+  _groundColumns.Build(_ground, from, to, reach);
+  _hazardColumns.Build(_hazards, from, to, reach);
   const bool heldNow = view.onRope || view.ropeOut || view.held;
-  Sim s;
-  s.p = view.position;
-  s.v = view.velocity;
-  s.onRope = view.onRope;
-  s.hook = view.hook;
-  s.length = view.onRope ? view.ropeLength : 0;
-  s.attachedFor = view.secondsOnRope;
-  s.firing = view.ropeOut && !view.onRope;
+  Sim s = FromView(view);
   int bestDelay = -1;
   _lastScore = Search(s, heldNow, 0, static_cast<int>(horizon / feel.step), view, &bestDelay);
   _lastDelay = bestDelay;

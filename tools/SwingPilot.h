@@ -6,6 +6,7 @@
 // with a simple model of how the swing feels. Pure logic: the bot feeds it a
 // view each frame.
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Curve.h"
@@ -18,11 +19,19 @@ struct PilotBox {
 };
 
 struct PilotView {
-  // The body.
-  Vector2 position;        // the body's centre
+  // The body: a box with rounded ends as far as the pilot is concerned,
+  // standing on its own up axis, which turns with the rope and spins off it.
+  Vector2 position;        // the body's centre of mass
   Vector2 velocity;
-  float radius = 0.45f;
-  Vector2 ropeOriginOffset;  // from the centre to where the rope starts on the pack
+  Vector2 up{0, 1};        // the body's up axis
+  float spin = 0;          // radians a second, anticlockwise (the figure's flips)
+  float radius = 0.45f;    // half the body's width
+  float halfSpan = 0;      // from the shape's centre to the centres of its ends
+  // From the centre of mass, in the body's axes: to the shape's centre, to
+  // where the rope leaves the pack, and to where the rope holds the body.
+  Vector2 shapeOffset;
+  Vector2 ropeOriginOffset;
+  Vector2 anchor{0, 0.4f};
   // The rope, when one is out.
   bool onRope = false;
   bool ropeOut = false;    // fired, maybe not yet biting
@@ -49,12 +58,10 @@ struct PilotFeel {
   Curve retractionRamp = Curve::Constant(3.0f);
   Curve windResistanceForSpeed = Curve::Constant(0.0f);
   float mass = 1.0f;
+  float angularDrag = 0.0f;
   // From the press to the bite beyond the joint delay: the routine's first
   // step and a frame of reaction (the press is sampled in the step it acts in).
   float biteLag = 0.04f;
-  // The rope holds a point this far from the body's centre; under pull the
-  // body hangs with that point towards the hook.
-  float anchorOffset = 0.35f;
   // What the simple model misses, learnt while playing: extra velocity per
   // step on the rope (along and across it, outward and forward), and the
   // extra kick when the rope bites and when it is let go.
@@ -93,6 +100,8 @@ class SwingPilot {
 
   struct Sim {
     Vector2 p, v;
+    Vector2 up{0, 1};
+    float spin = 0;
     bool onRope = false;
     bool firing = false;   // pressed, joint not yet made
     float fireTimer = 0;
@@ -106,10 +115,13 @@ class SwingPilot {
     float lowest = 1e9f;
     int stepsDone = 0;
   };
-  // One model step with the finger `held`.
+  // The state the view shows.
+  static Sim FromView(const PilotView& view);
+  // One model step with the finger `held`, among the shapes of the last
+  // decision's view (the view given brings the body's own measures).
   void Step(Sim& s, bool held, const PilotView& view) const;
-  // The first ground above (x, y), or false.
-  bool GroundAbove(const PilotView& view, Vector2 from, Vector2& hit) const;
+  // The first ground above (x, y) among the last decision's shapes, or false.
+  bool GroundAbove(Vector2 from, Vector2& hit) const;
 
  private:
   // The best score from state `s` with the finger `held` until one of the
@@ -120,6 +132,28 @@ class SwingPilot {
   float DeathScore(const Sim& s, int stepsDone, const PilotView& view) const;
   bool DefaultHold(const Sim& s, const PilotView& view) const;
   static bool CircleHitsBox(Vector2 c, float r, const PilotBox& b);
+  // A vector in the body's axes, in the world's.
+  static Vector2 Local(const Sim& s, Vector2 v);
+  // Where the rope leaves the body.
+  static Vector2 RopeOrigin(const Sim& s, const PilotView& view);
+
+  // The shapes of a view in columns along x: each column lists the shapes
+  // that come within `reach` of it, so a roll-out step looks at a handful
+  // instead of every shape on screen. Rebuilt for every decision into the
+  // same vectors.
+  struct Columns {
+    static constexpr float kWidth = 1.0f;
+    float x0 = 0;
+    std::vector<uint32_t> start;  // column c's shapes are items[start[c] .. start[c+1])
+    std::vector<uint16_t> items;
+    void Build(const std::vector<PilotBox>& boxes, float from, float to, float reach);
+    // The shapes near x (none off the view).
+    template <class F>
+    void ForEachNear(float x, F&& f) const;
+
+   private:
+    std::vector<uint32_t> _fill;
+  };
 
   // A curve sampled finely once, read back by linear interpolation: the
   // roll-outs evaluate the feel's curves at every step.
@@ -136,9 +170,9 @@ class SwingPilot {
   int _lastDelay = 0;
   bool _tablesBuilt = false;
   Table _retraction, _wind;
-  // The view of the last decision with its shapes in order along x, so the
-  // roll-outs stop looking at shapes once they are past the body.
-  PilotView _sorted;
+  // The shapes of the last decision.
+  std::vector<PilotBox> _ground, _hazards;
+  Columns _groundColumns, _hazardColumns;
 };
 
 }  // namespace qm

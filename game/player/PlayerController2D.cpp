@@ -99,7 +99,9 @@ void PlayerController2D::FixedUpdate() {
   }
   if (fire && !_ropeTriggered && !_zapped && startsOrPlays) {
     puppet->IsPlaying(true);
-    body->SetConstraints(Body2D::Constraints::None);
+    // Free to move; the turn is the figure's (below), so that what is drawn
+    // is what collides.
+    body->SetConstraints(Body2D::Constraints::FreezeRotation);
     if (hit) {
       _hookedTo = {hit->point.x, hit->point.y, 0};
       _ropeStretchAmount = 0;
@@ -122,6 +124,9 @@ void PlayerController2D::FixedUpdate() {
     if (!onJoint && movementTracker)
       body->AddForce({-windResistanceForSpeed.Evaluate(movementTracker->speed.x), 0});
     puppet->PullStrings(onJoint, transform().position(), rope ? -rope->angle : 0.0f, false);
+    // The body's box turns with the drawn figure (along the rope, through
+    // the flips after a release) instead of tumbling on its own out of sight.
+    body->SetRotation(puppet->currentAngle());
   }
   if (!(game && game->HasCrossedFinishLine()) && visualCentreTransform)
     visualCentreTransform->SetPosition(VisualCentre());
@@ -164,13 +169,15 @@ Routine PlayerController2D::StartHookingAnimation() {
   bool ropeWillExpire = false;
   // A release before the rope has gripped still acts: the rope goes on to
   // its bite, and the release then lets go of it with its pull.
+  // The rope bites once: a release after the bite has let go for good, and
+  // must not be followed by a second bite while the rope is still uncoiling.
   auto biteStillDue = [&] {
-    return createJointAfterSeconds > 0 && !joint && !_zapped && !_isPlayerDead &&
+    return createJointAfterSeconds > 0 && !ropeWillExpire && !joint && !_zapped && !_isPlayerDead &&
            createJointAfterSeconds < uncoilTime;
   };
   do {
     const float t = Time::time();
-    if (createJointAfterSeconds > 0 && t - epoch >= createJointAfterSeconds && !joint && !_zapped) {
+    if (createJointAfterSeconds > 0 && t - epoch >= createJointAfterSeconds && !ropeWillExpire && !joint && !_zapped) {
       MakeJoint();
       ropeWillExpire = true;
     }

@@ -93,6 +93,8 @@ class PlayerController2D : public Component {
   // Never below zero: a swing backwards from the start is no distance.
   float DistanceTraveled() const { return std::max(0.0f, VisualCentre().x - startingX); }
   bool IsOnRope() const { return joint != nullptr; }
+  // Where the rope holds the body, in the body's own space.
+  Vector2 jointAnchor() const { return _jointAnchor; }
   bool IsDead() const { return _isPlayerDead; }
   bool IsZapped() const { return _zapped; }
   DeathReason lastDeathReason() const { return _lastDeathReason; }

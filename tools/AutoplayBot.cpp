@@ -39,7 +39,7 @@ constexpr float kViewAhead = 45.0f;
 constexpr float kMenuPause = 1.0f;
 constexpr float kMenuGiveUp = 8.0f;
 constexpr int32_t kEscape = 27;  // SDLK_ESCAPE
-// Fixed steps a plan with no change of the finger near stands before the next.
+// Fixed steps a plan stands at most.
 constexpr int kReplanEvery = 3;
 // Seconds hanging still at the top of the rope before the bot lets go.
 constexpr float kLongestHang = 0.5f;
@@ -217,20 +217,27 @@ void AutoplayBot::Fly() {
   BuildView(view);
   view.secondsOnRope = onRope ? Time::time() - _ropeSince : 0;
   LearnFrom(view);
-  // Planning is the costly part: plan again only once the world has moved (a
-  // fixed step since the last plan), and while the plan holds with no change
-  // of the finger due soon and the rope as it was, only every few steps.
+  // Planning is the costly part. A plan stands until the rope changes (it
+  // bites, goes or flies), or until it is kReplanEvery fixed steps old; a
+  // change of the finger it put a few steps ahead is made when it falls due,
+  // without planning again.
   const int64_t step = Time::fixedStepCount();
   const int ropeState = view.onRope ? 2 : view.ropeOut ? 1 : 0;
-  bool plan = _plannedAtStep < 0 || step != _plannedAtStep;
-  if (plan && _plannedAtStep >= 0 && ropeState == _plannedRopeState && step - _plannedAtStep < kReplanEvery) {
-    const int due = _pilot.lastDelay();
-    if (due < 0 || due - static_cast<int>(step - _plannedAtStep) > kReplanEvery + _pilot.switchWithin) plan = false;
+  bool plan = _plannedAtStep < 0;
+  if (!plan && step != _plannedAtStep) {
+    if (ropeState != _plannedRopeState || step - _plannedAtStep >= kReplanEvery) {
+      plan = true;
+    } else if (_changeAtStep >= 0 && step >= _changeAtStep) {
+      _plannedHeld = !_plannedHeld;
+      _changeAtStep = -1;
+    }
   }
   if (plan) {
     _plannedHeld = _pilot.Decide(view);
     _plannedAtStep = step;
     _plannedRopeState = ropeState;
+    const int due = _pilot.lastDelay();
+    _changeAtStep = due > _pilot.switchWithin ? step + due : -1;
   }
   // Hanging still at the top of a short rope, every plan puts letting go a
   // little later (from rest, every moment looks like the next): a player
@@ -240,6 +247,7 @@ void AutoplayBot::Fly() {
   if (hanging && Time::time() - _hangingSince > kLongestHang) {
     _plannedHeld = false;
     _plannedAtStep = step;
+    _changeAtStep = -1;
     _hangingSince = -1.0f;
   }
   SetHeld(_plannedHeld);
@@ -434,6 +442,8 @@ nlohmann::json AutoplayBot::Report() const {
   r["distance_m"] = {{"p10", pct(0.1)}, {"p25", pct(0.25)}, {"median", pct(0.5)}, {"p75", pct(0.75)},
                      {"p90", pct(0.9)},  {"max", pct(1.0)},   {"mean", d.empty() ? 0.0 : sum / d.size()}};
   r["ended"] = ends;
+  r["decisions"] = _pilot.decisions();
+  r["steps_imagined"] = _pilot.stepsImagined();
   // Once warm (a tenth of the runs, at most 50), nothing should grow.
   const size_t warm = std::min<size_t>(50, _samples.size() / 10);
   if (_samples.size() > warm + 1) {

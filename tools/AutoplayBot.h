@@ -94,6 +94,7 @@ class AutoplayBot : public SceneSystem {
   int64_t _plannedAtStep = -1;
   int _plannedRopeState = 0;
   bool _plannedHeld = false;
+  int64_t _changeAtStep = -1;  // the step the plan changes the finger at, or -1
   bool _havePrediction = false;
   SwingPilot::Sim _predicted;
   double _predictedAt = 0;

@@ -108,6 +108,7 @@ Vector2 SwingPilot::Local(const Sim& s, Vector2 v) { return Vector2{s.up.y, -s.u
 Vector2 SwingPilot::RopeOrigin(const Sim& s, const PilotView& view) { return s.p + Local(s, view.ropeOriginOffset); }
 
 void SwingPilot::Step(Sim& s, bool held, const PilotView& view) const {
+  ++_stepsImagined;
   const float dt = feel.step;
   if (!held) {
     if (s.onRope) {
@@ -191,8 +192,18 @@ void SwingPilot::Step(Sim& s, bool held, const PilotView& view) const {
   for (int k = 0; k < kSamples; ++k)
     samples[k] = centre + s.up * (view.halfSpan * (2.0f * static_cast<float>(k) / (kSamples - 1) - 1.0f));
   const float r = view.radius;
+  // The body's bounds first: most shapes near it are not touched at all.
+  Vector2 lo = samples[0], hi = samples[0];
+  for (const Vector2& c : samples) {
+    lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
+    hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
+  }
+  auto near = [&](const PilotBox& b, float reach) {
+    return b.min.x < hi.x + reach && b.max.x > lo.x - reach && b.min.y < hi.y + reach && b.max.y > lo.y - reach;
+  };
   _groundColumns.ForEachNear(s.p.x, [&](uint16_t i) {
     const PilotBox& b = _ground[i];
+    if (!near(b, r)) return;
     for (Vector2& c : samples) {
       if (!CircleHitsBox(c, r, b)) continue;
       s.bumped = true;
@@ -221,6 +232,7 @@ void SwingPilot::Step(Sim& s, bool held, const PilotView& view) const {
   s.lowest = std::min(s.lowest, s.p.y);
   const float rh = r + hazardMargin;
   _hazardColumns.ForEachNear(s.p.x, [&](uint16_t i) {
+    if (!near(_hazards[i], rh)) return;
     for (const Vector2& c : samples)
       if (CircleHitsBox(c, rh, _hazards[i])) s.dead = true;
   });
@@ -323,6 +335,7 @@ bool SwingPilot::Decide(const PilotView& view) {
   const float from = view.position.x - 20.0f, to = view.position.x + 60.0f;
   _groundColumns.Build(_ground, from, to, reach);
   _hazardColumns.Build(_hazards, from, to, reach);
+  ++_decisions;
   const bool heldNow = view.onRope || view.ropeOut || view.held;
   Sim s = FromView(view);
   int bestDelay = -1;

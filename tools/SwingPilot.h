@@ -74,7 +74,7 @@ class SwingPilot {
  public:
   PilotFeel feel;
   // Seconds imagined ahead, and the delays tried before the next change.
-  float horizon = 3.0f;
+  float horizon = 3.6f;
   // Room kept from electrified parts, for what the model gets wrong.
   float hazardMargin = 0.35f;
   // The height the bot likes to travel at, and how much it cares.
@@ -87,7 +87,7 @@ class SwingPilot {
   int switchWithin = 2;
   // The delays tried before each of the next changes of the finger (in
   // fixed steps): release-press-release when on the rope, and the other way.
-  std::vector<std::vector<int>> delays{{0, 2, 4, 7, 11, 16, 23, 32}, {2, 5, 9, 14, 20, 28}, {4, 9, 15, 24, 36}};
+  std::vector<std::vector<int>> delays{{0, 2, 4, 7, 11, 16, 23, 32}, {3, 8, 15, 26}, {6, 14, 26}};
 
   // True: hold the finger down for the next frame.
   bool Decide(const PilotView& view);
@@ -96,6 +96,9 @@ class SwingPilot {
 
   // What the last decision expected (for tools and tests).
   float lastScore() const { return _lastScore; }
+  // Decisions made and model steps imagined so far.
+  int64_t decisions() const { return _decisions; }
+  int64_t stepsImagined() const { return _stepsImagined; }
   int lastDelay() const { return _lastDelay; }
 
   struct Sim {
@@ -167,6 +170,8 @@ class SwingPilot {
   float Wind(float v) const { return _tablesBuilt ? _wind(v) : feel.windResistanceForSpeed.Evaluate(v); }
 
   float _lastScore = 0;
+  int64_t _decisions = 0;
+  mutable int64_t _stepsImagined = 0;
   int _lastDelay = 0;
   bool _tablesBuilt = false;
   Table _retraction, _wind;

@@ -253,9 +253,9 @@ void AutoplayBot::Fly() {
   SetHeld(_plannedHeld);
   Remember(view);
   if (_trace)
-    std::fprintf(stderr, "bot t=%.2f p=(%.2f,%.2f) v=(%.2f,%.2f) rope=%d out=%d L=%.2f held=%d plan=%d score=%.1f g=%zu h=%zu\n",
+    std::fprintf(stderr, "bot t=%.2f p=(%.2f,%.2f) v=(%.2f,%.2f) rope=%d out=%d L=%.2f held=%d plan=%d score=%.1f tgt=%.1f g=%zu h=%zu\n",
                  Time::time(), view.position.x, view.position.y, view.velocity.x, view.velocity.y, view.onRope,
-                 view.ropeOut, view.ropeLength, _held, _pilot.lastDelay(), _pilot.lastScore(), view.ground.size(),
+                 view.ropeOut, view.ropeLength, _held, _pilot.lastDelay(), _pilot.lastScore(), _pilot.lastTargetHeight(), view.ground.size(),
                  view.hazards.size());
   if (_trace) {
     std::fprintf(stderr, "   up=(%.2f,%.2f) spin=%.2f", view.up.x, view.up.y, view.spin);

@@ -262,7 +262,7 @@ float SwingPilot::DeathScore(const Sim& s, int stepsDone, const PilotView& view)
 
 float SwingPilot::Terminal(const Sim& s, const PilotView& view) const {
   // Progress, and the speed and height to carry it on.
-  float score = s.p.x - view.position.x + 0.6f * std::max(s.v.x, 0.0f) - cruiseWeight * std::fabs(s.p.y - cruiseHeight);
+  float score = s.p.x - view.position.x + 0.6f * std::max(s.v.x, 0.0f) - cruiseWeight * std::fabs(s.p.y - _targetHeight);
   if (s.bumped) score -= 3.0f;
   if (s.lowest < floorHeight) score -= (floorHeight - s.lowest) * floorWeight;
   // Hanging at the top of a short rope gets nowhere.
@@ -322,6 +322,41 @@ float SwingPilot::Search(const Sim& start, bool held, size_t level, int stepsLef
   return best;
 }
 
+float SwingPilot::TargetHeight(const PilotView& view) const {
+  const float bottom = view.waterY + 1.0f, top = roofY;
+  float spans[2 * 64];
+  for (float x = view.position.x + 2.0f; x < view.position.x + 40.0f; x += 0.5f) {
+    // What stands across this x between the water and the roof.
+    int n = 0;
+    auto take = [&](const PilotBox& b) {
+      if (x < b.min.x || x > b.max.x || b.max.y < bottom || b.min.y >= top - 0.3f || n >= 64) return;
+      spans[2 * n] = std::max(b.min.y, bottom);
+      spans[2 * n + 1] = std::min(b.max.y, top);
+      ++n;
+    };
+    _groundColumns.ForEachNear(x, [&](uint16_t i) { take(_ground[i]); });
+    _hazardColumns.ForEachNear(x, [&](uint16_t i) { take(_hazards[i]); });
+    if (n == 0) continue;
+    // The widest free stretch between them.
+    float bestGap = 0, best = cruiseHeight;
+    for (int k = -1; k < n; ++k) {
+      const float lo = k < 0 ? bottom : spans[2 * k + 1];
+      float hi = top;
+      for (int j = 0; j < n; ++j)
+        if (spans[2 * j] >= lo && spans[2 * j] < hi) hi = spans[2 * j];
+      bool inside = false;
+      for (int j = 0; j < n; ++j)
+        if (spans[2 * j] < lo && spans[2 * j + 1] > lo) inside = true;
+      if (!inside && hi - lo > bestGap) {
+        bestGap = hi - lo;
+        best = (lo + hi) * 0.5f;
+      }
+    }
+    return best;
+  }
+  return cruiseHeight;
+}
+
 bool SwingPilot::Decide(const PilotView& view) {
   if (!_tablesBuilt) {
     _retraction.Build(feel.retractionRamp);
@@ -336,6 +371,7 @@ bool SwingPilot::Decide(const PilotView& view) {
   _groundColumns.Build(_ground, from, to, reach);
   _hazardColumns.Build(_hazards, from, to, reach);
   ++_decisions;
+  _targetHeight = TargetHeight(view);
   const bool heldNow = view.onRope || view.ropeOut || view.held;
   Sim s = FromView(view);
   int bestDelay = -1;

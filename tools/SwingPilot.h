@@ -77,8 +77,10 @@ class SwingPilot {
   float horizon = 3.6f;
   // Room kept from electrified parts, for what the model gets wrong.
   float hazardMargin = 0.35f;
-  // The height the bot likes to travel at, and how much it cares.
+  // The height the bot likes to travel at with nothing in the way, and how
+  // much it cares; with something ahead, the middle of the widest way past it.
   float cruiseHeight = 3.0f;
+  float roofY = 8.0f;  // the highest way past anything
   float cruiseWeight = 1.0f;
   // Dipping below this height is paid for, per unit.
   float floorHeight = 0.5f;
@@ -96,6 +98,7 @@ class SwingPilot {
 
   // What the last decision expected (for tools and tests).
   float lastScore() const { return _lastScore; }
+  float lastTargetHeight() const { return _targetHeight; }
   // Decisions made and model steps imagined so far.
   int64_t decisions() const { return _decisions; }
   int64_t stepsImagined() const { return _stepsImagined; }
@@ -170,6 +173,9 @@ class SwingPilot {
   float Wind(float v) const { return _tablesBuilt ? _wind(v) : feel.windResistanceForSpeed.Evaluate(v); }
 
   float _lastScore = 0;
+  float _targetHeight = 3.0f;
+  // The middle of the widest way past the first thing in the way ahead.
+  float TargetHeight(const PilotView& view) const;
   int64_t _decisions = 0;
   mutable int64_t _stepsImagined = 0;
   int _lastDelay = 0;

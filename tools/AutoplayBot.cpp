@@ -73,7 +73,7 @@ AutoplayBot& AutoplayBot::Install(Engine& engine, GameController& game, PlayerCo
     nlohmann::json j;
     nlohmann::json runs = nlohmann::json::array();
     for (const RunRecord& r : bot.runs())
-      runs.push_back({{"distance_m", r.metres}, {"ended", r.ended}, {"block", r.lastBlock}});
+      runs.push_back({{"distance_m", r.metres}, {"ended", r.ended}, {"block", r.lastBlock ? *r.lastBlock : std::string()}});
     nlohmann::json samples = nlohmann::json::array();
     for (const Sample& s : bot.samples())
       samples.push_back({{"run", s.run},
@@ -396,6 +396,13 @@ void AutoplayBot::NoteBlocksPassed() {
 void AutoplayBot::OnRunStarted() {
   _seenThisRun.clear();
   _plannedAtStep = -1;
+  // Room for every record up front (a soak says how many runs it plays).
+  if (_runs.capacity() == 0) {
+    const size_t room = stopAfterRuns > 0 ? static_cast<size_t>(stopAfterRuns) + 1 : 4096;
+    _runs.reserve(room);
+    _samples.reserve(room);
+    _seenThisRun.reserve(64);
+  }
   _rhythmEpoch = Time::time();
   Sample s = TakeSample();
   s.run = static_cast<int>(_runs.size());
@@ -416,7 +423,7 @@ void AutoplayBot::OnRunEnded() {
   if (Level* level = game->currentLevel())
     for (LevelBlock* b : level->enabledBlocks()) {
       float bx = b->transform().position().x;
-      if (x >= bx && x < bx + b->xSize) r.lastBlock = b->gameObject().name;
+      if (x >= bx && x < bx + b->xSize) r.lastBlock = &*_blockNames.insert(b->gameObject().name).first;
     }
   _runs.push_back(r);
   _seenThisRun.clear();

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,12 @@ class PlayerController2D;
 
 class AutoplayBot : public SceneSystem {
  public:
+  // Kept for every run without a heap allocation of its own, so that the
+  // heap figures taken between runs measure the game, not the bot.
   struct RunRecord {
     float metres = 0;
-    std::string ended;      // "Drowned", "Electrocuted", "Finished" or "running"
-    std::string lastBlock;  // the block the run ended in
+    const char* ended = "running";  // "Drowned", "Electrocuted", "Finished" or "running"
+    const std::string* lastBlock = nullptr;  // the block the run ended in (one of the names met)
   };
   struct Sample {
     int run = 0;
@@ -117,6 +120,7 @@ class AutoplayBot : public SceneSystem {
   std::map<std::string, int> _blocksMet;
   std::vector<const LevelBlock*> _seenThisRun;
   std::vector<Sample> _samples;
+  std::set<std::string> _blockNames;  // one of each, for the records
 };
 
 }  // namespace qm

@@ -86,6 +86,9 @@ void AnalyticsClient::Deliver(const Event& e) {
     if (!_apiKey.empty()) _waiting.push_back(e);
     return;
   }
+  // The newest events only: a long session sends one or more every run,
+  // and they are on disk already.
+  if (_recorded.size() >= kRecordedKept) _recorded.erase(_recorded.begin(), _recorded.begin() + kRecordedKept / 2);
   _recorded.push_back(e);
   Append(e);
 }

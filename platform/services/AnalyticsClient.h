@@ -48,11 +48,13 @@ class AnalyticsClient {
   // Full path of the events file (empty without a data folder).
   static std::string EventsPath();
 
-  // What was recorded, oldest first (tests and the headless summary).
+  // What was recorded, oldest first (for tests).
   struct Event {
     std::string name;
     std::optional<std::string> value;
   };
+  // At most the last kRecordedKept of them.
+  static constexpr size_t kRecordedKept = 256;
   const std::vector<Event>& recorded() const { return _recorded; }
   void ClearRecorded() { _recorded.clear(); }
 

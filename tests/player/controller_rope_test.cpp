@@ -171,6 +171,63 @@ TEST_F(RopeFixture, AReleaseBeforeTheBiteStillBitesThenLetsGo) {
   EXPECT_TRUE(player->ropeTriggered()) << "the next hold fires a new rope";
 }
 
+// A release after the bite but while the rope still uncoils lets go for
+// good: the hooking routine used to find the joint gone and bite again at
+// once, leaving a rope on the body with none fired. Every moment of release
+// from the bite to the end of the uncoiling, and a second press during the
+// first rope's uncoiling.
+TEST_F(RopeFixture, AReleaseAfterTheBiteWhileUncoilingLetsGoForGood) {
+  Build(8, 0.06f, 0.3f);
+  Step();
+  auto expectNoStrayRope = [&](const char* when) {
+    for (int i = 0; i < 20; ++i) {
+      Step();
+      EXPECT_FALSE(player->joint != nullptr && !player->ropeTriggered()) << when << ", step " << i;
+    }
+    EXPECT_EQ(player->joint, nullptr) << when;
+  };
+  for (int after = 0; after < 10; ++after) {
+    SCOPED_TRACE("released " + std::to_string(after) + " steps after the bite");
+    HoldUntilFired();
+    for (int i = 0; i < 10 && player->joint == nullptr; ++i) Step();
+    ASSERT_NE(player->joint, nullptr) << "the rope bit";
+    Step(after);
+    ASSERT_LT(player->stretching(), 1.0f) << "still uncoiling";
+    Input::SetMouseHeld(false);
+    expectNoStrayRope("after the release");
+  }
+  // Fired, let go before its bite, fired again while the first still uncoils.
+  HoldUntilFired();
+  Input::SetMouseHeld(false);
+  for (int i = 0; i < 6 && player->ropeTriggered(); ++i) Step();
+  HoldUntilFired();
+  for (int i = 0; i < 10 && player->joint == nullptr; ++i) Step();
+  ASSERT_NE(player->joint, nullptr) << "the second rope bit";
+  Input::SetMouseHeld(false);
+  expectNoStrayRope("after the second release");
+}
+
+// What collides is what is drawn: the body's box turns with the figure,
+// whatever the physics would make of the pull on it.
+TEST_F(RopeFixture, TheBodyTurnsWithTheFigure) {
+  Build(8, 0.0f);
+  Step();
+  Input::SetMouseHeld(true);
+  float most = 0;
+  for (int i = 0; i < 40; ++i) {
+    Step();
+    EXPECT_NEAR(Mathf::DeltaAngle(body->rotation(), player->puppet->currentAngle()), 0.0f, 1e-3f) << "step " << i;
+    most = std::max(most, std::fabs(player->puppet->currentAngle()));
+  }
+  EXPECT_GT(most, 5.0f) << "the figure did turn on the rope";
+  EXPECT_NEAR(body->angularVelocity(), 0.0f, 1e-4f) << "the physics does not spin it";
+  Input::SetMouseHeld(false);
+  for (int i = 0; i < 30; ++i) {
+    Step();
+    EXPECT_NEAR(Mathf::DeltaAngle(body->rotation(), player->puppet->currentAngle()), 0.0f, 1e-3f) << "flying, step " << i;
+  }
+}
+
 TEST_F(RopeFixture, RetractionFollowsTheRampAndStopsAtTheMinimum) {
   Build(8, 0.0f);
   player->yankPower = 0;

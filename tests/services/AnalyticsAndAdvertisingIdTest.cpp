@@ -65,6 +65,23 @@ TEST_F(ServicesTest, EventsAreWrittenOnlyWhileOptedInAndConnected) {
   EXPECT_EQ(&AnalyticsClient::GetInstance("key-123-secret"), &a) << "one shared client";
 }
 
+// A long session sends events every run: memory keeps only the newest,
+// the file keeps them all.
+TEST_F(ServicesTest, AlongSessionKeepsOnlyTheNewestEventsInMemory) {
+  AnalyticsClient& a = AnalyticsClient::GetInstance("k");
+  a.OptIn();
+  a.Connect();
+  const int sent = static_cast<int>(AnalyticsClient::kRecordedKept) * 3 + 7;
+  for (int i = 0; i < sent; ++i) a.SendEvent("Distance", std::to_string(i));
+  ASSERT_LE(a.recorded().size(), AnalyticsClient::kRecordedKept);
+  ASSERT_FALSE(a.recorded().empty());
+  EXPECT_EQ(a.recorded().back().value, std::to_string(sent - 1)) << "the newest is last";
+  const int first = std::stoi(*a.recorded().front().value);
+  for (size_t i = 0; i < a.recorded().size(); ++i)
+    EXPECT_EQ(*a.recorded()[i].value, std::to_string(first + static_cast<int>(i))) << "in order, none missing";
+  EXPECT_EQ(FileLines().size(), static_cast<size_t>(sent));
+}
+
 TEST_F(ServicesTest, OptingOutDropsWhatWaitedForTheConnection) {
   AnalyticsClient& a = AnalyticsClient::GetInstance("k");
   a.OptIn();

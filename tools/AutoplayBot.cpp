@@ -40,7 +40,7 @@ constexpr float kMenuPause = 1.0f;
 constexpr float kMenuGiveUp = 8.0f;
 constexpr int32_t kEscape = 27;  // SDLK_ESCAPE
 // Fixed steps a plan stands at most.
-constexpr int kReplanEvery = 3;
+constexpr int kReplanEvery = 5;
 // Seconds hanging still at the top of the rope before the bot lets go.
 constexpr float kLongestHang = 0.5f;
 }  // namespace

@@ -1,8 +1,9 @@
 #include "app/scenes/SceneParts.h"
 
-#include "app/scenes/MusicScore.h"
-
+#include <chrono>
 #include <cmath>
+
+#include "app/scenes/MusicScore.h"
 
 #include "game/flow/GameController.h"
 #include "game/level/BestScoreMarker.h"
@@ -109,27 +110,68 @@ AudioSynth::Tone ToneFrom(const DataNode& n) {
 
 }  // namespace
 
+void LateClips::Start(std::vector<std::unique_ptr<AudioClip>>& keep, std::vector<Job> jobs) {
+  _keep = &keep;
+  _jobs = std::move(jobs);
+  _made.assign(_jobs.size(), {});
+  // The worker writes job k's samples, then says k + 1 are ready; this
+  // thread reads only below that count.
+  _worker = std::async(std::launch::async, [this] {
+    for (size_t k = 0; k < _jobs.size(); ++k) {
+      _made[k] = _jobs[k].make();
+      _ready.store(k + 1, std::memory_order_release);
+    }
+  });
+}
+
+void LateClips::HandOver(size_t upTo) {
+  for (; _handed < upTo; ++_handed) {
+    Job& job = _jobs[_handed];
+    _keep->push_back(std::make_unique<AudioClip>(job.name, std::move(_made[_handed])));
+    job.source->SetClip(_keep->back().get());
+  }
+}
+
+void LateClips::Update() { HandOver(_ready.load(std::memory_order_acquire)); }
+
+void LateClips::Finish() {
+  if (_worker.valid()) _worker.wait();
+  HandOver(_ready.load(std::memory_order_acquire));
+}
+
+void LateClips::OnDestroy() {
+  // The worker is not left running past the scene.
+  if (_worker.valid()) _worker.wait();
+}
+
 GameSounds& BuildSounds(Scene& scene, SceneAssets& assets) {
   DataNode data = assets.Keep(DataDocument::Load("sounds.json"));
   SceneObject& holder = scene.CreateObject("Sounds");
   GameSounds* sounds = &assets.sounds;
+  // The data is read and checked here; the samples are made on a worker,
+  // beside the first frames (a sound asked for before its clip is there
+  // plays when it arrives).
+  std::vector<LateClips::Job> jobs;
+  uint32_t index = static_cast<uint32_t>(assets.clips.size());
   auto make = [&](const char* name) {
     // One tone, or layers of tones each from its own moment.
     const DataNode sound = data[name];
+    std::vector<AudioSynth::Note> notes;
+    uint32_t seed = 1;
     if (sound.has("layers")) {
       sound.AllowOnly({"layers"});
-      std::vector<AudioSynth::Note> layers;
       sound["layers"].RequireSize(1, 16);
       sound["layers"].ForEach([&](const DataNode& layer, size_t) {
-        layers.push_back({layer.has("at") ? layer.FloatIn("at", 0, 5) : 0.0f, ToneFrom(layer)});
+        notes.push_back({layer.has("at") ? layer.FloatIn("at", 0, 5) : 0.0f, ToneFrom(layer)});
       });
-      assets.clips.push_back(AudioSynth::Sequence(name, layers, 0, static_cast<uint32_t>(assets.clips.size() + 3)));
+      seed = index + 3;
     } else {
-      assets.clips.push_back(AudioSynth::Make(name, ToneFrom(sound)));
+      notes.push_back({0, ToneFrom(sound)});
     }
+    ++index;
     SceneObject& o = scene.CreateObject(name, &holder.transform());
     auto& src = o.AddComponent<AudioSource>();
-    src.clip = assets.clips.back().get();
+    jobs.push_back({&src, name, [notes, seed] { return AudioSynth::SequenceSamples(notes, 0, seed); }});
     return &src;
   };
   sounds->whoosh = make("whoosh");
@@ -145,13 +187,14 @@ GameSounds& BuildSounds(Scene& scene, SceneAssets& assets) {
   sounds->chest = make("chest");
   sounds->finishLine = make("finishLine");
 
-  // The music is composed and synthesised whole at start-up, as one loop.
+  // The music is composed here (its data checked) and synthesised whole, as
+  // one loop, after the effects: it is the longest part of the start.
   MusicScore score = MusicScore::Compose(data["music"]);
-  assets.clips.push_back(AudioSynth::Sequence("music", score.notes, score.length, 5, /*wrap*/ true));
   SceneObject& m = scene.CreateObject("Music", &holder.transform());
   auto& src = m.AddComponent<AudioSource>();
-  src.clip = assets.clips.back().get();
   src.loop = true;
+  jobs.push_back({&src, "music", [score] { return AudioSynth::SequenceSamples(score.notes, score.length, 5, /*wrap*/ true); }});
+  holder.AddComponent<LateClips>().Start(assets.clips, std::move(jobs));
   sounds->music = &src;
   return *sounds;
 }

@@ -2,6 +2,9 @@
 // Pieces of the game scene, each built from its data and wired by the game
 // scene builder.
 
+#include <atomic>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +52,32 @@ struct GameSounds {
   AudioSource* chest = nullptr;
   AudioSource* finishLine = nullptr;
   AudioSource* music = nullptr;
+};
+
+// Clips made on a worker thread, in order (only their samples: clips
+// themselves are made here), each handed to its source in the first frame
+// after it is ready.
+class LateClips : public Component {
+ public:
+  struct Job {
+    AudioSource* source = nullptr;
+    std::string name;
+    std::function<std::vector<float>()> make;
+  };
+  void Start(std::vector<std::unique_ptr<AudioClip>>& keep, std::vector<Job> jobs);
+  // Waits for every clip still being made and hands them over.
+  void Finish();
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  void HandOver(size_t upTo);
+  std::vector<std::unique_ptr<AudioClip>>* _keep = nullptr;
+  std::vector<Job> _jobs;
+  std::vector<std::vector<float>> _made;
+  std::atomic<size_t> _ready{0};
+  size_t _handed = 0;
+  std::future<void> _worker;
 };
 
 // Owns the data the scene's components point into, for the life of the scene.

@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +29,12 @@
 namespace qm {
 
 namespace {
+// Taken as the program is loaded, for the time to the first frame.
+const auto kProgramStart = std::chrono::steady_clock::now();
+double SecondsSinceStart() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - kProgramStart).count();
+}
+
 std::string DefaultDataDir() {
   char* p = SDL_GetPrefPath("Quillmere", "quillmere");
   std::string dir = p ? p : "./quillmere-data/";
@@ -234,6 +240,8 @@ void Engine::StepFrame() {
   }
   _scene->Frame(dt);
   ++_frames;
+  if (_frames == 1 && !_options.headless)
+    EngineLog::Info(Str("First frame shown after ", std::lround(SecondsSinceStart() * 1000.0), " ms"));
   for (auto& r : _options.screenshots) {
     if (!r.done && Time::unscaledTimeAsDouble() + 1e-9 >= r.time) {
       r.done = true;

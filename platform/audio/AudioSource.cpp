@@ -16,7 +16,10 @@ void AudioSource::Awake() {
 }
 
 void AudioSource::Play() {
-  if (!clip) return;
+  if (!clip) {
+    _playWhenClipped = true;
+    return;
+  }
   AudioSystem& a = System(*this);
   if (_channel >= 0) a.StopChannel(_channel, this);
   _appliedVolume = mute ? 0.0f : volume;
@@ -25,7 +28,17 @@ void AudioSource::Play() {
   _playing = true;
 }
 
+void AudioSource::SetClip(AudioClip* c) {
+  if (_channel >= 0) System(*this).StopChannel(_channel, this);
+  _channel = -1;
+  _playing = false;
+  clip = c;
+  if (clip && _playWhenClipped) Play();
+  _playWhenClipped = false;
+}
+
 void AudioSource::Stop() {
+  _playWhenClipped = false;
   if (_channel >= 0) System(*this).StopChannel(_channel, this);
   _channel = -1;
   _playing = false;
@@ -53,7 +66,8 @@ void AudioSource::Update() {
   }
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+  _playWhenClipped = false; Stop(); }
 
 void AudioSource::OnDestroy() {
   if (AudioSystem* a = AudioSystem::Current()) a->ReleaseOwner(this);

@@ -17,8 +17,11 @@ class AudioSource : public Component {
   bool mute = false;
   bool playOnAwake = false;
 
+  // Without a clip, Play is remembered until SetClip gives one (a clip made
+  // after start-up, such as the music).
   void Play();
   void Stop();
+  void SetClip(AudioClip* c);
   // Plays a clip over whatever this source plays, at volume × scale.
   void PlayOneShot(AudioClip* c, float volumeScale = 1.0f);
   bool isPlaying() const;
@@ -29,6 +32,7 @@ class AudioSource : public Component {
   void OnDestroy() override;
 
  private:
+  bool _playWhenClipped = false;
   friend class AudioSystem;
   int _channel = -1;          // mixer channel of Play, -1 none
   double _startedAt = 0;      // unscaled time of Play

@@ -81,6 +81,10 @@ std::unique_ptr<AudioClip> AudioSynth::Make(std::string name, const Tone& tone, 
 
 std::unique_ptr<AudioClip> AudioSynth::Sequence(std::string name, const std::vector<Note>& notes, float length,
                                                 uint32_t seed, bool wrap) {
+  return std::make_unique<AudioClip>(std::move(name), SequenceSamples(notes, length, seed, wrap));
+}
+
+std::vector<float> AudioSynth::SequenceSamples(const std::vector<Note>& notes, float length, uint32_t seed, bool wrap) {
   float end = length;
   if (end <= 0)
     for (const Note& n : notes) end = std::max(end, n.start + n.tone.duration);
@@ -103,7 +107,7 @@ std::unique_ptr<AudioClip> AudioSynth::Sequence(std::string name, const std::vec
   for (float v : samples) peak = std::max(peak, std::fabs(v));
   if (peak > 0.95f)
     for (float& v : samples) v *= 0.95f / peak;
-  return std::make_unique<AudioClip>(std::move(name), std::move(samples));
+  return samples;
 }
 
 }  // namespace qm

@@ -194,7 +194,11 @@ GameSounds& BuildSounds(Scene& scene, SceneAssets& assets) {
   auto& src = m.AddComponent<AudioSource>();
   src.loop = true;
   jobs.push_back({&src, "music", [score] { return AudioSynth::SequenceSamples(score.notes, score.length, 5, /*wrap*/ true); }});
-  holder.AddComponent<LateClips>().Start(assets.clips, std::move(jobs));
+  auto& late = holder.AddComponent<LateClips>();
+  late.Start(assets.clips, std::move(jobs));
+  // Headless runs go at many times real speed: their sounds are there from
+  // the first frame, so that a run plays the same whenever a clip is done.
+  if (Application::headless()) late.Finish();
   sounds->music = &src;
   return *sounds;
 }

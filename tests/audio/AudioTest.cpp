@@ -97,6 +97,29 @@ TEST_F(AudioSourceFixture, WithoutADeviceEveryCallWorksSilently) {
   EXPECT_EQ(audio->recentClips(), (std::vector<std::string>{"splash", "music", "gem"}));
 }
 
+// A clip made after start-up (the music): a Play asked for before it is
+// there starts it when it comes, unless it was stopped or disabled meanwhile.
+TEST_F(AudioSourceFixture, APlayBeforeTheClipIsThereStartsWhenItComes) {
+  source->loop = true;
+  source->Play();
+  EXPECT_FALSE(source->isPlaying());
+  source->SetClip(AudioClip::Get("music"));
+  EXPECT_TRUE(source->isPlaying());
+
+  source->SetClip(nullptr);
+  source->Play();
+  source->Stop();
+  source->SetClip(AudioClip::Get("music"));
+  EXPECT_FALSE(source->isPlaying()) << "stopped before it came";
+
+  source->SetClip(nullptr);
+  source->Play();
+  source->gameObject().SetActive(false);
+  source->gameObject().SetActive(true);
+  source->SetClip(AudioClip::Get("music"));
+  EXPECT_FALSE(source->isPlaying()) << "disabled before it came";
+}
+
 TEST_F(AudioSourceFixture, DisablingASourceStopsIt) {
   source->clip = AudioClip::Get("music");
   source->loop = true;

@@ -54,7 +54,7 @@ class AnalyticsClient {
     std::optional<std::string> value;
   };
   // At most the last kRecordedKept of them.
-  static constexpr size_t kRecordedKept = 256;
+  static constexpr size_t kRecordedKept = 64;
   const std::vector<Event>& recorded() const { return _recorded; }
   void ClearRecorded() { _recorded.clear(); }
 

@@ -41,6 +41,8 @@ constexpr float kMenuGiveUp = 8.0f;
 constexpr int32_t kEscape = 27;  // SDLK_ESCAPE
 // Fixed steps a plan stands at most.
 constexpr int kReplanEvery = 5;
+// Shapes on screen the bot makes room for once.
+constexpr size_t kShapesRoom = 256;
 // Seconds hanging still at the top of the rope before the bot lets go.
 constexpr float kLongestHang = 0.5f;
 }  // namespace
@@ -401,7 +403,12 @@ void AutoplayBot::OnRunStarted() {
     const size_t room = stopAfterRuns > 0 ? static_cast<size_t>(stopAfterRuns) + 1 : 4096;
     _runs.reserve(room);
     _samples.reserve(room);
-    _seenThisRun.reserve(64);
+    _seenThisRun.reserve(1024);
+    // The bot's own vectors at their full size from the start, so that what
+    // grows between runs is the game's.
+    _pilot.Reserve(kShapesRoom);
+    _predictedView.ground.reserve(kShapesRoom);
+    _predictedView.hazards.reserve(kShapesRoom);
   }
   _rhythmEpoch = Time::time();
   Sample s = TakeSample();

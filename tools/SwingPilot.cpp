@@ -322,6 +322,15 @@ float SwingPilot::Search(const Sim& start, bool held, size_t level, int stepsLef
   return best;
 }
 
+void SwingPilot::Reserve(size_t shapes) {
+  _ground.reserve(shapes);
+  _hazards.reserve(shapes);
+  for (Columns* c : {&_groundColumns, &_hazardColumns}) {
+    c->start.reserve(128);
+    c->items.reserve(shapes * 64);
+  }
+}
+
 float SwingPilot::TargetHeight(const PilotView& view) const {
   const float bottom = view.waterY + 1.0f, top = roofY;
   float spans[2 * 64];

@@ -93,6 +93,9 @@ class SwingPilot {
 
   // True: hold the finger down for the next frame.
   bool Decide(const PilotView& view);
+  // Room for this many shapes on screen, made once: a soak measures the
+  // game's heap between runs, and the pilot's own vectors are kept out of it.
+  void Reserve(size_t shapes);
   // Call after changing the feel's curves.
   void FeelChanged() { _tablesBuilt = false; }
 

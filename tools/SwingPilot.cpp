@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 namespace qm {
 
 namespace {
 constexpr float kDeath = -10000.0f;
+// Steps imagined on this thread (added up by the decision that asked).
+thread_local int64_t tl_steps = 0;
 constexpr float kReleaseAngleDeg = 38.0f;
 constexpr float kMaxSecondsOnRope = 1.6f;
 }  // namespace
@@ -108,7 +114,7 @@ Vector2 SwingPilot::Local(const Sim& s, Vector2 v) { return Vector2{s.up.y, -s.u
 Vector2 SwingPilot::RopeOrigin(const Sim& s, const PilotView& view) { return s.p + Local(s, view.ropeOriginOffset); }
 
 void SwingPilot::Step(Sim& s, bool held, const PilotView& view) const {
-  ++_stepsImagined;
+  ++tl_steps;
   const float dt = feel.step;
   if (!held) {
     if (s.onRope) {
@@ -322,6 +328,133 @@ float SwingPilot::Search(const Sim& start, bool held, size_t level, int stepsLef
   return best;
 }
 
+// A few threads that take a decision's jobs; the asking thread takes jobs
+// too, and waits until all are done.
+struct SwingPilot::Pool {
+  explicit Pool(int n) {
+    for (int i = 0; i < n; ++i) workers.emplace_back([this] { Work(); });
+  }
+  ~Pool() {
+    {
+      std::lock_guard lock(m);
+      stop = true;
+    }
+    wake.notify_all();
+    for (std::thread& t : workers) t.join();
+  }
+  void Run(std::vector<std::function<void()>>& jobs) {
+    {
+      std::lock_guard lock(m);
+      queue = &jobs;
+      next = 0;
+      left = jobs.size();
+    }
+    wake.notify_all();
+    while (TakeOne()) {
+    }
+    std::unique_lock lock(m);
+    done.wait(lock, [this] { return left == 0; });
+    queue = nullptr;
+  }
+
+ private:
+  bool TakeOne() {
+    std::function<void()>* job = nullptr;
+    {
+      std::lock_guard lock(m);
+      if (!queue || next >= queue->size()) return false;
+      job = &(*queue)[next++];
+    }
+    (*job)();
+    std::lock_guard lock(m);
+    if (--left == 0) done.notify_all();
+    return true;
+  }
+  void Work() {
+    for (;;) {
+      {
+        std::unique_lock lock(m);
+        wake.wait(lock, [this] { return stop || (queue && next < queue->size()); });
+        if (stop) return;
+      }
+      while (TakeOne()) {
+      }
+    }
+  }
+  std::mutex m;
+  std::condition_variable wake, done;
+  std::vector<std::thread> workers;
+  std::vector<std::function<void()>>* queue = nullptr;
+  size_t next = 0, left = 0;
+  bool stop = false;
+};
+
+SwingPilot::SwingPilot() = default;
+SwingPilot::~SwingPilot() = default;
+
+float SwingPilot::SearchShared(const Sim& start, bool held, int stepsLeft, const PilotView& view, int* bestFirst) {
+  // The same choices and the same order of comparison as Search: keeping
+  // the finger, then a change after each first delay in turn (none after a
+  // death on the way), each branch on whichever thread takes it.
+  struct Branch {
+    Sim state;
+    int delay = -1;  // -1: keep the finger to the end
+    float value = 0;
+    int64_t steps = 0;
+  };
+  const int64_t before = tl_steps;
+  std::vector<Branch> branches;
+  branches.push_back({start, -1});
+  Sim cur = start;
+  int t = 0;
+  for (int d : delays[0]) {
+    if (d >= stepsLeft) break;
+    bool alive = true;
+    for (; t < d; ++t) {
+      Step(cur, held, view);
+      ++cur.stepsDone;
+      if (cur.onRope && cur.length <= feel.minRopeLength + 0.01f) cur.hanging += feel.step;
+      if (cur.dead) {
+        alive = false;
+        break;
+      }
+    }
+    if (!alive) break;
+    branches.push_back({cur, d});
+  }
+  std::vector<std::function<void()>> jobs;
+  for (Branch& b : branches)
+    jobs.push_back([this, &b, held, stepsLeft, &view] {
+      const int64_t mine = tl_steps;
+      if (b.delay < 0) {
+        Sim s = b.state;
+        bool alive = true;
+        for (int k = 0; k < stepsLeft && alive; ++k) {
+          Step(s, held, view);
+          ++s.stepsDone;
+          if (s.onRope && s.length <= feel.minRopeLength + 0.01f) s.hanging += feel.step;
+          alive = !s.dead;
+        }
+        b.value = alive ? Terminal(s, view) : DeathScore(s, s.stepsDone, view);
+      } else {
+        b.value = delays.size() > 1 ? Search(b.state, !held, 1, stepsLeft - b.delay, view, nullptr)
+                                    : Finish(b.state, !held, stepsLeft - b.delay, view);
+      }
+      b.steps = tl_steps - mine;
+    });
+  _stepsImagined += tl_steps - before;  // the shared start of the branches
+  _pool->Run(jobs);
+  float best = branches[0].value;
+  *bestFirst = -1;
+  for (size_t k = 1; k < branches.size(); ++k)
+    if (branches[k].value > best + 1e-3f) {
+      best = branches[k].value;
+      *bestFirst = branches[k].delay;
+    }
+  for (const Branch& b : branches) _stepsImagined += b.steps;
+  return best;
+}
+
 void SwingPilot::Reserve(size_t shapes) {
   _ground.reserve(shapes);
   _hazards.reserve(shapes);
@@ -384,7 +517,15 @@ bool SwingPilot::Decide(const PilotView& view) {
   const bool heldNow = view.onRope || view.ropeOut || view.held;
   Sim s = FromView(view);
   int bestDelay = -1;
-  _lastScore = Search(s, heldNow, 0, static_cast<int>(horizon / feel.step), view, &bestDelay);
+  const int steps = static_cast<int>(horizon / feel.step);
+  if (threads > 1) {
+    if (!_pool) _pool = std::make_unique<Pool>(threads - 1);
+    _lastScore = SearchShared(s, heldNow, steps, view, &bestDelay);
+  } else {
+    const int64_t before = tl_steps;
+    _lastScore = Search(s, heldNow, 0, steps, view, &bestDelay);
+    _stepsImagined += tl_steps - before;
+  }
   _lastDelay = bestDelay;
   // A change planned within a frame or so is made now: waiting for it
   // would only put it off again.

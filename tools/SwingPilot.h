@@ -7,6 +7,7 @@
 // view each frame.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/Curve.h"
@@ -72,7 +73,15 @@ struct PilotFeel {
 
 class SwingPilot {
  public:
+  SwingPilot();
+  ~SwingPilot();
+  SwingPilot(const SwingPilot&) = delete;
+  SwingPilot& operator=(const SwingPilot&) = delete;
+
   PilotFeel feel;
+  // Threads a decision's first choices are shared among (the same answer
+  // whatever the number; 1: all on the calling thread).
+  int threads = 1;
   // Seconds imagined ahead, and the delays tried before the next change.
   float horizon = 3.6f;
   // Room kept from electrified parts, for what the model gets wrong.
@@ -180,7 +189,11 @@ class SwingPilot {
   // The middle of the widest way past the first thing in the way ahead.
   float TargetHeight(const PilotView& view) const;
   int64_t _decisions = 0;
-  mutable int64_t _stepsImagined = 0;
+  int64_t _stepsImagined = 0;
+  struct Pool;
+  std::unique_ptr<Pool> _pool;
+  // The first level of Search, its branches shared among the pool's threads.
+  float SearchShared(const Sim& start, bool held, int stepsLeft, const PilotView& view, int* bestFirst);
   int _lastDelay = 0;
   bool _tablesBuilt = false;
   Table _retraction, _wind;

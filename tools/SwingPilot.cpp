@@ -1,6 +1,7 @@
 #include "tools/SwingPilot.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -349,6 +350,7 @@ struct SwingPilot::Pool {
       next = 0;
       left = jobs.size();
     }
+    posted.fetch_add(1, std::memory_order_release);
     wake.notify_all();
     while (TakeOne()) {
     }
@@ -371,7 +373,13 @@ struct SwingPilot::Pool {
     return true;
   }
   void Work() {
+    unsigned seen = 0;
     for (;;) {
+      // Decisions come in quick succession: a short spin before sleeping
+      // saves the wake-up, which is longer than a decision's share.
+      for (int spin = 0; spin < 4000 && posted.load(std::memory_order_acquire) == seen; ++spin)
+        std::this_thread::yield();
+      seen = posted.load(std::memory_order_acquire);
       {
         std::unique_lock lock(m);
         wake.wait(lock, [this] { return stop || (queue && next < queue->size()); });
@@ -387,6 +395,7 @@ struct SwingPilot::Pool {
   std::vector<std::function<void()>>* queue = nullptr;
   size_t next = 0, left = 0;
   bool stop = false;
+  std::atomic<unsigned> posted{0};
 };
 
 SwingPilot::SwingPilot() = default;

@@ -402,65 +402,102 @@ SwingPilot::SwingPilot() = default;
 SwingPilot::~SwingPilot() = default;
 
 float SwingPilot::SearchShared(const Sim& start, bool held, int stepsLeft, const PilotView& view, int* bestFirst) {
-  // The same choices and the same order of comparison as Search: keeping
-  // the finger, then a change after each first delay in turn (none after a
-  // death on the way), each branch on whichever thread takes it.
-  struct Branch {
+  // The same choices and the same order of comparison as Search, opened two
+  // levels deep so that the threads get pieces of like size: at each level
+  // keeping the finger comes first, then a change after each delay in turn
+  // (none after a death on the way).
+  struct Piece {
     Sim state;
-    int delay = -1;  // -1: keep the finger to the end
+    bool held = false;
+    size_t level = 0;  // the level of the choices after this piece's change
+    int stepsLeft = 0;
+    bool keep = false;  // keeps the finger to the end
     float value = 0;
     int64_t steps = 0;
   };
+  struct Node {
+    int delay = -1;              // the first change; -1: none
+    std::vector<size_t> pieces;  // keeping first, then the changes in order
+  };
   const int64_t before = tl_steps;
-  std::vector<Branch> branches;
-  branches.push_back({start, -1});
-  Sim cur = start;
-  int t = 0;
-  for (int d : delays[0]) {
-    if (d >= stepsLeft) break;
-    bool alive = true;
-    for (; t < d; ++t) {
-      Step(cur, held, view);
-      ++cur.stepsDone;
-      if (cur.onRope && cur.length <= feel.minRopeLength + 0.01f) cur.hanging += feel.step;
-      if (cur.dead) {
-        alive = false;
-        break;
+  std::vector<Piece> pieces;
+  std::vector<Node> nodes;
+  // The choices from `from` on `level`: keeping, then a change after each
+  // delay; each change's state is handed to `add`.
+  auto open = [&](const Sim& from, bool h, size_t level, int left, auto&& add) {
+    Sim cur = from;
+    int t = 0;
+    for (int d : delays[level]) {
+      if (d >= left) break;
+      for (; t < d; ++t) {
+        Step(cur, h, view);
+        ++cur.stepsDone;
+        if (cur.onRope && cur.length <= feel.minRopeLength + 0.01f) cur.hanging += feel.step;
+        if (cur.dead) return;
       }
+      add(cur, d);
     }
-    if (!alive) break;
-    branches.push_back({cur, d});
-  }
+  };
+  nodes.push_back({-1, {pieces.size()}});
+  pieces.push_back({start, held, 0, stepsLeft, true});
+  open(start, held, 0, stepsLeft, [&](const Sim& at, int d) {
+    Node node{d, {}};
+    const int left = stepsLeft - d;
+    if (delays.size() > 1) {
+      node.pieces.push_back(pieces.size());
+      pieces.push_back({at, !held, 1, left, true});
+      open(at, !held, 1, left, [&](const Sim& at2, int d2) {
+        node.pieces.push_back(pieces.size());
+        pieces.push_back({at2, held, 2, left - d2, false});
+      });
+    } else {
+      node.pieces.push_back(pieces.size());
+      pieces.push_back({at, !held, 1, left, false});
+    }
+    nodes.push_back(std::move(node));
+  });
+  _stepsImagined += tl_steps - before;  // the shared starts of the pieces
+
   std::vector<std::function<void()>> jobs;
-  for (Branch& b : branches)
-    jobs.push_back([this, &b, held, stepsLeft, &view] {
+  jobs.reserve(pieces.size());
+  for (Piece& p : pieces)
+    jobs.push_back([this, &p, &view] {
       const int64_t mine = tl_steps;
-      if (b.delay < 0) {
-        Sim s = b.state;
+      if (p.keep) {
+        Sim s = p.state;
         bool alive = true;
-        for (int k = 0; k < stepsLeft && alive; ++k) {
-          Step(s, held, view);
+        for (int k = 0; k < p.stepsLeft && alive; ++k) {
+          Step(s, p.held, view);
           ++s.stepsDone;
           if (s.onRope && s.length <= feel.minRopeLength + 0.01f) s.hanging += feel.step;
           alive = !s.dead;
         }
-        b.value = alive ? Terminal(s, view) : DeathScore(s, s.stepsDone, view);
+        p.value = alive ? Terminal(s, view) : DeathScore(s, s.stepsDone, view);
       } else {
-        b.value = delays.size() > 1 ? Search(b.state, !held, 1, stepsLeft - b.delay, view, nullptr)
-                                    : Finish(b.state, !held, stepsLeft - b.delay, view);
+        p.value = p.level < delays.size() ? Search(p.state, p.held, p.level, p.stepsLeft, view, nullptr)
+                                          : Finish(p.state, p.held, p.stepsLeft, view);
       }
-      b.steps = tl_steps - mine;
+      p.steps = tl_steps - mine;
     });
-  _stepsImagined += tl_steps - before;  // the shared start of the branches
   _pool->Run(jobs);
-  float best = branches[0].value;
+  for (const Piece& p : pieces) _stepsImagined += p.steps;
+
+  // Folded back in Search's order: a later choice wins only if clearly better.
+  auto fold = [&](const Node& n) {
+    float best = pieces[n.pieces[0]].value;
+    for (size_t k = 1; k < n.pieces.size(); ++k)
+      if (pieces[n.pieces[k]].value > best + 1e-3f) best = pieces[n.pieces[k]].value;
+    return best;
+  };
+  float best = fold(nodes[0]);
   *bestFirst = -1;
-  for (size_t k = 1; k < branches.size(); ++k)
-    if (branches[k].value > best + 1e-3f) {
-      best = branches[k].value;
-      *bestFirst = branches[k].delay;
+  for (size_t k = 1; k < nodes.size(); ++k) {
+    const float v = fold(nodes[k]);
+    if (v > best + 1e-3f) {
+      best = v;
+      *bestFirst = nodes[k].delay;
     }
-  for (const Branch& b : branches) _stepsImagined += b.steps;
+  }
   return best;
 }
 

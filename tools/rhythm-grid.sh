@@ -33,7 +33,8 @@ play() {
   local game=$1 work=$2 who=$3 course=$4 runs=$5
   local dir="$work/$who-$course"
   mkdir -p "$dir"
-  local env="QM_AUTOPLAY_RUNS=$runs"
+  # One session a core: each bot plans on its own thread.
+  local env="QM_AUTOPLAY_RUNS=$runs QM_AUTOPLAY_THREADS=1"
   [ "$who" = bot ] || env="$env QM_AUTOPLAY_RHYTHM=$who"
   env $env "$game" --headless --autoplay --data-dir "$dir" --seed "$course" \
       --clock "2026-01-$(printf %02d $((course % 28 + 1)))T12:00:00" --seconds $((runs * 600)) 2>/dev/null |

@@ -38,7 +38,7 @@ for j in $(seq 1 "$jobs"); do
   share=$((runs / jobs + (j <= runs % jobs ? 1 : 0)))
   mkdir -p "$data/$j"
   # Generous: a run rarely lasts two minutes of game time.
-  QM_AUTOPLAY_RUNS=$share "$game" --headless --autoplay --seed "$j" --data-dir "$data/$j" \
+  QM_AUTOPLAY_THREADS=${QM_AUTOPLAY_THREADS:-1} QM_AUTOPLAY_RUNS=$share "$game" --headless --autoplay --seed "$j" --data-dir "$data/$j" \
     --seconds $((share * 240)) "${extra[@]}" >"$data/$j/soak.out" 2>"$data/$j/soak.log" &
   pids+=($!)
 done

@@ -1,6 +1,8 @@
 #include "game/flow/RunPause.h"
 
 #include "game/flow/GameController.h"
+#include "game/player/FixedUpdateInputFlags.h"
+#include "game/player/PlayerController2D.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Application.h"
 #include "platform/core/EngineLog.h"
@@ -26,6 +28,10 @@ void RunPause::Update() {
 
 void RunPause::Pause() {
   _paused = true;
+  // On the rope, the press that resumes goes on holding it; in flight it
+  // only resumes, and fires nothing.
+  FixedUpdateInputFlags* flags = game && game->player ? game->player->inputFlags : nullptr;
+  _heldAtPause = flags && flags->HeldMb0();
   Time::SetTimeScale(0);
   if (!AudioListener::pause()) {
     AudioListener::SetPause(true);
@@ -37,6 +43,7 @@ void RunPause::Pause() {
 
 void RunPause::Resume() {
   _paused = false;
+  if (!_heldAtPause && game && game->player && game->player->inputFlags) game->player->inputFlags->IgnoreUntilReleased();
   Time::SetTimeScale(1);
   if (_pausedSound) AudioListener::SetPause(false);
   _pausedSound = false;

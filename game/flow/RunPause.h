@@ -2,7 +2,7 @@
 // Holds a run still while the window is in the background: when it loses
 // focus or is minimised during a run, game time stops, the sound pauses and
 // the pause panel shows; the next press once the window is back lets the
-// run go on.
+// run go on (and, unless a rope was held, does nothing else).
 
 #include "platform/core/Component.h"
 
@@ -27,6 +27,7 @@ class RunPause : public Component {
   void Resume();
   bool _paused = false;
   bool _pausedSound = false;
+  bool _heldAtPause = false;
 };
 
 }  // namespace qm

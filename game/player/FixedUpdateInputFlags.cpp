@@ -16,6 +16,13 @@ void FixedUpdateInputFlags::FixedUpdate() {
 }
 
 void FixedUpdateInputFlags::Sample(bool m) {
+  if (_ignoreUntilUp) {
+    if (m) {
+      m = false;
+    } else if (!_prevMb0) {
+      _ignoreUntilUp = false;
+    }
+  }
   const float now = Time::time();
   _heldMb0 = m;
   if (_prevMb0) {

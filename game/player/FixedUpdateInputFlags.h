@@ -21,6 +21,9 @@ class FixedUpdateInputFlags : public Component {
   // Forgets the current hold; if the input is still down the next sample is a fresh press.
   void Clear();
   void MarkAwaitReleaseTime();
+  // The press now down is not play input: it reads as up until it is let go
+  // (with nothing down, nothing changes).
+  void IgnoreUntilReleased() { _ignoreUntilUp = true; }
 
   // One sample with the given source value (the fixed step calls it with the real source).
   void Sample(bool m);
@@ -30,6 +33,7 @@ class FixedUpdateInputFlags : public Component {
   int executionOrder() const override;
 
  private:
+  bool _ignoreUntilUp = false;
   bool _prevMb0 = false;
   bool _startPressMb0 = false;
   bool _endPressMb0 = false;

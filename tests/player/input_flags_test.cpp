@@ -54,6 +54,32 @@ TEST_F(InputFixture, ThreeStepHoldThenRelease) {
   EXPECT_FLOAT_EQ(flags.HeldMb0Time(), 0.0f) << "the next press starts the count again";
 }
 
+// The press that lets a paused run go on: it reads as up until it is let
+// go, and the press after it is play input again.
+TEST_F(InputFixture, AnIgnoredPressReadsAsUpUntilItIsLetGo) {
+  flags.IgnoreUntilReleased();
+  Step();
+  Input::SetMouseHeld(true);
+  Step();
+  EXPECT_TRUE(flags.StartPressMb0()) << "with nothing down when asked, nothing is ignored";
+  Input::SetMouseHeld(false);
+  Step();
+  Input::SetMouseHeld(true);  // the press that resumes
+  flags.IgnoreUntilReleased();
+  for (int i = 0; i < 3; ++i) {
+    Step();
+    EXPECT_FALSE(flags.HeldMb0());
+    EXPECT_FALSE(flags.StartPressMb0());
+  }
+  Input::SetMouseHeld(false);
+  Step();
+  EXPECT_FALSE(flags.EndPressMb0()) << "no release of a press nobody saw";
+  Input::SetMouseHeld(true);
+  Step();
+  EXPECT_TRUE(flags.StartPressMb0()) << "the next press is play input";
+  EXPECT_TRUE(flags.HeldMb0());
+}
+
 TEST_F(InputFixture, ClearWhileHeldReportsAFreshPress) {
   Input::SetMouseHeld(true);
   Step();

@@ -224,6 +224,7 @@ void AutoplayBot::Fly() {
   if (onRope && !_wasOnRope) _ropeSince = Time::time();
   _wasOnRope = onRope;
 
+  MeasureSpin();
   PilotView view;
   BuildView(view);
   view.secondsOnRope = onRope ? Time::time() - _ropeSince : 0;
@@ -320,22 +321,26 @@ void AutoplayBot::Remember(const PilotView& view) {
   _havePrediction = true;
 }
 
+// The body turns with the figure: its rate is read from the turn it made
+// over the fixed steps since the last reading.
+void AutoplayBot::MeasureSpin() {
+  if (!player->body) return;
+  const int64_t step = Time::fixedStepCount();
+  if (step == _lastAngleStep) return;
+  const float angle = player->body->rotation();
+  if (_lastAngleStep >= 0 && step > _lastAngleStep)
+    _spin = Mathf::DeltaAngle(_lastAngle, angle) * Mathf::Deg2Rad /
+            (static_cast<float>(step - _lastAngleStep) * Time::fixedDeltaTime());
+  _lastAngle = angle;
+  _lastAngleStep = step;
+}
+
 void AutoplayBot::BuildView(PilotView& v) const {
   v.position = player->body ? player->body->worldCenterOfMass() : player->VisualCentre().xy();
   v.velocity = player->body ? player->body->velocity() : Vector2{};
   if (player->body) {
     const float a = player->body->rotation() * Mathf::Deg2Rad;
     v.up = {-std::sin(a), std::cos(a)};
-    // The body turns with the figure: its rate is read from the turn since the last frame.
-    // (the turn is made in fixed steps: measured over the steps since then).
-    const int64_t step = Time::fixedStepCount();
-    if (step != _lastAngleStep) {
-      if (_lastAngleStep >= 0 && step > _lastAngleStep)
-        _spin = Mathf::DeltaAngle(_lastAngle, player->body->rotation()) * Mathf::Deg2Rad /
-                (static_cast<float>(step - _lastAngleStep) * Time::fixedDeltaTime());
-      _lastAngle = player->body->rotation();
-      _lastAngleStep = step;
-    }
     v.spin = _spin;
   }
   // From the centre of mass, in the body's axes.

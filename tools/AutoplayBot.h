@@ -81,6 +81,7 @@ class AutoplayBot : public SceneSystem {
  private:
   unsigned _missionCursor = 0;
   void Fly();
+  void MeasureSpin();
   void BuildView(PilotView& view) const;
   void LearnFrom(const PilotView& view);
   void Remember(const PilotView& view);
@@ -108,8 +109,8 @@ class AutoplayBot : public SceneSystem {
   bool _wasOnRope = false;
   float _ropeSince = 0;
   float _hangingSince = -1;
-  mutable float _lastAngle = 0, _spin = 0;
-  mutable int64_t _lastAngleStep = -1;
+  float _lastAngle = 0, _spin = 0;
+  int64_t _lastAngleStep = -1;
   float _menuSince = -1;
   size_t _menuCursor = 0;
   float _nextTapAt = 0;

@@ -281,51 +281,55 @@ float SwingPilot::Terminal(const Sim& s, const PilotView& view) const {
   return score;
 }
 
+inline bool SwingPilot::Tick(Sim& s, bool held, const PilotView& view) const {
+  Step(s, held, view);
+  ++s.stepsDone;
+  if (s.onRope && s.length <= feel.minRopeLength + 0.01f) s.hanging += feel.step;
+  return !s.dead;
+}
+
+float SwingPilot::Keep(Sim s, bool held, int stepsLeft, const PilotView& view) const {
+  for (int k = 0; k < stepsLeft; ++k)
+    if (!Tick(s, held, view)) return DeathScore(s, s.stepsDone, view);
+  return Terminal(s, view);
+}
+
 float SwingPilot::Finish(Sim s, bool firstHeld, int stepsLeft, const PilotView& view) const {
   // The change just made lasts a few steps before the rule of thumb takes over.
-  for (int i = 0; i < stepsLeft; ++i) {
-    Step(s, i < 3 ? firstHeld : DefaultHold(s, view), view);
-    ++s.stepsDone;
-    if (s.onRope && s.length <= feel.minRopeLength + 0.01f) s.hanging += feel.step;
-    if (s.dead) return DeathScore(s, s.stepsDone, view);
-  }
+  for (int i = 0; i < stepsLeft; ++i)
+    if (!Tick(s, i < 3 ? firstHeld : DefaultHold(s, view), view)) return DeathScore(s, s.stepsDone, view);
   return Terminal(s, view);
+}
+
+float SwingPilot::AfterChange(const Sim& s, bool held, size_t level, int stepsLeft, const PilotView& view) const {
+  return level < delays.size() ? Search(s, held, level, stepsLeft, view, nullptr) : Finish(s, held, stepsLeft, view);
+}
+
+template <class F>
+void SwingPilot::ForEachChange(const Sim& from, bool held, size_t level, int stepsLeft, const PilotView& view,
+                               F&& change) const {
+  Sim cur = from;
+  int t = 0;
+  for (int d : delays[level]) {
+    if (d >= stepsLeft) return;
+    for (; t < d; ++t)
+      if (!Tick(cur, held, view)) return;  // dead before this change: later ones too
+    change(cur, d);
+  }
 }
 
 float SwingPilot::Search(const Sim& start, bool held, size_t level, int stepsLeft, const PilotView& view,
                          int* bestFirst) const {
-  Sim cur = start;
-  int t = 0;
-  float best = -1e30f;
-  auto advanceTo = [&](int until) {
-    for (; t < until && t < stepsLeft; ++t) {
-      Step(cur, held, view);
-      ++cur.stepsDone;
-      if (cur.onRope && cur.length <= feel.minRopeLength + 0.01f) cur.hanging += feel.step;
-      if (cur.dead) return false;
-    }
-    return true;
-  };
   // Keeping the finger as it is to the end comes first, so that ties keep it.
-  {
-    Sim saved = cur;
-    int savedT = t;
-    float keep = advanceTo(stepsLeft) ? Terminal(cur, view) : DeathScore(cur, cur.stepsDone, view);
-    best = keep;
-    if (bestFirst) *bestFirst = -1;
-    cur = saved;
-    t = savedT;
-  }
-  for (int d : delays[level]) {
-    if (d >= stepsLeft) break;
-    if (!advanceTo(d)) break;  // dead before this change: later ones too
-    float v = level + 1 < delays.size() ? Search(cur, !held, level + 1, stepsLeft - d, view, nullptr)
-                                          : Finish(cur, !held, stepsLeft - d, view);
+  float best = Keep(start, held, stepsLeft, view);
+  if (bestFirst) *bestFirst = -1;
+  ForEachChange(start, held, level, stepsLeft, view, [&](const Sim& at, int d) {
+    const float v = AfterChange(at, !held, level + 1, stepsLeft - d, view);
     if (v > best + 1e-3f) {
       best = v;
       if (bestFirst) *bestFirst = d;
     }
-  }
+  });
   return best;
 }
 
@@ -422,31 +426,15 @@ float SwingPilot::SearchShared(const Sim& start, bool held, int stepsLeft, const
   const int64_t before = tl_steps;
   std::vector<Piece> pieces;
   std::vector<Node> nodes;
-  // The choices from `from` on `level`: keeping, then a change after each
-  // delay; each change's state is handed to `add`.
-  auto open = [&](const Sim& from, bool h, size_t level, int left, auto&& add) {
-    Sim cur = from;
-    int t = 0;
-    for (int d : delays[level]) {
-      if (d >= left) break;
-      for (; t < d; ++t) {
-        Step(cur, h, view);
-        ++cur.stepsDone;
-        if (cur.onRope && cur.length <= feel.minRopeLength + 0.01f) cur.hanging += feel.step;
-        if (cur.dead) return;
-      }
-      add(cur, d);
-    }
-  };
   nodes.push_back({-1, {pieces.size()}});
   pieces.push_back({start, held, 0, stepsLeft, true});
-  open(start, held, 0, stepsLeft, [&](const Sim& at, int d) {
+  ForEachChange(start, held, 0, stepsLeft, view, [&](const Sim& at, int d) {
     Node node{d, {}};
     const int left = stepsLeft - d;
     if (delays.size() > 1) {
       node.pieces.push_back(pieces.size());
       pieces.push_back({at, !held, 1, left, true});
-      open(at, !held, 1, left, [&](const Sim& at2, int d2) {
+      ForEachChange(at, !held, 1, left, view, [&](const Sim& at2, int d2) {
         node.pieces.push_back(pieces.size());
         pieces.push_back({at2, held, 2, left - d2, false});
       });
@@ -463,20 +451,8 @@ float SwingPilot::SearchShared(const Sim& start, bool held, int stepsLeft, const
   for (Piece& p : pieces)
     jobs.push_back([this, &p, &view] {
       const int64_t mine = tl_steps;
-      if (p.keep) {
-        Sim s = p.state;
-        bool alive = true;
-        for (int k = 0; k < p.stepsLeft && alive; ++k) {
-          Step(s, p.held, view);
-          ++s.stepsDone;
-          if (s.onRope && s.length <= feel.minRopeLength + 0.01f) s.hanging += feel.step;
-          alive = !s.dead;
-        }
-        p.value = alive ? Terminal(s, view) : DeathScore(s, s.stepsDone, view);
-      } else {
-        p.value = p.level < delays.size() ? Search(p.state, p.held, p.level, p.stepsLeft, view, nullptr)
-                                          : Finish(p.state, p.held, p.stepsLeft, view);
-      }
+      p.value = p.keep ? Keep(p.state, p.held, p.stepsLeft, view)
+                       : AfterChange(p.state, p.held, p.level, p.stepsLeft, view);
       p.steps = tl_steps - mine;
     });
   _pool->Run(jobs);

@@ -146,6 +146,16 @@ class SwingPilot {
   // delays of this level, then the other way round (and so on).
   float Search(const Sim& s, bool held, size_t level, int stepsLeft, const PilotView& view, int* bestFirst) const;
   float Finish(Sim s, bool firstHeld, int stepsLeft, const PilotView& view) const;
+  // One imagined step with its bookkeeping; false once dead.
+  bool Tick(Sim& s, bool held, const PilotView& view) const;
+  // The score of keeping the finger `held` to the end.
+  float Keep(Sim s, bool held, int stepsLeft, const PilotView& view) const;
+  // The score after a change: the choices of `level`, or the rule of thumb past the last.
+  float AfterChange(const Sim& s, bool held, size_t level, int stepsLeft, const PilotView& view) const;
+  // Each change of `level` from `from` in turn (the state then, the delay),
+  // until one falls past the end or the body dies on the way.
+  template <class F>
+  void ForEachChange(const Sim& from, bool held, size_t level, int stepsLeft, const PilotView& view, F&& change) const;
   float Terminal(const Sim& s, const PilotView& view) const;
   float DeathScore(const Sim& s, int stepsDone, const PilotView& view) const;
   bool DefaultHold(const Sim& s, const PilotView& view) const;

@@ -26,11 +26,15 @@ void RunPause::Update() {
     }
 }
 
+FixedUpdateInputFlags* RunPause::Flags() const {
+  return game && game->player ? game->player->inputFlags : nullptr;
+}
+
 void RunPause::Pause() {
   _paused = true;
   // On the rope, the press that resumes goes on holding it; in flight it
   // only resumes, and fires nothing.
-  FixedUpdateInputFlags* flags = game && game->player ? game->player->inputFlags : nullptr;
+  FixedUpdateInputFlags* flags = Flags();
   _heldAtPause = flags && flags->HeldMb0();
   Time::SetTimeScale(0);
   if (!AudioListener::pause()) {
@@ -43,7 +47,7 @@ void RunPause::Pause() {
 
 void RunPause::Resume() {
   _paused = false;
-  if (!_heldAtPause && game && game->player && game->player->inputFlags) game->player->inputFlags->IgnoreUntilReleased();
+  if (FixedUpdateInputFlags* flags = Flags(); flags && !_heldAtPause) flags->IgnoreUntilReleased();
   Time::SetTimeScale(1);
   if (_pausedSound) AudioListener::SetPause(false);
   _pausedSound = false;

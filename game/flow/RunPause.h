@@ -8,6 +8,7 @@
 
 namespace qm {
 
+class FixedUpdateInputFlags;
 class GameController;
 class SceneObject;
 
@@ -23,6 +24,7 @@ class RunPause : public Component {
   void OnDisable() override;
 
  private:
+  FixedUpdateInputFlags* Flags() const;
   void Pause();
   void Resume();
   bool _paused = false;

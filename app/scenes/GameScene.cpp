@@ -237,10 +237,11 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   assets.levels = LevelCatalog::Load();
   DiamondPool& diamonds = LevelFactory::BuildDiamondPool(scene, *assets.levels);
   LevelLinks links{&game, &settings, &diamonds, &centre.transform()};
-  game.defsMainGame = &LevelFactory::Build(scene, LevelMode::MainMode, links, *assets.levels);
-  game.defsMissionEasy = &LevelFactory::Build(scene, LevelMode::EasyMission, links, *assets.levels);
-  game.defsMissionMedium = &LevelFactory::Build(scene, LevelMode::MediumMission, links, *assets.levels);
-  game.defsMissionHard = &LevelFactory::Build(scene, LevelMode::HardMission, links, *assets.levels);
+  BlockTemplateCache blockTemplates;
+  game.defsMainGame = &LevelFactory::Build(scene, LevelMode::MainMode, links, *assets.levels, blockTemplates);
+  game.defsMissionEasy = &LevelFactory::Build(scene, LevelMode::EasyMission, links, *assets.levels, blockTemplates);
+  game.defsMissionMedium = &LevelFactory::Build(scene, LevelMode::MediumMission, links, *assets.levels, blockTemplates);
+  game.defsMissionHard = &LevelFactory::Build(scene, LevelMode::HardMission, links, *assets.levels, blockTemplates);
 
   // ---- water, splash and the death line ----
   WaterParts water = BuildWater(scene, root["water"], centre.transform(), game.defsMainGame->waterColour);

@@ -1,5 +1,6 @@
 #include "app/scenes/UiLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -142,45 +143,53 @@ const Painter kPainters[] = {
      }},
 };
 
-std::shared_ptr<Sprite> Paint(std::string_view name) {
+}  // namespace
+
+SpriteLibrary::SpriteLibrary() {
+  // The plates every screen starts with first, then the rest in the order of the list.
+  auto shape = [this](std::shared_ptr<Sprite> s, std::function<void(Sprite&)> paint) {
+    _jobs.push_back({std::move(s), std::move(paint), {}});
+  };
+  shape(std::make_shared<Sprite>("pill", 64, 64), [](Sprite& s) { Sprite::PaintRoundedRect(s, 31); });
+  shape(std::make_shared<Sprite>("rounded", 64, 64), [](Sprite& s) { Sprite::PaintRoundedRect(s, 28); });
+  shape(std::make_shared<Sprite>("circle", 128, 128), [](Sprite& s) { Sprite::PaintCircle(s); });
+  shape(std::make_shared<Sprite>("ring", 128, 128), [](Sprite& s) { Sprite::PaintRing(s, 12); });
   for (const Painter& painter : kPainters)
-    if (name == painter.name) {
-      auto s = Blank(painter.name);
-      SpritePainter p(*s);
-      painter.paint(p);
-      return s;
-    }
-  return nullptr;
+    shape(Blank(painter.name), [paint = painter.paint](Sprite& s) {
+      SpritePainter p(s);
+      paint(p);
+    });
+  for (Job& j : _jobs) _pending.emplace(j.sprite->name, j.done.get_future());
+  _cache.emplace("solid", Sprite::Solid("solid"));
+  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  size_t workers = std::clamp<size_t>(cores - 1, 1, 6);
+  for (size_t i = 0; i < workers; ++i) _workers.emplace_back([this] { Work(); });
 }
 
-}  // namespace
+SpriteLibrary::~SpriteLibrary() {
+  for (std::thread& t : _workers) t.join();
+}
+
+void SpriteLibrary::Work() {
+  for (size_t i = _next.fetch_add(1); i < _jobs.size(); i = _next.fetch_add(1)) {
+    _jobs[i].paint(*_jobs[i].sprite);
+    _jobs[i].done.set_value();
+  }
+}
 
 std::shared_ptr<Sprite> SpriteLibrary::Get(std::string_view name) {
   if (auto it = _cache.find(name); it != _cache.end()) return it->second;
-  std::shared_ptr<Sprite> s;
-  if (name == "rounded") {
-    s = Sprite::RoundedRect("rounded", 28);
-  } else if (name == "pill") {
-    s = Sprite::RoundedRect("pill", 31);
-  } else if (name == "circle") {
-    s = Sprite::Circle("circle");
-  } else if (name == "ring") {
-    s = Sprite::Ring("ring", 12);
-  } else if (name == "solid") {
-    s = Sprite::Solid("solid");
-  } else {
-    s = Paint(name);
-  }
-  if (s) _cache.emplace(std::string(name), s);
-  return s;
+  auto it = _pending.find(name);
+  if (it == _pending.end()) return nullptr;
+  it->second.wait();
+  _pending.erase(it);
+  for (Job& j : _jobs)
+    if (j.sprite->name == name) return _cache.emplace(std::string(name), j.sprite).first->second;
+  return nullptr;
 }
 
 bool SpriteLibrary::Has(std::string_view name) const {
-  for (const char* k : {"rounded", "pill", "circle", "ring", "solid"})
-    if (name == k) return true;
-  for (const Painter& painter : kPainters)
-    if (name == painter.name) return true;
-  return false;
+  return _cache.count(name) || _pending.count(name);
 }
 
 // ---------------------------------------------------------------- layout

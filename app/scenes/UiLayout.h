@@ -9,10 +9,15 @@
 //    "size": [200, 200], "sprite": "rounded", "colour": "@button",
 //    "icon": "bag", "caption": "SHOP", "children": [...]}
 
+#include <atomic>
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "platform/core/DataFile.h"
 #include "platform/core/Math.h"
@@ -30,14 +35,35 @@ class RectTransform;
 
 class SpriteLibrary {
  public:
+  // Every picture starts painting at once on a few worker threads: painting
+  // them one by one was half of building the screens. The pictures (and
+  // their texture ids) are made here, in a fixed order, so that a run draws
+  // the same whatever the threads do.
+  SpriteLibrary();
+  ~SpriteLibrary();
+  SpriteLibrary(const SpriteLibrary&) = delete;
+  SpriteLibrary& operator=(const SpriteLibrary&) = delete;
+
   // The painted pictures: "rounded", "pill", "circle", "ring", "solid",
   // "diamond", "gear", "bag", "trophy", "flag", "play", "video", "back",
   // "check", "lock", "chest", "bell", "heart", "star", "person", "pack".
+  // Waits for the picture's painting to end; null for a name it does not know.
   std::shared_ptr<Sprite> Get(std::string_view name);
   bool Has(std::string_view name) const;
 
  private:
+  struct Job {
+    std::shared_ptr<Sprite> sprite;
+    std::function<void(Sprite&)> paint;
+    std::promise<void> done;
+  };
+  void Work();
+
   std::map<std::string, std::shared_ptr<Sprite>, std::less<>> _cache;
+  std::map<std::string, std::future<void>, std::less<>> _pending;
+  std::vector<Job> _jobs;
+  std::atomic<size_t> _next{0};
+  std::vector<std::thread> _workers;
 };
 
 class UiLayout {

@@ -32,6 +32,11 @@ Template LevelFactory::TemplateFor(const LevelCatalog& catalog, const std::strin
   return BlockTemplates::Make(std::make_shared<const BlockSpec>(catalog.block(block)));
 }
 
+const Template& BlockTemplateCache::For(const LevelCatalog& catalog, const std::string& block) {
+  if (auto it = _made.find(block); it != _made.end()) return it->second;
+  return _made.emplace(block, LevelFactory::TemplateFor(catalog, block)).first->second;
+}
+
 DiamondPool& LevelFactory::BuildDiamondPool(Scene& scene, const LevelCatalog& catalog) {
   SceneObject& o = scene.CreateObject("Diamond pool");
   auto& pool = o.AddComponent<DiamondPool>();
@@ -41,6 +46,12 @@ DiamondPool& LevelFactory::BuildDiamondPool(Scene& scene, const LevelCatalog& ca
 }
 
 Level& LevelFactory::Build(Scene& scene, Level::LevelMode mode, const LevelLinks& links, const LevelCatalog& catalog) {
+  BlockTemplateCache templates;
+  return Build(scene, mode, links, catalog, templates);
+}
+
+Level& LevelFactory::Build(Scene& scene, Level::LevelMode mode, const LevelLinks& links, const LevelCatalog& catalog,
+                           BlockTemplateCache& templates) {
   const LevelSpec& def = catalog.level(mode);
   std::string name = std::string("Level ") + ModeName(mode);
   SceneObject& o = scene.CreateObject(name);
@@ -51,12 +62,12 @@ Level& LevelFactory::Build(Scene& scene, Level::LevelMode mode, const LevelLinks
   level.game = links.game;
   level.settings = links.settings;
   level.diamondSpawner = links.diamonds;
-  level.startBlockPrefab = TemplateFor(catalog, def.startBlock);
-  level.startBgBlockPrefab = TemplateFor(catalog, def.startBgBlock);
-  for (auto& s : def.spaceBlocks) level.spaceBlockDefs.push_back({TemplateFor(catalog, s.block), s.warm});
+  level.startBlockPrefab = templates.For(catalog, def.startBlock);
+  level.startBgBlockPrefab = templates.For(catalog, def.startBgBlock);
+  for (auto& s : def.spaceBlocks) level.spaceBlockDefs.push_back({templates.For(catalog, s.block), s.warm});
   for (auto& b : def.blocks) {
     Level::Block d;
-    d.prefab = TemplateFor(catalog, b.block);
+    d.prefab = templates.For(catalog, b.block);
     d.cacheWarmCount = b.cacheWarmCount;
     d.activeAfterDistance = b.activeAfterDistance;
     d.entryHeight = b.entryHeight;
@@ -65,7 +76,7 @@ Level& LevelFactory::Build(Scene& scene, Level::LevelMode mode, const LevelLinks
     level.blockDefs.push_back(std::move(d));
   }
   level.spaceRules = def.spaceRules;
-  for (auto& b : def.bgBlocks) level.bgBlockDefs.push_back({TemplateFor(catalog, b.block), b.warm});
+  for (auto& b : def.bgBlocks) level.bgBlockDefs.push_back({templates.For(catalog, b.block), b.warm});
   level.initialBlockChoices = def.initialBlockChoices;
   level.spawnRegion = &MakeRegion(scene, name + " spawn region", catalog.spawnRegion, links.follow);
   level.bgSpawnRegion = &MakeRegion(scene, name + " bg spawn region", catalog.bgSpawnRegion, links.follow);

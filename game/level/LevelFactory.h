@@ -10,6 +10,9 @@
 #include "game/level/Level.h"
 #include "game/level/LevelCatalog.h"
 
+#include <map>
+#include <string>
+
 namespace qm {
 
 class DiamondPool;
@@ -25,11 +28,25 @@ struct LevelLinks {
   Transform* follow = nullptr;
 };
 
+// Block templates by name, made the first time a level asks for one: the
+// same block looks the same in every mode, so the levels built with one
+// cache share its meshes (and the game builds each block's once, not four
+// times). One cache serves one catalog.
+class BlockTemplateCache {
+ public:
+  const Template& For(const LevelCatalog& catalog, const std::string& block);
+
+ private:
+  std::map<std::string, Template, std::less<>> _made;
+};
+
 class LevelFactory {
  public:
   static DiamondPool& BuildDiamondPool(Scene& scene, const LevelCatalog& catalog);
   // A level object named "Level <mode>" with its definitions, templates and
   // the two spawn regions.
+  static Level& Build(Scene& scene, Level::LevelMode mode, const LevelLinks& links, const LevelCatalog& catalog,
+                      BlockTemplateCache& templates);
   static Level& Build(Scene& scene, Level::LevelMode mode, const LevelLinks& links, const LevelCatalog& catalog);
   static Template TemplateFor(const LevelCatalog& catalog, const std::string& block);
 };

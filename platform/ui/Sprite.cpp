@@ -23,30 +23,43 @@ std::shared_ptr<Sprite> Sprite::Solid(std::string name) {
 
 std::shared_ptr<Sprite> Sprite::RoundedRect(std::string name, float radius, int size) {
   auto s = std::make_shared<Sprite>(std::move(name), size, size);
-  radius = std::min(radius, static_cast<float>(size) * 0.5f);
-  {
-    SpritePainter p(*s);
-    p.RoundedRect(0, 0, static_cast<float>(size), static_cast<float>(size), radius, Color::white());
-  }
-  s->borderLeft = s->borderRight = s->borderTop = s->borderBottom = std::ceil(radius);
-  s->plainCentre = true;  // the corners are round, the rest is filled
+  PaintRoundedRect(*s, radius);
   return s;
 }
 
 std::shared_ptr<Sprite> Sprite::Circle(std::string name, int size) {
   auto s = std::make_shared<Sprite>(std::move(name), size, size);
-  SpritePainter p(*s);
-  float r = static_cast<float>(size) * 0.5f;
-  p.Circle({r, r}, r, Color::white());
+  PaintCircle(*s);
   return s;
 }
 
 std::shared_ptr<Sprite> Sprite::Ring(std::string name, float thickness, int size) {
   auto s = std::make_shared<Sprite>(std::move(name), size, size);
-  SpritePainter p(*s);
-  float r = static_cast<float>(size) * 0.5f;
-  p.Ring({r, r}, r - thickness * 0.5f, thickness, Color::white());
+  PaintRing(*s, thickness);
   return s;
+}
+
+void Sprite::PaintRoundedRect(Sprite& s, float radius) {
+  const float w = static_cast<float>(s.width()), h = static_cast<float>(s.height());
+  radius = std::min(radius, std::min(w, h) * 0.5f);
+  {
+    SpritePainter p(s);
+    p.RoundedRect(0, 0, w, h, radius, Color::white());
+  }
+  s.borderLeft = s.borderRight = s.borderTop = s.borderBottom = std::ceil(radius);
+  s.plainCentre = true;  // the corners are round, the rest is filled
+}
+
+void Sprite::PaintCircle(Sprite& s) {
+  SpritePainter p(s);
+  float r = static_cast<float>(s.width()) * 0.5f;
+  p.Circle({r, r}, r, Color::white());
+}
+
+void Sprite::PaintRing(Sprite& s, float thickness) {
+  SpritePainter p(s);
+  float r = static_cast<float>(s.width()) * 0.5f;
+  p.Ring({r, r}, r - thickness * 0.5f, thickness, Color::white());
 }
 
 namespace {
@@ -138,15 +151,39 @@ void SpritePainter::Polygon(const std::vector<Vector2>& pts, Color c) {
     y0 = std::min(y0, p.y);
     y1 = std::max(y1, p.y);
   }
-  Paint(x0, y0, x1, y1, c, [&](float px, float py) {
-    bool in = false;
-    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
-      const Vector2& a = pts[i];
-      const Vector2& b = pts[j];
-      if ((a.y > py) != (b.y > py) && px < (b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x) in = !in;
+  // The even-odd rule, with each row of samples crossing the edges once: a
+  // sample is inside when an odd number of crossings lie to its right.
+  int w = _s.width(), h = _s.height();
+  int ix0 = std::max(0, static_cast<int>(std::floor(x0))), ix1 = std::min(w - 1, static_cast<int>(std::ceil(x1)));
+  int iy0 = std::max(0, static_cast<int>(std::floor(y0))), iy1 = std::min(h - 1, static_cast<int>(std::ceil(y1)));
+  auto& px = _s.pixels();
+  std::vector<float> crossings[4];
+  for (int y = iy0; y <= iy1; ++y) {
+    for (int sy = 0; sy < 4; ++sy) {
+      const float py = static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) * 0.25f;
+      std::vector<float>& row = crossings[sy];
+      row.clear();
+      for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+        const Vector2& a = pts[i];
+        const Vector2& b = pts[j];
+        if ((a.y > py) != (b.y > py)) row.push_back((b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x);
+      }
     }
-    return in;
-  });
+    for (int x = ix0; x <= ix1; ++x) {
+      int hits = 0;
+      for (int sy = 0; sy < 4; ++sy)
+        for (int sx = 0; sx < 4; ++sx) {
+          const float sample = static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) * 0.25f;
+          bool in = false;
+          for (float cross : crossings[sy])
+            if (sample < cross) in = !in;
+          hits += in;
+        }
+      if (!hits) continue;
+      size_t i = static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+      px[i] = Over(px[i], c, static_cast<float>(hits) / 16.0f);
+    }
+  }
 }
 
 void SpritePainter::Line(Vector2 a, Vector2 b, float width, Color c) {

@@ -44,6 +44,10 @@ class Sprite {
   static std::shared_ptr<Sprite> RoundedRect(std::string name, float radius, int size = 64);
   static std::shared_ptr<Sprite> Circle(std::string name, int size = 128);
   static std::shared_ptr<Sprite> Ring(std::string name, float thickness, int size = 128);
+  // The same pictures painted into a sprite made beforehand (square, empty).
+  static void PaintRoundedRect(Sprite& s, float radius);
+  static void PaintCircle(Sprite& s);
+  static void PaintRing(Sprite& s, float thickness);
 
  private:
   int _w, _h;

@@ -371,17 +371,28 @@ MarkerParts BuildMarkers(Scene& scene, const DataNode& data, GameController& gam
   return m;
 }
 
+size_t RunRecorder::NameIndex(const std::string& name) {
+  for (size_t i = 0; i < _names.size(); ++i)
+    if (_names[i] == name) return i;
+  _names.push_back(name);
+  return _names.size() - 1;
+}
+
 void RunRecorder::Update() {
   if (!game || !player) return;
   const bool playing = game->IsPlaying();
   if (playing && !_wasPlaying) {
+    if (_runs.size() == kRunsKept) {
+      _runs.erase(_runs.begin());
+      ++_dropped;
+    }
     _runs.push_back({});
     _runs.back().startedAt = Time::timeAsDouble();
     // What the player's model wears: its suit's material and its pack.
     if (player->playerRenderer && player->playerRenderer->sharedMaterial())
-      _runs.back().wearing = player->playerRenderer->sharedMaterial()->name;
+      _runs.back().wearing = NameIndex(player->playerRenderer->sharedMaterial()->name);
     if (player->backpackParent && player->backpackParent->backpack)
-      _runs.back().carrying = player->backpackParent->backpack->name;
+      _runs.back().carrying = NameIndex(player->backpackParent->backpack->name);
   }
   _wasPlaying = playing;
   if (_runs.empty() || _runs.back().ended != "running") return;
@@ -407,11 +418,12 @@ void RunRecorder::WriteSummary(nlohmann::json& j) const {
     runs.push_back({{"distance_m", r.distanceMetres},
                     {"ended", r.ended},
                     {"diamonds", r.diamonds},
-                    {"wearing", r.wearing},
-                    {"carrying", r.carrying},
+                    {"wearing", _names[r.wearing]},
+                    {"carrying", _names[r.carrying]},
                     {"started_at", std::round(r.startedAt * 100.0) / 100.0},
                     {"ended_at", std::round(r.endedAt * 100.0) / 100.0}});
   j["runs"] = runs;
+  if (_dropped) j["runs_not_listed"] = _dropped;
 }
 
 }  // namespace qm

@@ -138,14 +138,31 @@ class RunRecorder : public Component {
     std::string ended = "running";
     int diamonds = 0;
     double startedAt = 0, endedAt = -1;  // game time
-    std::string wearing, carrying;        // the suit's material and the pack on the model
+    // The suit's material and the pack on the model, as places in names().
+    size_t wearing = 0, carrying = 0;
   };
+  // The newest runs are kept, this many, in room made up front, and what
+  // they wore by name from a short list: a session of thousands of runs
+  // holds the same memory as one of a few hundred. The summary says how many
+  // older runs it no longer lists.
+  static constexpr size_t kRunsKept = 256;
+  RunRecorder() {
+    _runs.reserve(kRunsKept);
+    _names.emplace_back();
+  }
   const std::vector<Run>& runs() const { return _runs; }
+  // What runs wore, each name once; the first is "" (nothing).
+  const std::vector<std::string>& names() const { return _names; }
+  size_t runsDropped() const { return _dropped; }
   void Update() override;
   void WriteSummary(nlohmann::json& j) const;
 
  private:
+  size_t NameIndex(const std::string& name);
+
   std::vector<Run> _runs;
+  std::vector<std::string> _names;
+  size_t _dropped = 0;
   bool _wasPlaying = false;
 };
 

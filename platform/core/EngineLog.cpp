@@ -1,21 +1,40 @@
 #include "platform/core/EngineLog.h"
 
 #include <cstdio>
-#include <deque>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace qm {
 
 namespace {
 constexpr size_t kRecentLines = 512;
+// Room each kept line has from the start; a longer one widens its slot.
+constexpr size_t kRecentLineRoom = 120;
 
 struct LogState {
   std::mutex mutex;
   FILE* file = nullptr;
   LogLevel consoleLevel = LogLevel::Info;
   bool console = true;
-  std::deque<std::string> recent;
+  // The newest lines in a ring of slots made all at once with the first
+  // line, so that a long session's log holds the same memory throughout.
+  std::vector<std::string> recent;
+  size_t oldest = 0, count = 0;
+  std::string& NextSlot() {
+    if (recent.empty()) {
+      recent.resize(kRecentLines);
+      for (std::string& slot : recent) slot.reserve(kRecentLineRoom);
+    }
+    if (count < kRecentLines) return recent[(oldest + count++) % kRecentLines];
+    std::string& slot = recent[oldest];
+    oldest = (oldest + 1) % kRecentLines;
+    return slot;
+  }
+  template <class F>
+  void ForEachRecent(F&& f) const {
+    for (size_t i = 0; i < count; ++i) f(recent[(oldest + i) % kRecentLines]);
+  }
   std::vector<std::pair<int, EngineLog::Listener>> listeners;
   int nextId = 1;
 };
@@ -44,8 +63,7 @@ void EngineLog::Write(LogLevel level, std::string_view line) {
       std::fprintf(s.file, "%s%.*s\n", Prefix(level), static_cast<int>(line.size()), line.data());
       std::fflush(s.file);
     }
-    s.recent.emplace_back(line);
-    if (s.recent.size() > kRecentLines) s.recent.pop_front();
+    s.NextSlot().assign(line);
     for (auto& [id, l] : s.listeners) listeners.push_back(l);
   }
   for (auto& l : listeners) l(level, line);
@@ -71,18 +89,21 @@ void EngineLog::SetConsoleEnabled(bool on) {
 
 std::vector<std::string> EngineLog::Recent() {
   std::lock_guard lock(S().mutex);
-  return {S().recent.begin(), S().recent.end()};
+  std::vector<std::string> lines;
+  lines.reserve(S().count);
+  S().ForEachRecent([&lines](const std::string& l) { lines.push_back(l); });
+  return lines;
 }
 
 void EngineLog::ClearRecent() {
   std::lock_guard lock(S().mutex);
-  S().recent.clear();
+  S().oldest = S().count = 0;
 }
 
 int EngineLog::CountRecent(std::string_view line) {
   std::lock_guard lock(S().mutex);
   int n = 0;
-  for (auto& l : S().recent) n += (l == line);
+  S().ForEachRecent([&](const std::string& l) { n += (l == line); });
   return n;
 }
 

@@ -220,5 +220,26 @@ TEST_F(TimeTest, TransformsComposeAndReparentKeepingTheWorldPlacement) {
   EXPECT_EQ(a.transform().parent(), nullptr);
 }
 
+// The log's recent lines: the newest 512 in the order written, through many
+// turns of the ring, a long line whole, and a clear that starts afresh.
+TEST_F(CoreTest, TheLogKeepsItsNewestLinesInOrder) {
+  for (int i = 0; i < 1300; ++i) EngineLog::Info("line " + std::to_string(i));
+  std::vector<std::string> kept = EngineLog::Recent();
+  ASSERT_EQ(kept.size(), 512u);
+  for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i], "line " + std::to_string(788 + i));
+  EXPECT_EQ(EngineLog::CountRecent("line 1000"), 1);
+  EXPECT_EQ(EngineLog::CountRecent("line 787"), 0);
+  const std::string wide(300, 'w');
+  EngineLog::Info(wide);
+  EXPECT_EQ(EngineLog::Recent().back(), wide);
+  EXPECT_EQ(EngineLog::Recent().front(), "line 789");
+
+  EngineLog::ClearRecent();
+  EXPECT_TRUE(EngineLog::Recent().empty());
+  for (const char* l : {"a", "b", "a"}) EngineLog::Info(l);
+  EXPECT_EQ(EngineLog::Recent(), (std::vector<std::string>{"a", "b", "a"}));
+  EXPECT_EQ(EngineLog::CountRecent("a"), 2);
+}
+
 }  // namespace
 }  // namespace qm::test

@@ -9,6 +9,9 @@
 #
 #   tools/rhythm-grid.sh [COURSES (20)] [BUILD FOLDER (a temporary one)]
 #
+# FIRST_COURSE=N starts the courses at N (1), so that another set of courses
+# can be played: the medians move by a fifth between sets of 40.
+#
 # Builds the game in Release outside the checkout unless a build folder with
 # bin/quillmere or quillmere in it is given.
 set -euo pipefail
@@ -27,6 +30,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 jobs=$(nproc)
 runs=${RUNS_PER_COURSE:-5}
+first=${FIRST_COURSE:-1}
 
 # One session of a player over one course: its runs' distances, one a line.
 play() {
@@ -47,10 +51,10 @@ export -f play
 {
   for h in 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0; do
     for r in 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0; do
-      for c in $(seq 1 "$courses"); do echo "play $game $work $h,$r $c $runs"; done
+      for c in $(seq "$first" $((first + courses - 1))); do echo "play $game $work $h,$r $c $runs"; done
     done
   done
-  for c in $(seq 1 "$courses"); do echo "play $game $work bot $c $runs"; done
+  for c in $(seq "$first" $((first + courses - 1))); do echo "play $game $work bot $c $runs"; done
 } | xargs -P "$jobs" -I{} bash -c '{}' >"$work/results.txt"
 
 awk '

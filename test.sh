@@ -8,12 +8,15 @@ cmake --build build/test
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure -j "$(nproc)" "$@"
-# The ad network's worker thread under ThreadSanitizer: one small program.
+# The threads under ThreadSanitizer: the ad network's worker and the
+# autoplay planner's helpers, in small programs.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_TSAN=ON -DQM_BUILD_BENCH=OFF >/dev/null
 cmake --build build/tsan --target test_services
 TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_services --gtest_filter='AdNetwork*'
 cmake --build build/tsan --target test_ads
 TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_ads
+cmake --build build/tsan --target test_tools
+TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_tools --gtest_filter='SwingPilot.*'
 # A Release build with the default options (tests and benchmarks) must
 # compile too: the optimiser's warnings differ from the Debug build's.
 # Built, not run.

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "tools/SwingPilot.h"
 
 namespace qm {
@@ -68,6 +71,17 @@ TEST(SwingPilot, ADecisionSharedAmongThreadsIsTheSame) {
     EXPECT_FLOAT_EQ(one.lastScore(), many.lastScore()) << "at " << c.p.x;
   }
   EXPECT_EQ(one.stepsImagined(), many.stepsImagined()) << "the same roll-outs";
+
+  // Decisions in quick succession, and after pauses long enough for the
+  // helpers to go to sleep: the same answers either way.
+  PilotView v = Course();
+  v.position = {3, 2};
+  for (int i = 0; i < 40; ++i) {
+    if (i % 10 == 9) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    v.velocity = {6.0f + 0.2f * static_cast<float>(i), 1.0f - 0.1f * static_cast<float>(i)};
+    EXPECT_EQ(one.Decide(v), many.Decide(v)) << "decision " << i;
+    EXPECT_EQ(one.lastDelay(), many.lastDelay()) << "decision " << i;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // it, with the values from assets/.
 
 #include <cmath>
+#include <future>
 #include <memory>
 
 #include "app/Scenes.h"
@@ -70,6 +71,11 @@ namespace qm {
 bool BuildGameScene(Engine& engine, std::string& error) {
   Scene& scene = engine.scene();
   SceneAssets& assets = SceneAssets::Create(scene);
+  // The catalogues are read and checked on worker threads while the scene
+  // is put together; a broken one stops the build where it is first needed.
+  auto inventoryLater = std::async(std::launch::async, [] { return ShopInventory::Load(); });
+  auto piecesLater = std::async(std::launch::async, [] { return CostumePieces::Load(); });
+  auto levelsLater = std::async(std::launch::async, [] { return LevelCatalog::Load(); });
   DataNode root = assets.Keep(DataDocument::Load("game.json"));
   const DataNode world = root["world"], gameData = root["game"], playerData = root["player"];
 
@@ -83,7 +89,7 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   ragdoll.SetGravity({gravity.x, gravity.y, 0});
 
   // Settings first: everything else reads it.
-  assets.inventory = std::make_unique<ShopInventory>(ShopInventory::Load());
+  assets.inventory = std::make_unique<ShopInventory>(inventoryLater.get());
   auto& settings = scene.CreateObject("SavedSettings").AddComponent<SavedSettings>();
   settings.shopInventory = assets.inventory.get();
   settings.tenjinApiKey = AnalyticsClient::ConfiguredApiKey();
@@ -138,7 +144,7 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   auto& sceneJoint = playerObj.AddComponent<DistanceJoint2D>();
   sceneJoint.SetAnchor(playerData["jointAnchor"].asVector2());
 
-  assets.pieces = std::make_unique<CostumePieces>(CostumePieces::Load());
+  assets.pieces = std::make_unique<CostumePieces>(piecesLater.get());
   CharacterModel visual = BuildCharacter(scene, &playerObj.transform(),
                                          {look, assets.pieces.get(), assets.inventory->zappedMaterial, true});
   // The rope's end: the hook on it is dressed from the worn backpack.
@@ -234,7 +240,7 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   game.player = &player;
 
   // ---- the course ----
-  assets.levels = LevelCatalog::Load();
+  assets.levels = levelsLater.get();
   DiamondPool& diamonds = LevelFactory::BuildDiamondPool(scene, *assets.levels);
   LevelLinks links{&game, &settings, &diamonds, &centre.transform()};
   BlockTemplateCache blockTemplates;

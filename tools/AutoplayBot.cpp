@@ -490,6 +490,21 @@ nlohmann::json AutoplayBot::Report() const {
     r["heap_bytes"] = span([](const Sample& s) { return s.heapBytes; });
     r["heap_first_last"] = {_samples[warm].heapBytes, _samples.back().heapBytes};
   }
+  // A new run of blocks can want one more pooled block late in a session:
+  // the heap is judged from the last time the pools or the objects grew.
+  size_t full = 0;
+  for (size_t i = 1; i < _samples.size(); ++i)
+    if (_samples[i].objects > _samples[i - 1].objects || _samples[i].pooledBlocks > _samples[i - 1].pooledBlocks ||
+        _samples[i].diamondsMade > _samples[i - 1].diamondsMade)
+      full = i;
+  if (_samples.size() > full + 1) {
+    const Sample &a = _samples[full], &b = _samples.back();
+    const double runs = static_cast<double>(b.run - a.run);
+    r["pools_full_run"] = a.run;
+    r["heap_since_pools_full"] = {{"first", a.heapBytes},
+                                  {"last", b.heapBytes},
+                                  {"bytes_per_run", runs > 0 ? (static_cast<double>(b.heapBytes) - static_cast<double>(a.heapBytes)) / runs : 0.0}};
+  }
   return r;
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Soak: autoplay bots play RUNS runs (500 by default) of the endless level,
-# shared among JOBS headless sessions side by side (one a core by default),
+# shared among JOBS headless sessions side by side (about 100 runs a session
+# by default, at most one a core),
 # each with its own seed and data folder. None may crash; in each, once warm,
 # the pools and the object count stop growing and the heap stays flat. Prints
 # one combined report: the distance distribution over every run, how runs
@@ -14,7 +15,8 @@ set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 runs=500
 if [ $# -gt 0 ] && [[ $1 =~ ^[0-9]+$ ]]; then runs=$1; shift; fi
-jobs=$(nproc)
+cores=$(nproc)
+jobs=
 build="${TMPDIR:-/tmp}/quillmere-soak-build"
 extra=()
 while [ $# -gt 0 ]; do
@@ -24,21 +26,29 @@ while [ $# -gt 0 ]; do
     *) extra+=("$1"); shift ;;
   esac
 done
+# By default about a hundred runs a session, so that each one warms up and
+# then plays long enough to show its heap flat, at most one a core; the
+# machine's other cores help the sessions' planners.
+[ -n "$jobs" ] || jobs=$(((runs + 99) / 100))
+[ "$jobs" -le "$cores" ] || jobs=$cores
 [ "$jobs" -ge 1 ] || jobs=1
 [ "$jobs" -le "$runs" ] || jobs=$runs
+threads=${QM_AUTOPLAY_THREADS:-$((cores / jobs))}
+[ "$threads" -ge 1 ] || threads=1
+[ "$threads" -le 12 ] || threads=12
 "$src/tools/install-deps.sh"
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target quillmere
 game="$build/quillmere"
 data=$(mktemp -d)
-echo "soak: $runs runs in $jobs sessions, data folders under $data"
+echo "soak: $runs runs in $jobs sessions of $threads planner threads, data folders under $data"
 start=$(date +%s)
 pids=()
 for j in $(seq 1 "$jobs"); do
   share=$((runs / jobs + (j <= runs % jobs ? 1 : 0)))
   mkdir -p "$data/$j"
   # Generous: a run rarely lasts two minutes of game time.
-  QM_AUTOPLAY_THREADS=${QM_AUTOPLAY_THREADS:-1} QM_AUTOPLAY_RUNS=$share "$game" --headless --autoplay --seed "$j" --data-dir "$data/$j" \
+  QM_AUTOPLAY_THREADS=$threads QM_AUTOPLAY_RUNS=$share "$game" --headless --autoplay --seed "$j" --data-dir "$data/$j" \
     --seconds $((share * 240)) "${extra[@]}" >"$data/$j/soak.out" 2>"$data/$j/soak.log" &
   pids+=($!)
 done

@@ -159,7 +159,7 @@ SpriteLibrary::SpriteLibrary() {
       SpritePainter p(s);
       paint(p);
     });
-  for (Job& j : _jobs) _pending.emplace(j.sprite->name, j.done.get_future());
+  for (size_t i = 0; i < _jobs.size(); ++i) _pending.emplace(_jobs[i].sprite->name, i);
   _cache.emplace("solid", Sprite::Solid("solid"));
   unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   size_t workers = std::clamp<size_t>(cores - 1, 1, 6);
@@ -181,11 +181,10 @@ std::shared_ptr<Sprite> SpriteLibrary::Get(std::string_view name) {
   if (auto it = _cache.find(name); it != _cache.end()) return it->second;
   auto it = _pending.find(name);
   if (it == _pending.end()) return nullptr;
-  it->second.wait();
+  Job& job = _jobs[it->second];
+  job.painted.wait();
   _pending.erase(it);
-  for (Job& j : _jobs)
-    if (j.sprite->name == name) return _cache.emplace(std::string(name), j.sprite).first->second;
-  return nullptr;
+  return _cache.emplace(std::string(name), job.sprite).first->second;
 }
 
 bool SpriteLibrary::Has(std::string_view name) const {

@@ -56,11 +56,12 @@ class SpriteLibrary {
     std::shared_ptr<Sprite> sprite;
     std::function<void(Sprite&)> paint;
     std::promise<void> done;
+    std::future<void> painted = done.get_future();
   };
   void Work();
 
   std::map<std::string, std::shared_ptr<Sprite>, std::less<>> _cache;
-  std::map<std::string, std::future<void>, std::less<>> _pending;
+  std::map<std::string, size_t, std::less<>> _pending;  // places in _jobs
   std::vector<Job> _jobs;
   std::atomic<size_t> _next{0};
   std::vector<std::thread> _workers;

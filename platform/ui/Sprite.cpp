@@ -90,23 +90,30 @@ float DistSegment(Vector2 p, Vector2 a, Vector2 b) {
 
 }  // namespace
 
-template <class Inside>
-void SpritePainter::Paint(float x0, float y0, float x1, float y1, Color c, Inside inside) {
+template <class Row, class Inside>
+void SpritePainter::PaintRows(float x0, float y0, float x1, float y1, Color c, Row row, Inside inside) {
   int w = _s.width(), h = _s.height();
   int ix0 = std::max(0, static_cast<int>(std::floor(x0))), ix1 = std::min(w - 1, static_cast<int>(std::ceil(x1)));
   int iy0 = std::max(0, static_cast<int>(std::floor(y0))), iy1 = std::min(h - 1, static_cast<int>(std::ceil(y1)));
   auto& px = _s.pixels();
-  for (int y = iy0; y <= iy1; ++y)
+  for (int y = iy0; y <= iy1; ++y) {
+    row(y);
     for (int x = ix0; x <= ix1; ++x) {
       int hits = 0;
       for (int sy = 0; sy < 4; ++sy)
         for (int sx = 0; sx < 4; ++sx)
           hits += inside(static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) * 0.25f,
-                         static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) * 0.25f);
+                         static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) * 0.25f, sy);
       if (!hits) continue;
       size_t i = static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) + static_cast<size_t>(x);
       px[i] = Over(px[i], c, static_cast<float>(hits) / 16.0f);
     }
+  }
+}
+
+template <class Inside>
+void SpritePainter::Paint(float x0, float y0, float x1, float y1, Color c, Inside inside) {
+  PaintRows(x0, y0, x1, y1, c, [](int) {}, [&](float px, float py, int) { return inside(px, py); });
 }
 
 void SpritePainter::Fill(Color c) {
@@ -151,39 +158,26 @@ void SpritePainter::Polygon(const std::vector<Vector2>& pts, Color c) {
     y0 = std::min(y0, p.y);
     y1 = std::max(y1, p.y);
   }
-  // The even-odd rule, with each row of samples crossing the edges once: a
+  // The even-odd rule, with each line of samples crossing the edges once: a
   // sample is inside when an odd number of crossings lie to its right.
-  int w = _s.width(), h = _s.height();
-  int ix0 = std::max(0, static_cast<int>(std::floor(x0))), ix1 = std::min(w - 1, static_cast<int>(std::ceil(x1)));
-  int iy0 = std::max(0, static_cast<int>(std::floor(y0))), iy1 = std::min(h - 1, static_cast<int>(std::ceil(y1)));
-  auto& px = _s.pixels();
   std::vector<float> crossings[4];
-  for (int y = iy0; y <= iy1; ++y) {
+  auto row = [&](int y) {
     for (int sy = 0; sy < 4; ++sy) {
       const float py = static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) * 0.25f;
-      std::vector<float>& row = crossings[sy];
-      row.clear();
+      crossings[sy].clear();
       for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
         const Vector2& a = pts[i];
         const Vector2& b = pts[j];
-        if ((a.y > py) != (b.y > py)) row.push_back((b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x);
+        if ((a.y > py) != (b.y > py)) crossings[sy].push_back((b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x);
       }
     }
-    for (int x = ix0; x <= ix1; ++x) {
-      int hits = 0;
-      for (int sy = 0; sy < 4; ++sy)
-        for (int sx = 0; sx < 4; ++sx) {
-          const float sample = static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) * 0.25f;
-          bool in = false;
-          for (float cross : crossings[sy])
-            if (sample < cross) in = !in;
-          hits += in;
-        }
-      if (!hits) continue;
-      size_t i = static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) + static_cast<size_t>(x);
-      px[i] = Over(px[i], c, static_cast<float>(hits) / 16.0f);
-    }
-  }
+  };
+  PaintRows(x0, y0, x1, y1, c, row, [&](float px, float, int sy) {
+    bool in = false;
+    for (float cross : crossings[sy])
+      if (px < cross) in = !in;
+    return in;
+  });
 }
 
 void SpritePainter::Line(Vector2 a, Vector2 b, float width, Color c) {

@@ -74,6 +74,10 @@ class SpritePainter {
  private:
   template <class Inside>
   void Paint(float x0, float y0, float x1, float y1, Color c, Inside inside);
+  // The same, with `row(y)` called before each row of pixels and
+  // `inside(x, y, k)` told which of the row's four lines of samples it is on.
+  template <class Row, class Inside>
+  void PaintRows(float x0, float y0, float x1, float y1, Color c, Row row, Inside inside);
   Sprite& _s;
 };
 

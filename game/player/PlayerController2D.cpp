@@ -21,6 +21,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Body2D.h"
+#include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/Collision2D.h"
 #include "platform/physics/DistanceJoint2D.h"
 #include "platform/physics/Layers.h"
@@ -36,6 +37,24 @@ int PlayerController2D::executionOrder() const { return ExecutionOrder::PlayerCo
 
 Vector3 PlayerController2D::VisualCentre() const {
   return playerRenderer ? playerRenderer->bounds().center : transform().position();
+}
+
+void PlayerController2D::TurnWithFigure(float degrees) {
+  // A box turned into the roof is pushed out by the solver the next step,
+  // which throws the body off its swing. The turn waits instead: the figure
+  // turns on its own, and the box follows once it clears. A thin skin keeps
+  // a box resting on the roof free to turn.
+  constexpr float kSkin = 0.03f;
+  auto* box = body->gameObject().GetComponent<BoxCollider2D>();
+  PhysicsWorld2D* world = PhysicsWorld2D::Current();
+  if (box && world && std::fabs(Mathf::DeltaAngle(body->rotation(), degrees)) > 0.01f) {
+    const Vector2 size{std::max(box->size().x - 2 * kSkin, 0.01f), std::max(box->size().y - 2 * kSkin, 0.01f)};
+    const float r = degrees * Mathf::Deg2Rad, c = std::cos(r), s = std::sin(r);
+    const Vector2 o = box->offset();
+    const Vector2 centre = body->position() + Vector2{o.x * c - o.y * s, o.x * s + o.y * c};
+    if (world->OverlapBox(centre, size, degrees, _groundMask, body)) return;
+  }
+  body->SetRotation(degrees);
 }
 
 void PlayerController2D::SetRopeVisible(bool visible) {
@@ -126,7 +145,7 @@ void PlayerController2D::FixedUpdate() {
     puppet->PullStrings(onJoint, transform().position(), rope ? -rope->angle : 0.0f, false);
     // The body's box turns with the drawn figure (along the rope, through
     // the flips after a release) instead of tumbling on its own out of sight.
-    body->SetRotation(puppet->currentAngle());
+    TurnWithFigure(puppet->currentAngle());
   }
   if (!(game && game->HasCrossedFinishLine()) && visualCentreTransform)
     visualCentreTransform->SetPosition(VisualCentre());

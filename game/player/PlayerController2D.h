@@ -118,6 +118,9 @@ class PlayerController2D : public Component {
   void OnCollectDiamond();
   void OnFinishLineCrossed();
   void ApplyCostumeAndBackpack();
+  // Turns the body's box to `degrees` (the drawn figure's angle, every fixed
+  // step) unless the turn would push the box into ground.
+  void TurnWithFigure(float degrees);
 
   int executionOrder() const override;
   void Start() override;

@@ -703,6 +703,40 @@ Collider2D* PhysicsWorld2D::OverlapPoint(Vector2 point, int32_t layerMask) {
   return q.found;
 }
 
+Collider2D* PhysicsWorld2D::OverlapBox(Vector2 centre, Vector2 size, float degrees, int32_t layerMask,
+                                       const Body2D* ignore) {
+  SyncTransforms();
+  b2PolygonShape box;
+  box.SetAsBox(std::max(size.x, 1e-3f) * 0.5f, std::max(size.y, 1e-3f) * 0.5f, b2Vec2(0, 0), degrees * Mathf::Deg2Rad);
+  const b2Transform at(ToB2(centre), b2Rot(0));
+  struct Q : b2QueryCallback {
+    const b2PolygonShape* box;
+    const b2Transform* at;
+    uint32_t mask;
+    const b2Body* ignore;
+    Collider2D* found = nullptr;
+    bool ReportFixture(b2Fixture* f) override {
+      Collider2D* c = ColliderOf(f);
+      if (!c || f->IsSensor() || !((mask >> c->_layer) & 1u) || (ignore && f->GetBody() == ignore)) return true;
+      const b2Shape* shape = f->GetShape();
+      for (int32 i = 0; i < shape->GetChildCount(); ++i)
+        if (b2TestOverlap(shape, i, box, 0, f->GetBody()->GetTransform(), *at)) {
+          found = c;
+          return false;
+        }
+      return true;
+    }
+  } q;
+  q.box = &box;
+  q.at = &at;
+  q.mask = static_cast<uint32_t>(layerMask);
+  q.ignore = ignore ? ignore->box2dBody() : nullptr;
+  b2AABB aabb;
+  box.ComputeAABB(&aabb, at, 0);
+  _impl->world.QueryAABB(&q, aabb);
+  return q.found;
+}
+
 void PhysicsWorld2D::DebugGeometry(const LineSink& line) const {
   const PhysicsWorldImpl& w = *_impl;
   const Color kStatic{0.5f, 0.9f, 0.5f, 1}, kDynamic{0.4f, 0.7f, 1, 1}, kAsleep{0.6f, 0.6f, 0.6f, 1},

@@ -60,6 +60,10 @@ class PhysicsWorld2D : public SceneSystem {
                                       int32_t layerMask = ~(1 << 2));
   // The first collider on a masked layer that contains the point, or null.
   Collider2D* OverlapPoint(Vector2 point, int32_t layerMask = ~(1 << 2));
+  // The first solid collider on a masked layer that overlaps a box of `size`
+  // centred at `centre` and turned by `degrees`, or null. `ignore`'s own
+  // colliders never count.
+  Collider2D* OverlapBox(Vector2 centre, Vector2 size, float degrees, int32_t layerMask, const Body2D* ignore = nullptr);
 
   // Pushes transforms moved since the last step to the simulation now
   // (queries and body accessors do this themselves).

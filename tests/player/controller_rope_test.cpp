@@ -42,8 +42,9 @@ struct RopeFixture : ::testing::Test {
   }
   void TearDown() override { Input::Reset(); }
 
-  // Builds the player at the origin; `ceilingY` < 0 means no ceiling.
-  void Build(float ceilingY, float createJointAfter, float uncoil = 0.2f) {
+  // Builds the player at the origin; `ceilingY` < 0 means no ceiling. The
+  // body is a circle, or a box of `boxSize` when one is given.
+  void Build(float ceilingY, float createJointAfter, float uncoil = 0.2f, Vector2 boxSize = {}) {
     if (ceilingY > 0) {
       ceiling = &scene.CreateObject("Ceiling");
       ceiling->layer = Layers::LayerIndex("Ground");
@@ -51,7 +52,7 @@ struct RopeFixture : ::testing::Test {
       ceiling->AddComponent<BoxCollider2D>(Vector2{200, 1});
     }
     SceneObject& floor = scene.CreateObject("Floor");  // the player stands still until it fires
-    floor.transform().SetPosition({0, -0.9f, 0});
+    floor.transform().SetPosition({0, boxSize.y > 0 ? -0.6f - boxSize.y * 0.5f : -0.9f, 0});
     floor.AddComponent<BoxCollider2D>(Vector2{4, 1});
     flags = &scene.CreateObject("Input").AddComponent<FixedUpdateInputFlags>();
     rope = &scene.CreateObject("Rope").AddComponent<Rope>();
@@ -60,7 +61,11 @@ struct RopeFixture : ::testing::Test {
     SceneObject& hook = scene.CreateObject("HookPoint", &p.transform());
     hook.transform().SetLocalPosition({0, 0.5f, 0});
     body = &p.AddComponent<Body2D>();
-    p.AddComponent<CircleCollider2D>().SetRadius(0.4f);
+    if (boxSize.x > 0)
+      p.AddComponent<BoxCollider2D>(boxSize);
+    else
+      p.AddComponent<CircleCollider2D>().SetRadius(0.4f);
+    body->SetConstraints(Body2D::Constraints::FreezeRotation);
     auto& sceneJoint = p.AddComponent<DistanceJoint2D>();
     sceneJoint.SetAnchor({0, 0.3f});
     player = &p.AddComponent<PlayerController2D>();
@@ -313,6 +318,30 @@ TEST_F(RopeFixture, NothingHappensInGameOverOrWithoutConsent) {
   Step(5);
   EXPECT_FALSE(player->ropeTriggered());
   EXPECT_EQ(player->joint, nullptr);
+}
+
+// The box turns with the figure, but a turn that would push it into the roof
+// waits: the solver would throw the body off its swing to get it out.
+TEST_F(RopeFixture, ATurnIntoTheRoofWaitsUntilTheBoxClearsIt) {
+  // Lying flat, a 0.7 x 2.1 box reaches 0.35 up, under a roof at 0.6;
+  // standing up (the figure's angle at rest) it would reach 1.05.
+  Build(0.6f, 0.06f, 0.2f, {0.7f, 2.1f});
+  world->SetGravity({0, 0});
+  body->SetRotation(90);
+  Step(3);
+  EXPECT_NEAR(body->rotation(), 90, 1e-3) << "standing up would push into the roof";
+  EXPECT_LT(body->position().magnitude(), 1e-3f) << "nothing pushed the body";
+  EXPECT_LT(body->velocity().magnitude(), 1e-3f);
+
+  // A turn that keeps clear is made at once (tilted by 10 degrees, it
+  // reaches 0.53 up).
+  player->TurnWithFigure(80);
+  EXPECT_NEAR(body->rotation(), 80, 1e-3);
+
+  // Away from the roof the box follows the figure again.
+  body->SetPosition({0, -2.5f});
+  Step();
+  EXPECT_NEAR(body->rotation(), 0, 1e-3);
 }
 
 }  // namespace

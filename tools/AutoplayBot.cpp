@@ -369,11 +369,19 @@ void AutoplayBot::BuildView(PilotView& v) const {
   Level* level = game->currentLevel();
   if (!level) return;
   // Only what the camera shows counts: a shape is seen when its span along
-  // x, at the body's height, falls on the screen.
+  // x, at the body's height, falls on the screen, or fell on it earlier in
+  // the run and is not yet far behind (a player remembers what was passed).
   Camera* cam = Camera::main();
   const float screenW = static_cast<float>(Screen::width());
+  if (cam) {
+    // The screen's right edge at the body's height, as a place along x.
+    const float a = cam->WorldToScreenPoint({v.position.x, v.position.y, 0}).x;
+    const float b = cam->WorldToScreenPoint({v.position.x + 1.0f, v.position.y, 0}).x;
+    if (b - a > 1e-3f) _shownTo = std::max(_shownTo, v.position.x + (screenW - a) / (b - a));
+  }
   auto seen = [&](Vector2 lo, Vector2 hi) {
     if (!cam) return lo.x < v.position.x + kViewAhead && hi.x > v.position.x - kViewBehind;
+    if (lo.x <= _shownTo && hi.x >= v.position.x - kViewBehind) return true;
     float y = Mathf::Clamp(v.position.y, lo.y, hi.y);
     float a = cam->WorldToScreenPoint({lo.x, y, 0}).x, b = cam->WorldToScreenPoint({hi.x, y, 0}).x;
     return std::max(a, b) >= 0 && std::min(a, b) <= screenW;
@@ -411,6 +419,7 @@ void AutoplayBot::NoteBlocksPassed() {
 
 void AutoplayBot::OnRunStarted() {
   _seenThisRun.clear();
+  _shownTo = -1e30f;
   _plannedAtStep = -1;
   // Room for every record up front (a soak says how many runs it plays).
   if (_runs.capacity() == 0) {

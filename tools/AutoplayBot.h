@@ -120,6 +120,9 @@ class AutoplayBot : public SceneSystem {
   std::vector<RunRecord> _runs;
   std::map<std::string, int> _blocksMet;
   std::vector<const LevelBlock*> _seenThisRun;
+  // How far along x the screen has shown this run: what was on it stays
+  // known after it scrolls off behind, as a player remembers it.
+  mutable float _shownTo = -1e30f;
   std::vector<Sample> _samples;
   std::set<std::string> _blockNames;  // one of each, for the records
 };

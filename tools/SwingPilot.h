@@ -92,7 +92,7 @@ class SwingPilot {
   float roofY = 8.0f;  // the highest way past anything
   float cruiseWeight = 1.0f;
   // Dipping below this height is paid for, per unit.
-  float floorHeight = 0.5f;
+  float floorHeight = 1.5f;
   float floorWeight = 4.0f;
   // Planned changes this many steps ahead are made at once.
   int switchWithin = 2;

@@ -514,6 +514,16 @@ nlohmann::json AutoplayBot::Report() const {
                                   {"last", b.heapBytes},
                                   {"bytes_per_run", runs > 0 ? (static_cast<double>(b.heapBytes) - static_cast<double>(a.heapBytes)) / runs : 0.0}};
   }
+  // Caches filled by rare cases warm up for a few dozen runs more; the
+  // second half of a session shows the steady state.
+  if (_samples.size() >= 4) {
+    const Sample &a = _samples[_samples.size() / 2], &b = _samples.back();
+    const double runs = static_cast<double>(b.run - a.run);
+    r["heap_second_half"] = {{"from_run", a.run},
+                             {"first", a.heapBytes},
+                             {"last", b.heapBytes},
+                             {"bytes_per_run", runs > 0 ? (static_cast<double>(b.heapBytes) - static_cast<double>(a.heapBytes)) / runs : 0.0}};
+  }
   return r;
 }
 

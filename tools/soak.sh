@@ -84,14 +84,16 @@ sort -g "$data/runs.txt" | awk '
     printf "ended:"; for (e in ended) printf " %s %d", e, ended[e]; printf "\n"
   }'
 echo "after warm-up, per session (objects, pooled blocks, heap bytes first and last;"
-echo "then the heap from the last run where the pools grew to the end):"
+echo "then the heap from the last run where the pools grew to the end, and over"
+echo "the session's second half):"
 for j in $(seq 1 "$jobs"); do
   grep -o 'soak: {.*}' "$data/$j/soak.log" | tail -1 | sed 's/^soak: //' >"$data/$j/report.json"
-  printf "  %d: objects %s, pooled %s, heap %s; pools full after run %s, heap since %s\n" "$j" \
+  printf "  %d: objects %s, pooled %s, heap %s; pools full after run %s, heap since %s; second half %s\n" "$j" \
     "$(grep -o '"objects":{[^}]*}' "$data/$j/report.json" | head -1 | cut -d: -f2-)" \
     "$(grep -o '"pooled_blocks":{[^}]*}' "$data/$j/report.json" | head -1 | cut -d: -f2-)" \
     "$(grep -o '"heap_first_last":\[[^]]*\]' "$data/$j/report.json" | head -1 | cut -d: -f2-)" \
     "$(grep -o '"pools_full_run":[0-9]*' "$data/$j/report.json" | head -1 | cut -d: -f2-)" \
-    "$(grep -o '"heap_since_pools_full":{[^}]*}' "$data/$j/report.json" | head -1 | cut -d: -f2-)"
+    "$(grep -o '"heap_since_pools_full":{[^}]*}' "$data/$j/report.json" | head -1 | cut -d: -f2-)" \
+    "$(grep -o '"heap_second_half":{[^}]*}' "$data/$j/report.json" | head -1 | cut -d: -f2-)"
 done
 echo "soak: every session's summary and log are in $data"

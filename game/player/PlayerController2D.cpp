@@ -42,8 +42,8 @@ Vector3 PlayerController2D::VisualCentre() const {
 void PlayerController2D::TurnWithFigure(float degrees) {
   // A box turned into the roof is pushed out by the solver the next step,
   // which throws the body off its swing. The turn waits instead: the figure
-  // turns on its own, and the box follows once it clears. A thin skin keeps
-  // a box resting on the roof free to turn.
+  // turns on its own, and the box follows once it clears. A thin skin leaves
+  // out the solver's own small overlap with a roof the box rests against.
   constexpr float kSkin = 0.03f;
   auto* box = body->gameObject().GetComponent<BoxCollider2D>();
   PhysicsWorld2D* world = PhysicsWorld2D::Current();

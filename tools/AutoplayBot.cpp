@@ -335,7 +335,7 @@ void AutoplayBot::MeasureSpin() {
   _lastAngleStep = step;
 }
 
-void AutoplayBot::BuildView(PilotView& v) const {
+void AutoplayBot::BuildView(PilotView& v) {
   v.position = player->body ? player->body->worldCenterOfMass() : player->VisualCentre().xy();
   v.velocity = player->body ? player->body->velocity() : Vector2{};
   if (player->body) {

@@ -82,7 +82,7 @@ class AutoplayBot : public SceneSystem {
   unsigned _missionCursor = 0;
   void Fly();
   void MeasureSpin();
-  void BuildView(PilotView& view) const;
+  void BuildView(PilotView& view);
   void LearnFrom(const PilotView& view);
   void Remember(const PilotView& view);
   void OnRunStarted();
@@ -122,7 +122,7 @@ class AutoplayBot : public SceneSystem {
   std::vector<const LevelBlock*> _seenThisRun;
   // How far along x the screen has shown this run: what was on it stays
   // known after it scrolls off behind, as a player remembers it.
-  mutable float _shownTo = -1e30f;
+  float _shownTo = -1e30f;
   std::vector<Sample> _samples;
   std::set<std::string> _blockNames;  // one of each, for the records
 };

@@ -87,6 +87,10 @@ int main(int argc, char** argv) {
         return 2;
       }
       auto& player = scene.AddSystemFirst<qm::InputScriptPlayer>(std::move(*script));
+      // A line that cannot be played stops the game: a bad input, like a malformed script.
+      engine.AtExit([&engine, &player] {
+        if (player.failed()) engine.SetExitCode(2);
+      });
       player.tap = [&scene](const std::string& name, std::string& why) {
         qm::UiSystem* ui = qm::UiSystem::Find(scene);
         return ui && ui->TapButton(name, why);
@@ -111,6 +115,13 @@ int main(int argc, char** argv) {
         return 2;
       }
       qm::Button::clickObserver = [&recorder](qm::Button& b) { recorder.RecordTap(b.gameObject().name); };
+      engine.AtExit([&engine, &recorder] {
+        std::string why;
+        if (!recorder.Finish(why)) {
+          qm::EngineLog::Error(why);
+          engine.SetExitCode(1);
+        }
+      });
       if (auto* catcher = scene.FindComponent<qm::TouchCatcher>(true))
         recorder.heldSource = [catcher] { return catcher->MouseDown(); };
     }

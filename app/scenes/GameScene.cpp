@@ -1,6 +1,7 @@
 // The game scene: every component of the run wired as an editor would wire
 // it, with the values from assets/.
 
+#include <algorithm>
 #include <cmath>
 #include <future>
 #include <memory>
@@ -114,6 +115,8 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   game.unlockDistances = ints(gameData["unlockDistances"], 1, 1000000, "an unlock distance in metres");
   game.dailyRewardDelaysSeconds =
       ints(gameData["dailyRewardDelaysSeconds"], 1, 366 * 24 * 3600, "a chest delay in seconds");
+  settings.maxChestDelaySeconds =
+      *std::max_element(game.dailyRewardDelaysSeconds.begin(), game.dailyRewardDelaysSeconds.end());
   game.settings = &settings;
   settings.game.OnGdprChanged = [&game] { game.OnGdprChanged(); };
   settings.game.PlayMusic = [&game] { game.PlayMusic(); };
@@ -319,6 +322,7 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   notifications.notificationBody = notes.String("chestText");
   notifications.missionNotificationTitle = notes.String("missionsTitle");
   notifications.missionNotificationText = notes.String("missionsText");
+  notifications.settings = &settings;
   game.notifications = &notifications;
 
   // ---- the leaderboard ----

@@ -470,12 +470,15 @@ Routine GameController::ShowPromptForNotificationsAfterDelay() {
 }
 
 void GameController::UserRequestNotification() {
+  // The answer is the permission: from now on reminders are scheduled.
+  settings->SetNotificationsAllowed(true);
   if (notifications) notifications->ScheduleDailyRewardNotification(settings->NextDailyUnlockDateTime());
   gameState->HidePromptForNotifications();
   settings->TelemetryEvent(SavedSettings::Telemetry::PushNotificationPopup, "user_said_yes");
 }
 
 void GameController::UserDismissesNotificationsRequest() {
+  settings->SetNotificationsAllowed(false);
   gameState->HidePromptForNotifications();
   settings->TelemetryEvent(SavedSettings::Telemetry::PushNotificationPopup, "user_said_no");
 }

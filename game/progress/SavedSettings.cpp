@@ -59,6 +59,7 @@ int32_t Saturated(int64_t v) {
 }
 
 constexpr int kFullLives = 3;
+constexpr int kMaxMissionSeed = 999999;
 
 }  // namespace
 
@@ -179,6 +180,50 @@ bool SavedSettings::ReadSwitch(const char* key, bool def) {
   return SetBoolSetting(key, def);
 }
 
+int SavedSettings::ReadIntIn(const std::string& key, int lo, int hi, int def) {
+  if (!Store().HasKey(key)) return def;
+  const int v = GetIntSetting(key, def);
+  if (v >= lo && v <= hi) return v;
+  Log::warn(Str("stored \"", key, "\" (", v, ") is not in [", lo, ", ", hi, "]; ", def, " is used"));
+  return SetIntSetting(key, def);
+}
+
+std::string SavedSettings::ReadDateTimeUntil(const char* key, const DateTime& def, const DateTime& latest) {
+  const std::string text = ReadDateTimeSetting(key, def);
+  const auto t = StoredDateTime::Decode(text);
+  if (t && !(latest < *t)) return text;
+  Log::warn(Str("stored date-time \"", key, "\" (", t ? t->ToString() : text, ") is later than the game ever books (",
+                latest.ToString(), "); it is replaced by ", def.ToString()));
+  return SetStringSetting(key, StoredDateTime::Encode(def));
+}
+
+void SavedSettings::DropWrongTypes() {
+  using T = PreferenceStore::Type;
+  static constexpr std::pair<const char*, T> kTypes[] = {
+      {Keys::AudioMuteMusic, T::Int}, {Keys::AudioMuteSfx, T::Int}, {Keys::CurrentCostume, T::Text},
+      {Keys::CurrentBackpack, T::Text}, {Keys::GDPRAccept, T::Int}, {Keys::CoinBalance, T::Int},
+      {Keys::BestDistance, T::Float}, {Keys::AttemptCount, T::Int}, {Keys::PlayTime, T::Float},
+      {Keys::TotalDistance, T::Float}, {Keys::UnlockTargetDistIndex, T::Int}, {Keys::DailyRewardDelayIndex, T::Int},
+      {Keys::UnlockTargetDistProgress, T::Int}, {Keys::NextDailyUnlockDateTime, T::Text},
+      {Keys::NextDailyMissionsRegenDateTime, T::Text}, {Keys::NotificationSetForDailyMissionsRegenDateTime, T::Text},
+      {Keys::ChestsUnlocked, T::Int}, {Keys::DailyMissionSeed, T::Int}, {Keys::EasyMissionCompletionMark, T::Int},
+      {Keys::MediumMissionCompletionMark, T::Int}, {Keys::HardMissionCompletionMark, T::Int},
+      {Keys::LivesScopeMark, T::Int}, {Keys::MissionLives, T::Int}, {Keys::NotificationsAllowed, T::Int},
+  };
+  static constexpr const char* kNames[] = {"an int", "a float", "a text"};
+  auto expect = [](const std::string& key, T type) {
+    const auto t = Store().TypeOf(key);
+    if (!t || *t == type) return;
+    Log::warn(Str("stored \"", key, "\" is ", kNames[static_cast<int>(*t)], " where the game keeps ",
+                  kNames[static_cast<int>(type)], "; its default is used"));
+    Store().DeleteKey(key);
+  };
+  for (const auto& [key, type] : kTypes) expect(key, type);
+  for (const std::string& key : Store().Keys())
+    if (key.rfind(Keys::UnlockPrefix, 0) == 0 || key.rfind(Keys::AdUnlockCountPrefix, 0) == 0) expect(key, T::Int);
+  Store().Save();
+}
+
 std::string SavedSettings::ReadDateTimeSetting(const char* key, const DateTime& def) {
   std::string text = GetStringSetting(key, StoredDateTime::Encode(def), true);
   if (StoredDateTime::Decode(text)) return text;
@@ -188,6 +233,12 @@ std::string SavedSettings::ReadDateTimeSetting(const char* key, const DateTime& 
 }
 
 void SavedSettings::ReadAllSettings() {
+  DropWrongTypes();
+  // Unlock flags are 0 or 1; ad-view counts are never negative.
+  for (const std::string& key : Store().Keys()) {
+    if (key.rfind(Keys::UnlockPrefix, 0) == 0) ReadIntIn(key, 0, 1, 0);
+    if (key.rfind(Keys::AdUnlockCountPrefix, 0) == 0) ReadIntIn(key, 0, std::numeric_limits<int32_t>::max(), 0);
+  }
   _unlocks.clear();
   if (shopInventory) {
     for (const Backpack& b : shopInventory->backpacks) {
@@ -228,8 +279,13 @@ void SavedSettings::ReadAllSettings() {
   _currentDailyRewardDelayIdx = ReadCount(Keys::DailyRewardDelayIndex, 0);
   _currentUnlockTargetDistanceProgress = ReadCount(Keys::UnlockTargetDistProgress, 0);
 
-  _nextDailyUnlockDateTime = ReadDateTimeSetting(Keys::NextDailyUnlockDateTime, Clock::Now().AddSeconds(60));
-  _nextDailyMissionsRegenDateTime = ReadDateTimeSetting(Keys::NextDailyMissionsRegenDateTime, Clock::Now());
+  // The chest is never booked further ahead than its longest delay, and the
+  // missions come back within a day (an hour more for a clock change).
+  _nextDailyUnlockDateTime =
+      ReadDateTimeUntil(Keys::NextDailyUnlockDateTime, Clock::Now().AddSeconds(60),
+                        Clock::Now().AddSeconds(std::max(60, maxChestDelaySeconds) + 60.0));
+  _nextDailyMissionsRegenDateTime =
+      ReadDateTimeUntil(Keys::NextDailyMissionsRegenDateTime, Clock::Now(), Clock::Now().AddSeconds(25 * 3600.0));
   _notificationSetForDailyMissionsRegenDateTime =
       ReadDateTimeSetting(Keys::NotificationSetForDailyMissionsRegenDateTime, Clock::Now());
 
@@ -240,16 +296,19 @@ void SavedSettings::ReadAllSettings() {
   _dailyMissionSeed = Store().HasKey(Keys::DailyMissionSeed) ? GetIntSetting(Keys::DailyMissionSeed, fresh) : fresh;
   // 0 is the "no mark" of the completion marks: a stored 0 would read every
   // mission as done, so it is drawn afresh like a missing seed.
-  if (_dailyMissionSeed <= 0) {
+  if (_dailyMissionSeed <= 0 || _dailyMissionSeed > kMaxMissionSeed) {
     if (Store().HasKey(Keys::DailyMissionSeed))
-      Log::warn(Str("stored \"", Keys::DailyMissionSeed, "\" (", _dailyMissionSeed, ") is not a seed; a new one is drawn"));
+      Log::warn(Str("stored \"", Keys::DailyMissionSeed, "\" (", _dailyMissionSeed, ") is not a seed in [1, ",
+                    kMaxMissionSeed, "]; a new one is drawn"));
     _dailyMissionSeed = SetIntSetting(Keys::DailyMissionSeed, fresh);
   }
 
-  _easyMissionCompletionMark = GetIntSetting(Keys::EasyMissionCompletionMark, 0);
-  _mediumMissionCompletionMark = GetIntSetting(Keys::MediumMissionCompletionMark, 0);
-  _hardMissionCompletionMark = GetIntSetting(Keys::HardMissionCompletionMark, 0);
-  _livesScopeMark = GetIntSetting(Keys::LivesScopeMark, 0);
+  // Marks hold a seed or 0.
+  _easyMissionCompletionMark = ReadIntIn(Keys::EasyMissionCompletionMark, 0, kMaxMissionSeed, 0);
+  _mediumMissionCompletionMark = ReadIntIn(Keys::MediumMissionCompletionMark, 0, kMaxMissionSeed, 0);
+  _hardMissionCompletionMark = ReadIntIn(Keys::HardMissionCompletionMark, 0, kMaxMissionSeed, 0);
+  _livesScopeMark = ReadIntIn(Keys::LivesScopeMark, 0, kMaxMissionSeed, 0);
+  _notificationsAllowed = ReadSwitch(Keys::NotificationsAllowed, false);
   _livesMission = GetIntSetting(Keys::MissionLives, kFullLives);
   if (_livesMission < 0 || _livesMission > kFullLives) {
     Log::warn(Str("stored \"", Keys::MissionLives, "\" (", _livesMission, ") is not a number of lives; ", kFullLives,
@@ -343,6 +402,11 @@ void SavedSettings::SetAudioMuteMusic(bool mute) {
   } else if (game.PlayMusic) {
     game.PlayMusic();
   }
+}
+
+void SavedSettings::SetNotificationsAllowed(bool allowed) {
+  SetBoolSetting(Keys::NotificationsAllowed, allowed);
+  _notificationsAllowed = allowed;
 }
 
 void SavedSettings::SetAudioMuteSfx(bool mute) {

@@ -112,6 +112,9 @@ class SavedSettings : public Component {
   void SetAudioMuteMusic(bool mute);
   bool AudioMuteSfx() const { return _audioMuteSfx; }
   void SetAudioMuteSfx(bool mute);
+  // The player's answer to the reminders prompt: false until it was yes.
+  bool NotificationsAllowed() const { return _notificationsAllowed; }
+  void SetNotificationsAllowed(bool allowed);
 
   // ---- unlock-distance progress and chest delays ----
   int CurrentUnlockTargetDistanceIdx() const { return _currentUnlockTargetDistanceIdx; }
@@ -215,7 +218,12 @@ class SavedSettings : public Component {
     static constexpr const char* HardMissionCompletionMark = "HardMissionCompletionMark";
     static constexpr const char* LivesScopeMark = "LivesScopeMark";
     static constexpr const char* MissionLives = "MissionLives";
+    static constexpr const char* NotificationsAllowed = "NotificationsAllowed";
   };
+
+  // The longest wait for a chest the game can book (its longest delay); a
+  // stored chest time further ahead cannot be right.
+  int maxChestDelaySeconds = 86400;
 
  private:
   void SetNextDailyMissionsRegenDateTime(const DateTime& t);
@@ -231,10 +239,18 @@ class SavedSettings : public Component {
   static int ReadCount(const char* key, int lo);
   static float ReadAmount(const char* key);
   static bool ReadSwitch(const char* key, bool def);
+  // A stored int in [lo, hi]; anything else is replaced by `def` (stored so), with a warning.
+  static int ReadIntIn(const std::string& key, int lo, int hi, int def);
+  // A stored date-time no later than `latest`; a later one is replaced by `def`.
+  static std::string ReadDateTimeUntil(const char* key, const DateTime& def, const DateTime& latest);
+  // Drops every stored value kept as another type than the game keeps it
+  // under that key, with a warning: its default is then read.
+  static void DropWrongTypes();
 
   bool _audioMuteMusic = false;
   bool _audioMuteSfx = false;
   bool _hasGdprApproval = false;
+  bool _notificationsAllowed = false;
   std::string _currentCostume;
   std::string _currentBackpack;
   int32_t _coinBalance = 0;

@@ -1,8 +1,22 @@
 #include "game/services/Notifications.h"
 
+#include "game/progress/SavedSettings.h"
+#include "platform/core/EngineLog.h"
 #include "platform/services/LocalNotifications.h"
 
 namespace qm {
+
+void Notifications::Start() {
+  LocalNotifications& local = LocalNotifications::Shared();
+  if (HasPermission()) {
+    local.RestoreAtStart();
+  } else if (!local.scheduled().empty()) {
+    EngineLog::Info("notifications: the player has not said yes to reminders; the scheduled ones are cancelled");
+    local.CancelAll();
+  }
+}
+
+bool Notifications::HasPermission() const { return settings && settings->NotificationsAllowed(); }
 
 std::string Notifications::GetChannel() {
   if (!_chestChannelCreated) {
@@ -13,10 +27,12 @@ std::string Notifications::GetChannel() {
 }
 
 void Notifications::ScheduleDailyRewardNotification(DateTime time) {
+  if (!HasPermission()) return;
   LocalNotifications::Shared().Schedule("chest", GetChannel(), notificationTitle, notificationBody, time);
 }
 
 void Notifications::ScheduleDailyMissionNotification(DateTime time) {
+  if (!HasPermission()) return;
   LocalNotifications::Shared().Schedule("missions", GetChannel(), missionNotificationTitle, missionNotificationText, time);
 }
 

@@ -1,6 +1,9 @@
 #include "platform/app/Engine.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -16,6 +19,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EngineLog.h"
+#include "platform/core/Files.h"
 #include "platform/core/Input.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
@@ -110,13 +114,34 @@ Engine::Engine(LaunchOptions options) : _options(std::move(options)) {
   }
 
   std::string data = _options.dataDir.empty() ? DefaultDataDir() : _options.dataDir;
-  std::error_code ec;
-  std::filesystem::create_directories(data, ec);
-  if (ec || !std::filesystem::is_directory(data, ec)) {
-    _ok = false;
-    _error = "cannot use the data folder " + data + ": " + (ec ? ec.message() : std::string("not a folder"));
+  {
+    std::string why;
+    if (!Files::MakePrivateFolder(data, why)) {
+      _ok = false;
+      _error = "cannot use the data folder " + data + ": " + why;
+    }
   }
-  Application::SetDataPath(data);
+  // One copy of the game a data folder: a second would write back what it
+  // cached at its start over the first one's progress. The lock is taken
+  // before anything in the folder is touched, and the kernel drops it when
+  // the process ends, however it ends.
+  if (_ok) {
+    const std::string lockPath = data + "/quillmere.lock";
+    _lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (_lockFd < 0) _lockFd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (_lockFd >= 0 && ::flock(_lockFd, LOCK_EX | LOCK_NB) != 0) {
+      const bool held = errno == EWOULDBLOCK;
+      ::close(_lockFd);
+      _lockFd = -1;
+      if (held) {
+        _ok = false;
+        _error = "the game is already running with the data folder " + data + "; close that copy first";
+        _dataFolderBusy = true;
+      }
+    }
+    // Without a lock file (a read-only folder) nothing can be written, so a second copy loses nothing.
+  }
+  if (!_dataFolderBusy) Application::SetDataPath(data);
   if (_ok && !EngineLog::SetFile(data + "/quillmere.log"))
     EngineLog::Warning(Str("cannot write the log file ", data, "/quillmere.log (", std::strerror(errno),
                            "); the log goes to the terminal only"));
@@ -210,6 +235,7 @@ Engine::~Engine() {
   _scene.reset();
   _window.reset();
   EngineLog::SetFile("");
+  if (_lockFd >= 0) ::close(_lockFd);
   if (_current == this) _current = nullptr;
 }
 
@@ -335,8 +361,17 @@ int Engine::Run() {
                            ", the run ended at ", Time::timeAsDouble()));
       _screenshotFailed = true;
     }
-  // A picture that was asked for and not written is a failed run.
+  // A picture that was asked for and not written is a failed run; so is a
+  // trace or frame log that did not reach its file whole.
   if (_screenshotFailed && _exitCode == 0) _exitCode = 1;
+  for (auto [file, path] : {std::pair{&_trace, _options.traceFile}, std::pair{&_frameLog, _options.frameLogFile}}) {
+    std::string why;
+    if (!Files::CloseChecked(*file, path, why)) {
+      EngineLog::Error(why);
+      if (_exitCode == 0) _exitCode = 1;
+    }
+    *file = nullptr;
+  }
   for (auto& f : _atExit) f();
   if (_options.headless) std::printf("summary %s\n", Summary().c_str());
   std::fflush(stdout);

@@ -80,6 +80,8 @@ class Engine {
   };
   std::vector<TraceEntry> _traceCache;  // by position among the live objects
   int _exitCode = 0;
+  int _lockFd = -1;
+  bool _dataFolderBusy = false;
   bool _screenshotFailed = false;
 };
 

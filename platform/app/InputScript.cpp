@@ -11,6 +11,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/EngineLog.h"
+#include "platform/core/Files.h"
 #include "platform/core/Input.h"
 #include "platform/core/Time.h"
 
@@ -100,14 +101,13 @@ std::optional<std::vector<ScriptEvent>> InputScript::Load(const std::string& pat
     error = "input script '" + path + "' is a folder, not a file";
     return std::nullopt;
   }
-  std::ifstream f(path);
-  if (!f) {
-    error = "cannot open input script '" + path + "'";
+  std::string why;
+  const std::optional<std::string> text = Files::ReadAll(path, Files::kScriptLimit, why);
+  if (!text) {
+    error = "input script " + why;
     return std::nullopt;
   }
-  std::stringstream ss;
-  ss << f.rdbuf();
-  auto events = Parse(ss.str(), error);
+  auto events = Parse(*text, error);
   if (!events) error = path + ": " + error;
   return events;
 }
@@ -188,6 +188,7 @@ void InputScriptPlayer::OnPumpEvents() {
         if (_drag || !locate || !locate(e.name, from, error)) {
           if (_drag) error = "a drag is still under way";
           EngineLog::Error(Str("input script line ", e.line, ": ", error));
+          _failed = true;
           Application::Quit();
           break;
         }
@@ -200,6 +201,7 @@ void InputScriptPlayer::OnPumpEvents() {
         std::string error = "no UI to tap '" + e.name + "'";
         if (!tap || !tap(e.name, error)) {
           EngineLog::Error(Str("input script line ", e.line, ": ", error));
+          _failed = true;
           Application::Quit();
         }
         break;
@@ -208,19 +210,27 @@ void InputScriptPlayer::OnPumpEvents() {
   }
 }
 
-InputRecorder::InputRecorder(std::string path) {
-  _file = std::fopen(path.c_str(), "w");
-  if (_file) std::fputs("# recorded input: game time, action\n", _file);
+InputRecorder::InputRecorder(std::string path) : _path(std::move(path)) {
+  _file = std::fopen(_path.c_str(), "w");
+  if (_file && (std::fputs("# recorded input: game time, action\n", _file) < 0 || std::fflush(_file) != 0))
+    _failed = true;
 }
 
 InputRecorder::~InputRecorder() {
   if (_file) std::fclose(_file);
 }
 
+bool InputRecorder::Finish(std::string& error) {
+  FILE* f = _file;
+  _file = nullptr;
+  const bool closed = Files::CloseChecked(f, _path, error);
+  if (_failed && closed) error = Str(_path, ": cannot be written");
+  return closed && !_failed;
+}
+
 // Flushed at once: a recording is whole up to the moment the game stops.
 void InputRecorder::Write(const ScriptEvent& e) {
-  std::fprintf(_file, "%s\n", InputScript::Format(e).c_str());
-  std::fflush(_file);
+  if (std::fprintf(_file, "%s\n", InputScript::Format(e).c_str()) < 0 || std::fflush(_file) != 0) _failed = true;
 }
 
 void InputRecorder::RecordTap(const std::string& name) {

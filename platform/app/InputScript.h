@@ -53,11 +53,15 @@ class InputScriptPlayer : public SceneSystem {
   std::function<bool(const std::string& name, Vector2& centre, std::string& error)> locate;
   void OnPumpEvents() override;
   bool finished() const { return _next >= _events.size(); }
+  // True once a line could not be played (a button not there to tap): the
+  // script stopped the game, and the run is a bad input.
+  bool failed() const { return _failed; }
   double lastEventTime() const { return _events.empty() ? 0.0 : _events.back().time; }
 
  private:
   std::vector<ScriptEvent> _events;
   size_t _next = 0;
+  bool _failed = false;
   // A drag under way: the mouse moves across it over a few frames.
   struct Drag {
     Vector2 from;
@@ -80,10 +84,15 @@ class InputRecorder : public SceneSystem {
   std::function<bool()> heldSource;
   void OnPumpEvents() override;
   bool ok() const { return _file != nullptr; }
+  // Closes the recording; false with `error` naming the file when any of it
+  // did not reach the disk.
+  bool Finish(std::string& error);
 
  private:
   void Write(const ScriptEvent& e);
+  std::string _path;
   FILE* _file = nullptr;
+  bool _failed = false;
   bool _held = false;
 };
 

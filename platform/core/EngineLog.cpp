@@ -1,4 +1,5 @@
 #include "platform/core/EngineLog.h"
+#include "platform/core/Files.h"
 
 #include <cstdio>
 #include <mutex>
@@ -73,7 +74,7 @@ bool EngineLog::SetFile(const std::string& path) {
   auto& s = S();
   std::lock_guard lock(s.mutex);
   if (s.file) std::fclose(s.file);
-  s.file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+  s.file = path.empty() ? nullptr : Files::OpenPrivateAppend(path);
   return path.empty() || s.file != nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/prefs/PreferenceStore.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EngineLog.h"
+#include "platform/core/Files.h"
 #include "platform/prefs/StartupProblems.h"
 
 namespace qm {
@@ -92,6 +94,22 @@ PreferenceStore::~PreferenceStore() {
 // cannot be used right now (no folder, no permission, disk error), which
 // leaves it alone and keeps this session's values in memory.
 bool PreferenceStore::Open() {
+  // Only a regular file is a save: a FIFO would hang the open, a folder or
+  // device is not ours. It is left alone and this session lives in memory.
+  struct stat lst {};
+  if (::lstat(_path.c_str(), &lst) == 0) {
+    if (S_ISLNK(lst.st_mode)) {
+      std::error_code ec;
+      const fs::path target = fs::read_symlink(_path, ec);
+      EngineLog::Info(Str("preferences: ", _path, " is a link to ", ec ? "(unreadable)" : target.string()));
+    }
+    struct stat st {};
+    if (::stat(_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      StartupProblems::Report(Str("Progress is not saved: ", _path,
+                                  " is not a regular file; it is left alone and nothing is kept this session."));
+      return false;
+    }
+  }
   Outcome o = TryOpen();
   if (o.ok) return true;
   if (!o.damage.empty()) {
@@ -119,6 +137,7 @@ bool PreferenceStore::TryOpenReadOnly() {
   // reads one in a folder where not even those can be made.
   for (const char* query : {"?mode=ro", "?immutable=1"}) {
     _values.clear();
+    _dirty.clear();
     _hasTable = false;
     const std::string uri = "file:" + UriPath(_path) + query;
     int rc = sqlite3_open_v2(uri.c_str(), &_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
@@ -132,16 +151,21 @@ bool PreferenceStore::TryOpenReadOnly() {
     }
   }
   _values.clear();
+  _dirty.clear();
   return false;
 }
 
 PreferenceStore::Outcome PreferenceStore::TryOpen() {
   Outcome o;
   _values.clear();
+  _dirty.clear();
   std::error_code ec;
   fs::create_directories(fs::path(_path).parent_path(), ec);
   const bool existed = Exists(_path);
   const bool emptyFile = existed && fs::file_size(_path, ec) == 0;
+  // A new save is made private before SQLite opens it: its journal files
+  // then take the same mode. An old one is narrowed to it.
+  Files::MakePrivateFile(_path);
   int rc = sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                            nullptr);
   if (rc == SQLITE_OK) {
@@ -219,29 +243,35 @@ int PreferenceStore::LoadRows(Outcome& o) {
     std::string key = k ? std::string(k, static_cast<size_t>(sqlite3_column_bytes(st, 0))) : "";
     const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
     std::string type = t ? t : "";
-    std::string stored = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+    const char* s = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+    std::string stored = s ? s : "";
+    // One value that cannot be ours costs that key alone: it is left out
+    // (its default is played) and deleted at the next save, with a warning.
+    std::string bad;
     if (type == "int" && stored == "integer") {
       sqlite3_int64 v = sqlite3_column_int64(st, 2);
-      if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
-        o.damage = Str("entry '", key, "': int value ", v, " is outside the 32-bit range");
-        break;
-      }
-      _values.emplace(std::move(key), static_cast<int32_t>(v));
+      if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+        bad = Str("holds ", v, ", outside the 32-bit range of an int");
+      else
+        _values.emplace(key, static_cast<int32_t>(v));
     } else if (type == "float" && (stored == "real" || stored == "integer")) {
-      _values.emplace(std::move(key), static_cast<float>(sqlite3_column_double(st, 2)));
+      _values.emplace(key, static_cast<float>(sqlite3_column_double(st, 2)));
     } else if (type == "float" && stored == "null") {
       // SQLite keeps a NaN as NULL.
-      _values.emplace(std::move(key), std::numeric_limits<float>::quiet_NaN());
+      _values.emplace(key, std::numeric_limits<float>::quiet_NaN());
     } else if (type == "text" && stored == "text") {
       const char* v = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-      _values.emplace(std::move(key), std::string(v, static_cast<size_t>(sqlite3_column_bytes(st, 2))));
+      _values.emplace(key, std::string(v ? v : "", static_cast<size_t>(sqlite3_column_bytes(st, 2))));
     } else {
-      o.damage = Str("entry '", key, "': type '", type, "' holds a value of SQL type ", stored);
-      break;
+      bad = Str("is kept as '", type, "' but holds a value of SQL type ", stored);
+    }
+    if (!bad.empty()) {
+      EngineLog::Warning(Str("preferences: stored \"", key, "\" ", bad, "; its default is used"));
+      _dirty.insert(std::move(key));
     }
   }
   sqlite3_finalize(st);
-  if (!o.damage.empty()) return SQLITE_OK;
+  (void)o;
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 

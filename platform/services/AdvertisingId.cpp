@@ -1,4 +1,5 @@
 #include "platform/services/AdvertisingId.h"
+#include "platform/core/Files.h"
 
 #include <cctype>
 #include <cstdio>
@@ -95,15 +96,18 @@ std::string AdvertisingId::LoadOrCreate(std::string& error) {
   }
   const std::string path = dir + "/" + kFileName;
   {
-    std::ifstream in(path);
-    std::string id;
-    if (in && std::getline(in, id) && WellFormed(id)) return id;
+    std::string why;
+    if (auto text = Files::ReadAll(path, 4096, why)) {
+      const std::string id = text->substr(0, text->find('\n'));
+      if (WellFormed(id)) {
+        Files::MakePrivateFile(path);  // one written by an older game may be readable by all
+        return id;
+      }
+    }
   }
   std::string id = NewUuid();
-  std::ofstream out(path, std::ios::trunc);
-  out << id << "\n";
-  out.close();
-  if (!out) error = "cannot store the identifier in " + path;
+  std::string why;
+  if (!Files::WriteAtomically(path, id + "\n", 0600, why)) error = "cannot store the identifier in " + path + ": " + why;
   return id;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/services/AnalyticsClient.h"
+#include "platform/core/Files.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -102,7 +103,7 @@ void AnalyticsClient::Append(const Event& e) {
   line["event"] = e.name;
   if (e.value) line["value"] = *e.value;
   std::string text = line.dump() + "\n";
-  FILE* f = std::fopen(path.c_str(), "a");
+  FILE* f = Files::OpenPrivateAppend(path);
   bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
   if (f) ok = (std::fclose(f) == 0) && ok;
   if (!ok && !_reportedWriteError) {

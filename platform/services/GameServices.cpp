@@ -4,9 +4,16 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <filesystem>
+
+#include "platform/core/Clock.h"
+#include "platform/core/Files.h"
+#include "platform/prefs/StartupProblems.h"
 
 namespace qm {
 
@@ -33,8 +40,53 @@ std::string LocalGameServices::LocalProfileName() {
   return "Player";
 }
 
+namespace {
+
+// Why an open board is not ours to use ("" when it is): it must pass
+// SQLite's check and hold our one table as we make it.
+std::string BoardDamage(sqlite3* db) {
+  sqlite3_stmt* st = nullptr;
+  std::string verdict;
+  if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) return sqlite3_errmsg(db);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const unsigned char* line = sqlite3_column_text(st, 0);
+    if (!verdict.empty()) verdict += "; ";
+    verdict += line ? reinterpret_cast<const char*>(line) : "";
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) return sqlite3_errmsg(db);
+  if (verdict != "ok") return "integrity check failed: " + verdict;
+  // Each column as "name type notnull pk"; an empty list is a new board.
+  if (sqlite3_prepare_v2(db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info('scores') ORDER BY cid", -1,
+                         &st, nullptr) != SQLITE_OK)
+    return sqlite3_errmsg(db);
+  std::string columns;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    if (!columns.empty()) columns += ", ";
+    for (int c = 0; c < 4; ++c) {
+      const unsigned char* v = sqlite3_column_text(st, c);
+      if (c) columns += ' ';
+      if (v) columns += reinterpret_cast<const char*>(v);
+    }
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) return sqlite3_errmsg(db);
+  const std::string ours = "board TEXT 1 1, player TEXT 1 2, score INTEGER 1 0, reported_at TEXT 1 0";
+  if (!columns.empty() && columns != ours) return "table scores is (" + columns + "), not (" + ours + ")";
+  return "";
+}
+
+}  // namespace
+
 bool LocalGameServices::Open(std::string& error) {
   if (_db && _db->handle) return true;
+  struct stat st {};
+  if (::stat(_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    error = "the leaderboard " + _path + " is not a regular file; it is left alone";
+    return false;
+  }
+  Files::MakePrivateFile(_path);
   auto db = std::make_unique<Db>();
   if (sqlite3_open_v2(_path.c_str(), &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
     error = "cannot open the leaderboard " + _path + ": " + (db->handle ? sqlite3_errmsg(db->handle) : "out of memory");
@@ -42,6 +94,24 @@ bool LocalGameServices::Open(std::string& error) {
   }
   // A board another copy of the game holds is not waited for: play goes on.
   sqlite3_busy_timeout(db->handle, 200);
+  const std::string damage = BoardDamage(db->handle);
+  if (!damage.empty()) {
+    // Damaged: moved aside with its journal files, never written over, and a fresh board begun.
+    db.reset();
+    std::string why;
+    const std::string aside = Files::MoveAside(_path, why);
+    if (aside.empty()) {
+      error = "the leaderboard " + _path + " is damaged (" + damage + ") and could not be moved aside (" + why + ")";
+      return false;
+    }
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+      std::error_code ec;
+      if (std::filesystem::exists(_path + suffix, ec)) std::filesystem::rename(_path + suffix, aside + suffix, ec);
+    }
+    StartupProblems::Report("The leaderboard was damaged (" + damage + "). It was moved to " + aside +
+                            " and a new one is started.");
+    return Open(error);
+  }
   char* msg = nullptr;
   if (sqlite3_exec(db->handle,
                    "CREATE TABLE IF NOT EXISTS scores (board TEXT NOT NULL, player TEXT NOT NULL, "
@@ -63,11 +133,10 @@ bool LocalGameServices::SignIn(std::string& playerName, std::string& error) {
 
 bool LocalGameServices::ReportScore(const std::string& board, int64_t score, std::string& error) {
   if (!Open(error)) return false;
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  // The game's clock, so that a replayed session records the same board.
+  const DateTime now = Clock::Now();
   char date[16];
-  std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", now.year(), now.month(), now.day());
   // One statement, one transaction: the best only goes up.
   sqlite3_stmt* st = nullptr;
   const char* sql =
@@ -100,10 +169,17 @@ std::vector<GameServices::Entry> LocalGameServices::Board(const std::string& boa
                            nullptr) == SQLITE_OK) {
       sqlite3_bind_text(st, 1, board.c_str(), -1, SQLITE_TRANSIENT);
       while (sqlite3_step(st) == SQLITE_ROW) {
+        // A row that is not what we write is left out, never read through.
+        if (sqlite3_column_type(st, 0) != SQLITE_TEXT || sqlite3_column_type(st, 1) != SQLITE_INTEGER ||
+            sqlite3_column_type(st, 2) != SQLITE_TEXT)
+          continue;
         Entry e;
-        e.name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        e.name = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                             static_cast<size_t>(sqlite3_column_bytes(st, 0)));
         e.score = sqlite3_column_int64(st, 1);
-        e.date = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+        e.date = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
+                             static_cast<size_t>(sqlite3_column_bytes(st, 2)));
+        if (e.name.empty() || e.name.size() > 200 || e.score < 0 || e.date.size() > 32) continue;
         e.isPlayer = e.name == _player;
         all.push_back(e);
       }

@@ -3,8 +3,11 @@
 // the data folder (notifications.json) and, when the session has a bus and
 // systemd, handed to a transient user timer that asks the freedesktop
 // notification service (through GLib's gdbus) to show it at its time, even
-// if the game has been closed by then. Scheduling a notification of the same
-// kind again replaces it; erasing the save cancels them all. Without a bus
+// if the game has been closed by then. A new notification never cancels an
+// earlier one (one of the same kind at the same time is the same one);
+// erasing the save cancels them all. At start the schedule is read again:
+// what is past is dropped, what is still to come is armed again (a session
+// without a user manager, or a reboot, loses the timers). Without a bus
 // (headless, CI) the schedule is kept and logged, and nothing fails.
 
 #include <cstdint>
@@ -23,28 +26,46 @@ class LocalNotifications {
     int importance = 3;
   };
   struct Scheduled {
-    std::string kind;  // "chest", "missions": one of each at a time
+    std::string kind;  // "chest", "missions"
     std::string channel;
     std::string title, text;
-    std::string fireAt;  // local "YYYY-MM-DD HH:MM:SS"
+    std::string fireAt;      // local "YYYY-MM-DD HH:MM:SS", as the player reads it
+    int64_t fireAtUnix = 0;  // the instant, in seconds since 1970 (UTC)
   };
+
+  // The schedule holds at most this many; the earliest go first.
+  static constexpr size_t kMaxScheduled = 32;
+  // Titles and texts are cut to this many bytes.
+  static constexpr size_t kMaxText = 500;
 
   static LocalNotifications& Shared();
 
   // Registers a channel (kept in the schedule file). True the first time in this run.
   bool RegisterChannel(const Channel& c);
-  // Schedules a notification of a kind, replacing the one of that kind.
+  // Schedules a notification; earlier ones stay.
   void Schedule(const std::string& kind, const std::string& channel, const std::string& title,
                 const std::string& text, const DateTime& localFireTime);
+  // Drops what is past from the schedule and arms again what is to come; says so once on the log.
+  void RestoreAtStart();
   // Cancels every scheduled notification and forgets the schedule.
   void CancelAll();
 
-  std::vector<Scheduled> scheduled() const;
+  std::vector<Scheduled> scheduled();
   const std::vector<std::string>& channels() const { return _channels; }
-  // Whether notifications reach a desktop here (a session bus and systemd-run).
-  bool canDeliver() const;
+  // Why notifications cannot reach a desktop here ("" when they can).
+  std::string deliveryProblem() const;
+  bool canDeliver() const { return deliveryProblem().empty(); }
+
+  // The program and arguments the timer runs: gdbus calling Notify, every
+  // value typed and quoted, so no title or text is read as an option.
+  static std::vector<std::string> NotifyCommand(const std::string& title, const std::string& text);
+  // The whole systemd-run command that sets the timer of `s`.
+  static std::vector<std::string> TimerCommand(const Scheduled& s, const std::string& busAddress);
+  static std::string UnitName(const Scheduled& s);
+
   // Runs a program with its arguments (no shell) and waits for it; tests
-  // replace it. Returns the exit status, -1 when it could not be run.
+  // replace it. Returns the exit status, -1 when it could not be run; the
+  // program's own output goes to the log when it fails.
   std::function<int(const std::vector<std::string>& argv)> run;
   // Forgets what this run registered (tests).
   void Reset();
@@ -52,9 +73,9 @@ class LocalNotifications {
  private:
   LocalNotifications();
   std::string Path() const;
-  std::vector<Scheduled> Load() const;
+  std::vector<Scheduled> Load();
   void Save(const std::vector<Scheduled>& all) const;
-  static std::string UnitName(const std::string& kind);
+  void Arm(const Scheduled& s);
 
   std::vector<std::string> _channels;
 };

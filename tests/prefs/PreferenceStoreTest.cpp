@@ -195,16 +195,6 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"NotADatabase",
                [](const std::string& p) { WriteFile(p, std::string("this is not a database, just some text\n") + std::string(5000, 'x')); }},
         Damage{"ForeignTable", [](const std::string& p) { Sql(p, "CREATE TABLE prefs (name TEXT, data BLOB)"); }},
-        Damage{"WrongValueKind",
-               [](const std::string& p) {
-                 { PreferenceStore s(p); s.SetInt("a", 1); s.Save(); }
-                 Sql(p, "UPDATE prefs SET value = 'one' WHERE key = 'a'");
-               }},
-        Damage{"IntOutOfRange",
-               [](const std::string& p) {
-                 { PreferenceStore s(p); s.SetInt("a", 1); s.Save(); }
-                 Sql(p, "UPDATE prefs SET value = 4294967296 WHERE key = 'a'");
-               }},
         Damage{"CorruptPages",
                [](const std::string& p) {
                  {
@@ -220,6 +210,41 @@ INSTANTIATE_TEST_SUITE_P(
                  f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
                }}),
     [](const ::testing::TestParamInfo<Damage>& i) { return std::string(i.param.name); });
+
+// One value that cannot be ours costs that key alone: the rest of the save
+// is played, the key is named on the log and its row goes at the next save.
+TEST_F(PrefsTest, OneBadValueIsDroppedAloneWithAWarning) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"IntOutOfRange", "UPDATE prefs SET value = 1099511627776 WHERE key = 'a'"},
+      {"WrongValueKind", "UPDATE prefs SET value = 'one' WHERE key = 'a'"},
+  };
+  for (const auto& [name, sql] : cases) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove(path);
+    {
+      PreferenceStore s(path);
+      s.SetInt("a", 1);
+      s.SetInt("CoinBalance", 549);
+      s.Save();
+    }
+    Sql(path, sql);
+    EngineLog::ClearRecent();
+    {
+      PreferenceStore s(path);
+      EXPECT_TRUE(s.movedAsidePath().empty());
+      EXPECT_FALSE(s.HasKey("a"));
+      EXPECT_EQ(s.GetInt("CoinBalance"), 549);
+      bool named = false;
+      for (const auto& l : EngineLog::Recent()) named = named || l.find("stored \"a\"") != std::string::npos;
+      EXPECT_TRUE(named);
+      s.SetInt("CoinBalance", 550);
+      EXPECT_TRUE(s.Save());
+    }
+    PreferenceStore again(path);
+    EXPECT_EQ(again.Keys(), std::vector<std::string>{"CoinBalance"}) << "the bad row is gone";
+  }
+  EXPECT_TRUE(AsideFiles().empty());
+}
 
 TEST_F(PrefsTest, MovingAsideNeverOverwritesAnEarlierCopy) {
   WriteFile(path, "garbage one");

@@ -10,6 +10,7 @@ packages=(
   libbox2d-dev libsqlite3-dev sqlite3 nlohmann-json3-dev
   fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth desktop-file-utils appstream
+  dbus-daemon dbus-bin libglib2.0-bin
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

@@ -48,9 +48,13 @@ class GameRun : public ::testing::Test {
 
   // With `botMission` ("easy", "medium", "hard") an --autoplay bot plays that mission.
   RunResult Run(const std::string& args, const std::string& botMission = "") {
-    RunResult r;
     const std::string env = botMission.empty() ? "" : "QM_AUTOPLAY_MISSION=" + botMission + " ";
-    std::string cmd = env + "'" + binary + "' --headless --data-dir '" + dir + "' " + args + " 2>&1";
+    return RunIn(dir, args, env);
+  }
+  // The same with another data folder, and `prefix` before the command (variables, `timeout`).
+  RunResult RunIn(const std::string& dataDir, const std::string& args, const std::string& prefix = "") {
+    RunResult r;
+    std::string cmd = prefix + "'" + binary + "' --headless --data-dir '" + dataDir + "' " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf{};

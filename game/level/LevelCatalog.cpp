@@ -57,9 +57,23 @@ void ReadRegion(const DataNode& n, SpawnRegionSpec& out) {
   out.halfExtents = n["halfExtents"].asVector3();
   if (!(out.halfExtents.x > 0 && out.halfExtents.y > 0 && out.halfExtents.z > 0))
     n["halfExtents"].Fail("half-extents must all be > 0");
+  if (!(out.halfExtents.x <= 10000 && out.halfExtents.y <= 10000 && out.halfExtents.z <= 10000 &&
+        std::fabs(out.offset.x) <= 10000))
+    n.Fail("offset and half-extents must be within 10000 units");
   // Blocks are placed along y = 0, z = 0: the box must hold that line strictly.
   if (!(std::fabs(out.offset.y) < out.halfExtents.y && std::fabs(out.offset.z) < out.halfExtents.z))
     n.Fail("the region must contain the line y = 0, z = 0 strictly inside its box");
+}
+
+// Every length and place in a block is bounded: no block is near these, and
+// a size of 1e9 would otherwise build meshes without end.
+constexpr float kMaxExtent = 1000.0f;
+
+Vector2 Point(const DataNode& n) {
+  const Vector2 v = n.asVector2();
+  if (!(std::fabs(v.x) <= kMaxExtent && std::fabs(v.y) <= kMaxExtent))
+    n.Fail("a point must lie within " + std::to_string(static_cast<int>(kMaxExtent)) + " units of the block's origin");
+  return v;
 }
 
 BlockPart ReadPart(const DataNode& n, Kind kind) {
@@ -69,7 +83,7 @@ BlockPart ReadPart(const DataNode& n, Kind kind) {
   if (shapes != 1) n.Fail("a part has exactly one of \"box\", \"polygon\", \"circle\"");
   if (n.has("box")) {
     DataNode b = n["box"];
-    Vector2 from = b["from"].asVector2(), to = b["to"].asVector2();
+    Vector2 from = Point(b["from"]), to = Point(b["to"]);
     if (!(from.x < to.x && from.y < to.y)) b.Fail("\"from\" must be below and left of \"to\"");
     p.shape = BlockPart::Shape::Box;
     p.points = {{from.x, from.y}, {to.x, from.y}, {to.x, to.y}, {from.x, to.y}};
@@ -78,7 +92,7 @@ BlockPart ReadPart(const DataNode& n, Kind kind) {
     if (!poly.isArray() || poly.size() < 3) poly.Fail("a polygon needs at least three points");
     poly.RequireSize(3, 64);
     p.shape = BlockPart::Shape::Polygon;
-    poly.ForEach([&](const DataNode& pt, size_t) { p.points.push_back(pt.asVector2()); });
+    poly.ForEach([&](const DataNode& pt, size_t) { p.points.push_back(Point(pt)); });
     float area2 = 0;
     for (size_t i = 0; i < p.points.size(); ++i) {
       Vector2 a = p.points[i], b = p.points[(i + 1) % p.points.size()];
@@ -88,9 +102,9 @@ BlockPart ReadPart(const DataNode& n, Kind kind) {
   } else {
     DataNode c = n["circle"];
     p.shape = BlockPart::Shape::Circle;
-    p.centre = c["centre"].asVector2();
+    p.centre = Point(c["centre"]);
     p.radius = c.Float("radius");
-    if (!(p.radius > 0)) c["radius"].Fail("must be > 0");
+    if (!(p.radius > 0 && p.radius <= 100)) c["radius"].Fail("must be in (0, 100]");
   }
   // Backgrounds are scenery: nothing in them takes part in the simulation.
   p.collider = n.BoolOr("collider", kind != Kind::Background);
@@ -102,8 +116,9 @@ BlockPart ReadPart(const DataNode& n, Kind kind) {
   if (p.tag.empty()) n["tag"].Fail("a tag cannot be empty");
   p.colour = n.has("colour") ? n["colour"].asColor() : Color{0.5f, 0.5f, 0.5f, 1};
   p.z = n.FloatOr("z", 0);
+  if (!(std::fabs(p.z) <= kMaxExtent)) n["z"].Fail("must be within 1000 of 0");
   p.depth = n.FloatOr("depth", 2);
-  if (!(p.depth > 0)) n["depth"].Fail("must be > 0");
+  if (!(p.depth > 0 && p.depth <= 100)) n["depth"].Fail("must be in (0, 100]");
   p.perch = n.BoolOr("perch", false);
   if (p.perch && kind != Kind::Start) n["perch"].Fail("only the start block has a perch");
   return p;
@@ -117,7 +132,8 @@ BlockSpec LevelCatalog::ParseBlock(const DataNode& root, const std::string& name
   b.file = root.file();
   b.kind = ReadKind(root["kind"]);
   b.xSize = root.Float("xSize");
-  if (!(b.xSize > 0)) root["xSize"].Fail("must be > 0 (the cursor advances by it)");
+  if (!(b.xSize > 0 && b.xSize <= kMaxExtent))
+    root["xSize"].Fail("must be in (0, 1000] (the cursor advances by it)");
   DataNode parts = root["parts"];
   if (!parts.isArray()) parts.Fail("must be an array of parts");
   parts.RequireSize(1, 64);
@@ -127,7 +143,7 @@ BlockSpec LevelCatalog::ParseBlock(const DataNode& root, const std::string& name
     if (b.kind == Kind::Background) d.Fail("background blocks hold no diamonds");
     if (!d.isArray()) d.Fail("must be an array of [x, y] points");
     d.RequireSize(0, 64);
-    d.ForEach([&](const DataNode& pt, size_t) { b.diamonds.push_back(pt.asVector2()); });
+    d.ForEach([&](const DataNode& pt, size_t) { b.diamonds.push_back(Point(pt)); });
   }
   return b;
 }

@@ -49,6 +49,8 @@ std::shared_ptr<Mesh> BuildRopeMesh(const RopeLook& look) {
 
 Rope& BuildRope(Scene& scene, const std::string& dataFile) {
   DataDocument doc = DataDocument::Load(dataFile);
+  // The file holds the rope and the reticle, each read by its own builder.
+  doc.root().AllowOnly({"rope", "reticle"});
   const DataNode node = doc.root()["rope"];
   const RopeLook look = RopeLook::FromData(node);
 
@@ -68,6 +70,7 @@ Rope& BuildRope(Scene& scene, const std::string& dataFile) {
 
 HookTargetIndicator& BuildHookReticle(Scene& scene, Transform& canvas, const std::string& dataFile) {
   DataDocument doc = DataDocument::Load(dataFile);
+  doc.root().AllowOnly({"rope", "reticle"});
   const DataNode node = doc.root()["reticle"];
   const float size = node.FloatIn("size", 1.0f, 1000.0f);
   const float thickness = node.FloatIn("ringThickness", 1.0f, size * 0.5f);

@@ -10,8 +10,24 @@
 namespace qm {
 
 namespace {
+// Plain decimal only, as the usage writes numbers: an optional minus,
+// digits, and for a time an optional fraction. strtoll and strtod alone
+// would also take a leading space, a plus, hex, exponents and "inf".
+bool PlainDecimal(const std::string& s, bool fraction) {
+  size_t i = s.size() > 0 && s[0] == '-' ? 1 : 0;
+  const size_t digits = i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  if (i == digits) return false;
+  if (fraction && i < s.size() && s[i] == '.') {
+    const size_t point = ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    if (i == point) return false;
+  }
+  return i == s.size();
+}
+
 bool ParseInt64(const std::string& s, int64_t lo, int64_t hi, int64_t& out) {
-  if (s.empty()) return false;
+  if (!PlainDecimal(s, false)) return false;
   char* end = nullptr;
   errno = 0;
   long long v = std::strtoll(s.c_str(), &end, 10);
@@ -20,7 +36,7 @@ bool ParseInt64(const std::string& s, int64_t lo, int64_t hi, int64_t& out) {
   return true;
 }
 bool ParseDouble(const std::string& s, double lo, double& out) {
-  if (s.empty()) return false;
+  if (!PlainDecimal(s, true)) return false;
   char* end = nullptr;
   errno = 0;
   double v = std::strtod(s.c_str(), &end);

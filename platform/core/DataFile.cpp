@@ -1,4 +1,5 @@
 #include "platform/core/DataFile.h"
+#include "platform/core/Files.h"
 
 #include <cmath>
 #include <cstdio>
@@ -239,11 +240,11 @@ DataDocument DataDocument::FromText(const std::string& text, const std::string& 
 
 DataDocument DataDocument::Load(const std::string& relPath) {
   std::string full = Application::assetsPath() + "/" + relPath;
-  std::ifstream in(full, std::ios::binary);
-  if (!in) throw DataError("assets/" + relPath, "", "cannot be opened");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return FromText(ss.str(), "assets/" + relPath);
+  std::string why;
+  // No data file comes near the limit; a link to a device or a padded file stops here.
+  const std::optional<std::string> text = Files::ReadAll(full, Files::kDataLimit, why);
+  if (!text) throw DataError("assets/" + relPath, "", why.substr(why.find(": ") + 2));
+  return FromText(*text, "assets/" + relPath);
 }
 
 }  // namespace qm

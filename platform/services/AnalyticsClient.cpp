@@ -34,16 +34,15 @@ AnalyticsClient& AnalyticsClient::GetInstance(const std::string& apiKey) {
 }
 
 std::string AnalyticsClient::ConfiguredApiKey() {
+  // The file is game data like any other: read and checked even when the
+  // environment names the key, so a broken file stops the game at start.
+  DataDocument doc = DataDocument::Load("analytics.json");
+  const DataNode key = doc.root()["apiKey"];
+  std::string fromFile = key.asString();
+  if (fromFile.size() > 256) key.Fail("must be a text of at most 256 characters");
+  doc.CheckAllRead();
   if (const char* env = std::getenv("QM_ANALYTICS_API_KEY"); env && *env) return env;
-  try {
-    DataDocument doc = DataDocument::Load("analytics.json");
-    std::string key = doc.root().String("apiKey");
-    doc.CheckAllRead();
-    return key;
-  } catch (const DataError& e) {
-    EngineLog::Warning(Str("analytics: no API key: ", e.what()));
-    return "";
-  }
+  return fromFile;
 }
 
 AnalyticsClient* AnalyticsClient::Existing() { return Slot().get(); }

@@ -22,7 +22,8 @@ class AnalyticsClient {
 
   // The API key from the settings: the environment variable
   // QM_ANALYTICS_API_KEY when set, else "apiKey" of assets/analytics.json.
-  // Empty (and a warning) when neither gives one.
+  // The file is read and checked either way: a missing or malformed one
+  // throws DataError, naming the file, the place and the rule.
   static std::string ConfiguredApiKey();
 
   // The one client of the process; the key is taken from the first call and

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <filesystem>
+
 #include "ScenarioSupport.h"
 
 namespace qm::scenario {
@@ -72,6 +74,45 @@ TEST_F(GameRun, AFolderAsScriptAndPicturesNotTakenFailTheRun) {
   RunResult late = Run("--seconds 1 --screenshot '" + dir + "/late.png@5'");
   EXPECT_EQ(ExitCode(late), 1) << late.output;
   EXPECT_NE(late.output.find("Screenshot not taken"), std::string::npos) << late.output;
+}
+
+// Every file the game is asked to write, written to a full disk or to a
+// folder: the run fails with status 1 and names the file, never "written".
+TEST_F(GameRun, AFileThatCannotBeWrittenFailsTheRunNamingIt) {
+  struct Case {
+    std::string args, says;
+  };
+  const std::string folder = dir + "/a-folder";
+  std::filesystem::create_directory(folder);
+  const std::vector<Case> cases = {
+      {"--screenshot /dev/full@0.5", "cannot write /dev/full"},
+      {"--screenshot '" + folder + "@0.5'", "cannot write " + folder},
+      {"--trace /dev/full", "/dev/full: cannot be written"},
+      {"--frame-log /dev/full", "/dev/full: cannot be written"},
+      {"--trace '" + folder + "'", "cannot write the trace file " + folder},
+      {"--record /dev/full --input '" + WriteScript("tap.txt", "0.5 tap AcceptToggle\n") + "'",
+       "/dev/full: cannot be written"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = Run("--seconds 1 " + c.args);
+    EXPECT_EQ(ExitCode(r), 1) << c.args << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+    EXPECT_EQ(r.output.find("Screenshot written"), std::string::npos) << c.args << "\n" << r.output;
+  }
+  for (const std::string& to : {std::string("/dev/full"), folder}) {
+    RunResult icon = Run("--write-icon '" + to + "' --size 64");
+    EXPECT_EQ(ExitCode(icon), 1) << icon.output;
+    EXPECT_NE(icon.output.find("cannot write " + to), std::string::npos) << icon.output;
+  }
+}
+
+// A line that cannot be played once the game runs (its button is not on
+// screen) is a bad input, like a malformed script.
+TEST_F(GameRun, AScriptThatStopsOnALineExitsWithStatusTwo) {
+  std::string script = WriteScript("gone.txt", std::string(kToMain) + "2 tap AdCloseButton\n");
+  RunResult r = Run("--seconds 3 --input '" + script + "'");
+  EXPECT_EQ(ExitCode(r), 2) << r.output;
+  EXPECT_NE(r.output.find("input script line 3"), std::string::npos) << r.output;
 }
 
 TEST_F(GameRun, TheSeedAloneFixesTheCourse) {

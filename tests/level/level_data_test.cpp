@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "assets/levels.json", "/levels/MainMode/startBlock", "lower-case"},
         BrokenCase{"missing_block_file", "/levels/MainMode/blocks/0/block", "nope", false, "assets/blocks/nope.json",
                    "", "/levels/MainMode/blocks/0/block"},
-        BrokenCase{"block_without_width", "block:a/xSize", 0, false, "assets/blocks/a.json", "/xSize", "> 0"},
+        BrokenCase{"block_without_width", "block:a/xSize", 0, false, "assets/blocks/a.json", "/xSize", "in (0, 1000]"},
         BrokenCase{"unknown_layer", "block:a/parts/0/layer", "Roof", false, "assets/blocks/a.json",
                    "/parts/0/layer", "no physics layer"},
         BrokenCase{"inverted_box", "block:a/parts/0/box/to", json::array({-1, 12}), false, "assets/blocks/a.json",

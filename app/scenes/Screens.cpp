@@ -664,6 +664,9 @@ class ScreensBuilder {
     Bind("RewardPanel", "LoseItButton", [game] {
       if (game) game->OnLoseItClicked();
     });
+    Bind("MissionBundlePanel", "LoseItButton", [game] {
+      if (game) game->OnLoseMissionBundleClicked();
+    });
 
     // The chest opens on a tap, or on declining the upgrade.
     DailyRewardUi* chest = _parts.dailyReward;

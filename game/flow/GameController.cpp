@@ -290,6 +290,7 @@ void GameController::ShowChestPrizeInRoom(const Costume* outfit, const Backpack*
 
 void GameController::OnLeaderboardButtonPressed() {
   if (leaderboard) leaderboard->ShowLeaderBoard();
+  settings->TelemetryEvent(SavedSettings::Telemetry::NavigateTo, "leaderboard_open");
 }
 
 void GameController::PunchAir() {
@@ -421,6 +422,13 @@ void GameController::OnLoseItClicked() {
   settings->SetCurrentUnlockTargetDistanceIdx(std::max(0, settings->CurrentUnlockTargetDistanceIdx() - 1));
   if (ui) ui->SetUnlockProgress(0, true);
   gameState->ExitGameOverRewarded();
+}
+
+void GameController::OnLoseMissionBundleClicked() {
+  // Through the reset, so that the state follows the menu on screen (showing
+  // the menu alone would leave the flow in GameOver, where the menu's
+  // buttons are refused).
+  gameState->OnReturnToMissionsMenu();
 }
 
 void GameController::FlurryDiamonds(int amount) {

@@ -147,6 +147,9 @@ class GameController : public Component,
   void ShowDiamondFlight() override;
   static constexpr float kClaimDelay = 1.7f;
   void OnLoseItClicked();
+  // "NO THANKS" on the mission bundle: nothing is credited or unlocked, and
+  // the flow returns to the missions menu as after any mission.
+  void OnLoseMissionBundleClicked();
   // The daily chest: its diamonds, its completion, and the notifications prompt after it.
   void FlurryDiamonds(int amount);
   // Books the next chest: its delay, its time and the count of chests opened.

@@ -53,6 +53,10 @@ void GameStateManager::EnterMain() {
   if (dailyRewardUi) dailyRewardUi->ResetOffer();
   if (anim) anim->SetTrigger(TutorialReset);
   _uiState = State::Main;
+  // Whatever way the main screen comes back (a run left with back counts
+  // too), it shows the figures of now, not those of when it was last drawn.
+  UpdateAttemptLabel();
+  if (uiController) uiController->WriteCountdown();
 }
 
 bool GameStateManager::TriggerTransition(int triggerId) {

@@ -34,21 +34,15 @@ void ShowLabel(Text* t, bool on) {
 
 int UiController::executionOrder() const { return ExecutionOrder::UiController; }
 
-// Whole units with thousands grouped: 1234567 -> "1,234,567". Negative and
-// not-a-number values read 0; the HUD's texts stay inside a string's own
-// buffer, so they cost no allocation per frame.
-std::string UiController::GroupedText(int64_t value) {
+// Whole units as plain digits, as every number of the game is written
+// (1234567 -> "1234567"). Negative and not-a-number values read 0; the HUD's
+// texts stay inside a string's own buffer, so they cost no allocation per
+// frame.
+std::string UiController::WholeText(int64_t value) {
   if (value < 0) value = 0;
   char digits[24];
-  const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
-  char out[32];
-  int o = 0;
-  for (int i = 0; i < n; ++i) {
-    if (i > 0 && (n - i) % 3 == 0) out[o++] = ',';
-    out[o++] = digits[i];
-  }
-  out[o] = '\0';
-  return out;
+  std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
+  return digits;
 }
 
 namespace {
@@ -59,9 +53,9 @@ int64_t WholeMetres(float metres) {
 }
 }  // namespace
 
-std::string UiController::MetresText(float scaledDistance) { return GroupedText(WholeMetres(scaledDistance)) + "m"; }
+std::string UiController::MetresText(float scaledDistance) { return WholeText(WholeMetres(scaledDistance)) + "m"; }
 
-std::string UiController::BestText(float bestDistance) { return "BEST: " + GroupedText(WholeMetres(bestDistance)); }
+std::string UiController::BestText(float bestDistance) { return "BEST: " + WholeText(WholeMetres(bestDistance)); }
 
 std::string UiController::DiamondsText(int diamonds) {
   char buf[16];
@@ -119,7 +113,7 @@ void UiController::Update() {
   switch (_screen) {
     case UiScreen::Playing:
       Write(distanceText, MetresText(game->distanceScale * game->DistanceTraveled()));
-      Write(balanceText, GroupedText(d + balance));
+      Write(balanceText, WholeText(d + balance));
       break;
     case UiScreen::GameOver: {
       const float bestDistance = best ? best->bestDistance : 0.0f;
@@ -128,10 +122,10 @@ void UiController::Update() {
       const bool newBest = best && best->IsBested();
       ShowLabel(newBestBadge, newBest);
       ShowLabel(bestDistanceText, !newBest);
-      Write(balanceText, GroupedText(d + balance));
+      Write(balanceText, WholeText(d + balance));
       const float shown =
           best && best->IsBested() ? bestDistance : game->distanceScale * game->DistanceTraveled();
-      const std::string n = GroupedText(WholeMetres(shown));
+      const std::string n = WholeText(WholeMetres(shown));
       Write(distanceText, MetresText(shown));
       const std::string diamonds = DiamondsText(d);
       Write(diamondsThisGame, diamonds);
@@ -159,7 +153,7 @@ void UiController::Update() {
       break;
     }
     default:
-      Write(balanceText, GroupedText(balance));
+      Write(balanceText, WholeText(balance));
       break;
   }
 }

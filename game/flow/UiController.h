@@ -66,9 +66,9 @@ class UiController : public Component {
   // Writes a label, if there is one; every text of the screens goes through here.
   static void WriteText(Text* label, const std::string& text);
 
-  // Text helpers shared with the tests: "1,234", "123m", "BEST: 1,052",
+  // Text helpers shared with the tests: "1234", "123m", "BEST: 1052",
   // "+5" / "0", "42%", "FREE CHEST IN 01:03:04".
-  static std::string GroupedText(int64_t value);
+  static std::string WholeText(int64_t value);
   static std::string MetresText(float scaledDistance);
   static std::string BestText(float bestDistance);
   static std::string DiamondsText(int diamonds);
@@ -79,9 +79,12 @@ class UiController : public Component {
   void Start() override;
   void Update() override;
 
+  // The free chest's countdown as of now (on the main screen only); the
+  // screen flow calls it on entering the main screen, the rest comes once a second.
+  void WriteCountdown();
+
  private:
   Routine OncePerSecond();
-  void WriteCountdown();
 
   UiScreen _screen = UiScreen::Playing;
 };

@@ -52,6 +52,7 @@ void ShopUi::Start() {
 void ShopUi::OnOpening() {
   if (icons) icons->BuildIcons();
   UpdateTiles();
+  _reportedTab.clear();  // each opening reports its tab once
   OnSwitchTab("outfits");
   GoToPageOfWornCostume();
   if (changingRoomView) changingRoomView->ResetViewNow();
@@ -60,8 +61,13 @@ void ShopUi::OnOpening() {
 void ShopUi::OnSwitchTab(const std::string& tab) {
   const bool backpacks = tab == "backpacks";
   if (backpacks || tab == "outfits") {
-    if (settings) settings->TelemetryEvent(SavedSettings::Telemetry::NavigateTo,
-                                           backpacks ? "shop_backpacks_tab" : "shop_outfits_tab");
+    // A tab is reported when it is chosen, once: the start-up switch and the
+    // opening's switch in the same visit, or a tap on the tab already shown,
+    // are the same choice.
+    if (settings && _reportedTab != tab)
+      settings->TelemetryEvent(SavedSettings::Telemetry::NavigateTo,
+                               backpacks ? "shop_backpacks_tab" : "shop_outfits_tab");
+    _reportedTab = tab;
     auto look = [&](Image* img, Text* text, bool active) {
       if (img) {
         if (active ? activeTabSprite : inactiveTabSprite) img->sprite = active ? activeTabSprite : inactiveTabSprite;

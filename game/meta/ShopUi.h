@@ -124,6 +124,7 @@ class ShopUi : public Component, public IRewardAdCallback {
   PagedScroll* _tab2Pages = nullptr;
   std::vector<AssetTile*> _tiles;  // reused by each refresh
   std::vector<Attachment*> _posedPieces;  // the avatar's pieces switched on
+  std::string _reportedTab;  // the tab last reported in this opening
 };
 
 }  // namespace qm

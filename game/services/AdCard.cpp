@@ -36,7 +36,7 @@ void AdCard::Update() {
       sponsorText->SetText(sponsors[static_cast<size_t>(s.ad) % sponsors.size()]);
   }
   // The countdown changes once a second: its text is rebuilt only then.
-  const int left = s.rewardEarned ? 0 : static_cast<int>(std::ceil(s.endsAt - Time::timeAsDouble()));
+  const int left = s.rewardEarned ? 0 : static_cast<int>(std::ceil(s.endsAt - s.now));
   if (left != _lastSecond && countdownText) {
     _lastSecond = left;
     char buf[48];

@@ -1,5 +1,7 @@
 #include "game/services/AdManager.h"
 
+#include "platform/core/Application.h"
+
 #include "game/progress/SavedSettings.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Time.h"
@@ -169,8 +171,15 @@ void AdManager::Update() {
     AudioListener::SetPause(_isShowingAd);
     _pausedAudio = _isShowingAd;
   }
+  // The ads' clock is game time that stands still while the window is
+  // hidden or without focus: an ad nobody watches neither counts down nor
+  // pays, and goes on when the player is back.
+  const double t = Time::timeAsDouble();
+  if (_lastGameTime < 0) _adClock = t;
+  else if (Application::focused() && !Application::paused()) _adClock += t - _lastGameTime;
+  _lastGameTime = t;
   // The network raises what is due by now, on its own thread, before this returns.
-  network->Advance(Time::timeAsDouble());
+  network->Advance(_adClock);
   if (!_isInitialised && !Initialize()) return;
 
   // The due requests, taken out under the lock and acted on outside it.

@@ -81,6 +81,8 @@ class AdManager : public Component {
   void OnDestroy() override;
 
  private:
+  double _adClock = 0;        // the ad network's clock (see Update)
+  double _lastGameTime = -1;  // game time at the last Update, -1 before the first
   bool Initialize();
   void RequestVideoRewardAd();
 

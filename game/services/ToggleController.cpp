@@ -29,18 +29,12 @@ void ToggleController::PlaceHandle(float x) {
   if (handleTransform) handleTransform->anchoredPosition = {x, 0};
 }
 
-// A click while the handle is still moving is not lost: it switches again
-// as soon as this switch has arrived.
-void ToggleController::Switching() {
-  if (_switching)
-    ++_queued;
-  else
-    _switching = true;
-}
+// A press while the handle is still moving has no further effect: one
+// switch per animation, however fast the taps come.
+void ToggleController::Switching() { _switching = true; }
 
 void ToggleController::SetStatus(bool status) {
   _switching = false;
-  _queued = 0;
   _t = 0;
   ShowOffBackground(!status);
   PlaceHandle(status ? _onPosX : _offPosX);
@@ -62,8 +56,7 @@ void ToggleController::Update() {
   _t += speed * Time::deltaTime();
   PlaceHandle(from + (to - from) * std::min(_t, 1.0f));
   if (_t > 1.0f) {
-    _switching = _queued > 0;
-    if (_queued > 0) --_queued;
+    _switching = false;
     _t = 0;
     isOn = !isOn;
     // A listener may add or remove listeners; run the ones present now.

@@ -1,7 +1,7 @@
 #pragma once
 // An animated on/off switch: a press slides the handle across the track at
 // `speed` track lengths per second; when it arrives the state flips and the
-// listeners run, once. SetStatus puts the switch in a state at once and
+// listeners run, once. A press while it moves changes nothing. SetStatus puts the switch in a state at once and
 // raises nothing, so showing a screen never writes the settings.
 
 #include <functional>
@@ -44,7 +44,6 @@ class ToggleController : public Component {
   float _onPosX = 0, _offPosX = 0;
   float _t = 0;
   bool _switching = false;
-  int _queued = 0;  // clicks that came while switching
 };
 
 }  // namespace qm

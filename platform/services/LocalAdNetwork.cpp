@@ -183,7 +183,7 @@ bool LocalAdNetwork::showing(Showing& out) const {
   std::lock_guard<std::mutex> l(_lock);
   for (const auto& [id, ad] : _ads)
     if (ad.state == Ad::State::Showing) {
-      out = {id, ad.startedAt, ad.startedAt + _config.adSeconds, ad.rewardEarned};
+      out = {id, ad.startedAt, ad.startedAt + _config.adSeconds, ad.rewardEarned, _now};
       return true;
     }
   return false;

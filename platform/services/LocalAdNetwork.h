@@ -49,6 +49,7 @@ class LocalAdNetwork {
     int ad = 0;
     double startedAt = 0, endsAt = 0;
     bool rewardEarned = false;
+    double now = 0;  // the network's clock when asked: the countdown is endsAt - now
   };
 
   static LocalAdNetwork& Shared();

@@ -67,17 +67,21 @@ TEST_F(SwitchTest, ASwitchAtSpeedFourCrossesInAQuarterSecondAndRaisesOnceAtTheEn
   EXPECT_EQ(raised.size(), 1u);
 }
 
-TEST_F(SwitchTest, EveryClickCountsEvenWhileTheHandleMoves) {
+TEST_F(SwitchTest, APressWhileTheHandleMovesChangesNothing) {
   Launch();
   ToggleController& t = MakeSwitch("Switch", false);
   t.Switching();
-  Frames(4);  // 60 ms later, still on its way
+  Frames(3);  // 50 ms later, still on its way
   t.Switching();
   Frames(60);
-  EXPECT_EQ(raised, (std::vector<bool>{true, false})) << "two clicks, two switches";
-  EXPECT_FALSE(t.isOn);
-  EXPECT_FLOAT_EQ(HandleX(t), -50);
+  EXPECT_EQ(raised, (std::vector<bool>{true})) << "two taps 0.05 s apart, one switch";
+  EXPECT_TRUE(t.isOn);
+  EXPECT_FLOAT_EQ(HandleX(t), 50);
   EXPECT_FALSE(t.switching());
+  // Once it has arrived, the next press switches back.
+  t.Switching();
+  Frames(60);
+  EXPECT_EQ(raised, (std::vector<bool>{true, false}));
 }
 
 TEST_F(SwitchTest, SetStatusMovesAtOnceAndRaisesNothing) {

@@ -24,14 +24,14 @@ TEST(HudTexts, NumbersAreWrittenAsThePlayerReadsThem) {
   EXPECT_EQ(UiController::DiamondsText(5), "+5");
   EXPECT_EQ(UiController::BestText(152.0f), "BEST: 152");
   EXPECT_EQ(UiController::BestText(0.0f), "BEST: 0");
-  // Whole metres with thousands grouped, never an exponent or a minus.
-  EXPECT_EQ(UiController::BestText(100000.0f), "BEST: 100,000");
+  // Whole metres as plain digits, never a separator, an exponent or a minus.
+  EXPECT_EQ(UiController::BestText(100000.0f), "BEST: 100000");
   EXPECT_EQ(UiController::BestText(152.9f), "BEST: 152");
-  EXPECT_EQ(UiController::MetresText(1234567.0f), "1,234,567m");
+  EXPECT_EQ(UiController::MetresText(1234567.0f), "1234567m");
   EXPECT_EQ(UiController::MetresText(-1.0f), "0m");
-  EXPECT_EQ(UiController::GroupedText(999), "999");
-  EXPECT_EQ(UiController::GroupedText(1000), "1,000");
-  EXPECT_EQ(UiController::GroupedText(2147483647LL + 5), "2,147,483,652");
+  EXPECT_EQ(UiController::WholeText(999), "999");
+  EXPECT_EQ(UiController::WholeText(1001), "1001") << "no thousands separators";
+  EXPECT_EQ(UiController::WholeText(2147483647LL + 5), "2147483652");
   struct Pc {
     float value;
     const char* text;

@@ -203,5 +203,49 @@ TEST_F(ScreensBuildTest, ALinkNoBrowserOpensIsSaidOnTheSettingsScreen) {
   EXPECT_FALSE(message->activeSelf()) << "the message goes after a few seconds";
 }
 
+TEST_F(ScreensBuildTest, NoThanksOnTheMissionBundleTurnsItDownAndReturnsToTheMenu) {
+  BuildAll();
+  Costume prize;
+  prize.Uid = "c.prize";
+  Backpack pack;
+  pack.Uid = "b.prize";
+  Seconds(0.5);
+  for (auto step : std::vector<std::function<void()>>{[&] { gsm->GoToDailyMissions(); },
+                                                      [&] { gsm->StartDailyMission(); }, [&] { gsm->OnPlayGame(); },
+                                                      [&] { gsm->OnMissionCompleted(true, &prize, &pack); }}) {
+    step();
+    Seconds(1.0);
+  }
+  ASSERT_EQ(gsm->UiState(), State::GameOver);
+  const int balance = settings->CoinBalance();
+  ASSERT_TRUE(Tap("LoseItButton"));
+  Seconds(1.0);
+  EXPECT_EQ(gsm->UiState(), State::DailyMissions) << "the menu, with the flow there too";
+  EXPECT_EQ(settings->CoinBalance(), balance);
+  EXPECT_FALSE(settings->IsUnlockedAsset("c.prize"));
+  EXPECT_FALSE(settings->IsUnlockedAsset("b.prize"));
+  // And the menu answers: back goes to the main screen.
+  ASSERT_TRUE(Tap("BackButton"));
+  Seconds(1.0);
+  EXPECT_EQ(gsm->UiState(), State::Main);
+}
+
+// Back on the main screen after a run left with back: the attempt just
+// counted and the chest's countdown of this moment, not of the run's start.
+TEST_F(ScreensBuildTest, TheMainScreenShowsTodaysFiguresWhenEntered) {
+  ScreenParts parts = BuildAll();
+  Seconds(0.5);
+  ASSERT_EQ(parts.ui->attemptCount->text, "ATTEMPT #1");
+  const std::string before = parts.ui->dailyCountdownTimer->text;
+  ASSERT_TRUE(gsm->OnPlayGame());
+  settings->IncAttempts();  // as the run's start counts it
+  Seconds(1.0);
+  Clock::Advance(125);  // the countdown is not written during the run
+  gsm->OnBackButtonPressed();
+  EXPECT_EQ(gsm->UiState(), State::Main);
+  EXPECT_EQ(parts.ui->attemptCount->text, "ATTEMPT #2");
+  EXPECT_NE(parts.ui->dailyCountdownTimer->text, before) << "written as the screen is entered";
+}
+
 }  // namespace
 }  // namespace qm

@@ -1,6 +1,8 @@
 // Every bonus an ad pays for, through the game: the card over everything,
 // the diamonds' flight, the balance, and what happens without an ad.
 
+#include <filesystem>
+
 #include "ScenarioSupport.h"
 
 namespace qm::scenario {
@@ -42,6 +44,27 @@ TEST_F(GameRun, AnAdClosedBeforeItsEndPaysTheRunOnce) {
   ASSERT_EQ(ExitCode(r), 0) << r.output;
   EXPECT_EQ(StoredInt("CoinBalance"), 1);
   EXPECT_EQ(r.summary["screen"], "Main") << r.summary.dump();
+}
+
+// The window hidden or without focus for 20 s in the middle of a 5 s ad:
+// the ad stands still while away and pays only once it has run its length
+// with the player back.
+TEST_F(GameRun, AnAdStandsStillWhileTheWindowIsAway) {
+  for (const char* away : {"blur", "minimise"}) {
+    const std::string back = std::string(away) == "blur" ? "focus" : "restore";
+    std::string script = WriteScript("away.txt", std::string(kToMain) + kRunWithADiamond +
+                                                     "7 tap DoubleDiamondsButton\n"
+                                                     "8 " + away + "\n"
+                                                     "28 " + back + "\n");
+    std::filesystem::remove_all(dir + "/prefs.sqlite3");
+    RunResult still = Run("--seed 7 --ads always --seconds 27 --input '" + script + "'");
+    ASSERT_EQ(ExitCode(still), 0) << still.output;
+    EXPECT_EQ(StoredInt("CoinBalance"), 1) << away << ": not paid while away";
+    std::filesystem::remove_all(dir + "/prefs.sqlite3");
+    RunResult on = Run("--seed 7 --ads always --seconds 40 --input '" + script + "'");
+    ASSERT_EQ(ExitCode(on), 0) << on.output;
+    EXPECT_EQ(StoredInt("CoinBalance"), 2) << away << ": paid once back and run to its end";
+  }
 }
 
 TEST_F(GameRun, BackOverAnAdClosesTheAd) {

@@ -2,6 +2,7 @@
 // first launch, a run, its game-over panel and the way back; the buttons an
 // input script can name.
 
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -96,6 +97,34 @@ TEST_F(GameRun, RanksShowsTheBoardWithTheNewBestAndBackClosesIt) {
   EXPECT_EQ(sqlite3_column_int(st, 0), static_cast<int>(r.summary["runs"][0]["distance_m"].get<double>()));
   sqlite3_finalize(st);
   sqlite3_close(db);
+}
+
+}  // namespace
+}  // namespace qm::scenario
+
+namespace qm::scenario {
+namespace {
+
+// Each screen a player opens is reported once, the board included, and one
+// visit to the shop reports its outfits tab once.
+TEST_F(GameRun, EveryScreenOpenedIsReportedOnce) {
+  SetPref("GDPRAccept", 1);
+  std::string script = WriteScript("tour.txt",
+                                   "1 tap ShopButton\n3 back\n"
+                                   "5 tap LeaderboardButton\n6 back\n"
+                                   "7 tap SettingsButton\n9 back\n"
+                                   "11 tap MissionsButton\n13 back\n");
+  RunResult r = Run("--seconds 14 --input '" + script + "'");
+  ASSERT_EQ(ExitCode(r), 0) << r.output;
+  std::ifstream in(dir + "/analytics-events.jsonl");
+  std::map<std::string, int> seen;
+  for (std::string line; std::getline(in, line);) {
+    const auto e = nlohmann::json::parse(line, nullptr, false);
+    if (e.is_object() && e.value("event", "") == "NavigateTo") ++seen[e.value("value", "")];
+  }
+  const std::map<std::string, int> expected = {{"shop_open", 1},     {"shop_outfits_tab", 1}, {"leaderboard_open", 1},
+                                               {"settings_open", 1}, {"missions_open", 1}};
+  EXPECT_EQ(seen, expected);
 }
 
 }  // namespace

@@ -83,7 +83,8 @@ TEST_F(GameRun, RanksShowsTheBoardWithTheNewBestAndBackClosesIt) {
                                    "10 tap LeaderboardButton\n"
                                    "10.5 hold\n10.7 release\n"  // under the board: no run
                                    "11 back\n");               // closes the board, not the game
-  RunResult r = Run("--seed 7 --seconds 13 --input '" + script + "' --screenshot '" + dir + "/board.png@10.8'");
+  RunResult r = Run("--seed 7 --clock 2026-02-03T10:00:00 --seconds 13 --input '" + script + "' --screenshot '" + dir +
+                    "/board.png@10.8'");
   ASSERT_EQ(ExitCode(r), 0) << r.output;
   EXPECT_EQ(r.summary["runs"].size(), 1u) << r.summary.dump();
   EXPECT_EQ(r.summary["screen"], "Main");
@@ -92,9 +93,11 @@ TEST_F(GameRun, RanksShowsTheBoardWithTheNewBestAndBackClosesIt) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open_v2((dir + "/leaderboard.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   sqlite3_stmt* st = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT score FROM scores", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT score, reported_at FROM scores", -1, &st, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
   EXPECT_EQ(sqlite3_column_int(st, 0), static_cast<int>(r.summary["runs"][0]["distance_m"].get<double>()));
+  // Dated by the game's clock, so a replayed session records the same board.
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), "2026-02-03");
   sqlite3_finalize(st);
   sqlite3_close(db);
 }

@@ -343,6 +343,7 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   // ---- screens ----
   ScreenLinks screenLinks;
   screenLinks.leaderboard = &board;
+  screenLinks.notifications = &notifications;
   screenLinks.adManager = &ads;
   screenLinks.adSponsors = sponsors;
   screenLinks.game = &game;

@@ -452,9 +452,12 @@ class ScreensBuilder {
     s.settings = _links.settings;
     s.soundToggle = &MakeToggle("SettingsPanel", "SoundToggle");
     s.musicToggle = &MakeToggle("SettingsPanel", "MusicToggle");
+    s.remindersToggle = &MakeToggle("SettingsPanel", "RemindersToggle");
+    s.notifications = _links.notifications;
     SettingsUi* sp = &s;
     s.soundToggle->toggleCallback.push_back([sp] { sp->OnToggleSound(); });
     s.musicToggle->toggleCallback.push_back([sp] { sp->OnToggleMusic(); });
+    s.remindersToggle->toggleCallback.push_back([sp] { sp->OnToggleReminders(); });
     Bind("SettingsPanel", "WithdrawConsentButton", [sp] { sp->OnWithdrawConsent(); });
     s.linkMessage = &In<Text>("SettingsPanel", "LinkMessage");
     _root["links"].ForEach([&](const DataNode& link, size_t) {

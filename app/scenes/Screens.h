@@ -36,6 +36,7 @@ class AdCard;
 class Flurry;
 class RawImage;
 class LeaderboardManager;
+class Notifications;
 
 struct ScreenLinks {
   GameController* game = nullptr;
@@ -52,6 +53,8 @@ struct ScreenLinks {
   std::vector<std::string> adSponsors;
   // The board RANKS shows.
   LeaderboardManager* leaderboard = nullptr;
+  // The reminders the settings' switch allows or cancels.
+  Notifications* notifications = nullptr;
 };
 
 struct ScreenParts {

@@ -36,4 +36,6 @@ void Notifications::ScheduleDailyMissionNotification(DateTime time) {
   LocalNotifications::Shared().Schedule("missions", GetChannel(), missionNotificationTitle, missionNotificationText, time);
 }
 
+void Notifications::CancelAll() { LocalNotifications::Shared().CancelAll(); }
+
 }  // namespace qm

@@ -32,6 +32,8 @@ class Notifications : public Component {
   bool HasPermission() const;
   void ScheduleDailyRewardNotification(DateTime time);
   void ScheduleDailyMissionNotification(DateTime time);
+  // Cancels every scheduled reminder (the player switched them off).
+  void CancelAll();
   bool channelCreated() const { return _chestChannelCreated; }
 
  private:

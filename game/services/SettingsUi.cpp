@@ -1,6 +1,8 @@
 #include "game/services/SettingsUi.h"
 
 #include "game/progress/SavedSettings.h"
+#include "game/services/Notifications.h"
+#include "platform/core/Clock.h"
 #include "game/services/ToggleController.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
@@ -9,10 +11,15 @@
 
 namespace qm {
 
-void SettingsUi::Start() {
+void SettingsUi::Start() { ShowStored(); }
+
+void SettingsUi::OnEnable() { ShowStored(); }
+
+void SettingsUi::ShowStored() {
   if (!settings) return;
   if (soundToggle) soundToggle->SetStatus(!settings->AudioMuteSfx());
   if (musicToggle) musicToggle->SetStatus(!settings->AudioMuteMusic());
+  if (remindersToggle) remindersToggle->SetStatus(settings->NotificationsAllowed());
 }
 
 void SettingsUi::Update() {
@@ -36,6 +43,18 @@ void SettingsUi::OnToggleSound() {
 
 void SettingsUi::OnToggleMusic() {
   if (settings && musicToggle) settings->SetAudioMuteMusic(!musicToggle->isOn);
+}
+
+void SettingsUi::OnToggleReminders() {
+  if (!settings || !remindersToggle) return;
+  const bool on = remindersToggle->isOn;
+  settings->SetNotificationsAllowed(on);
+  if (!notifications) return;
+  if (!on) {
+    notifications->CancelAll();
+  } else if (Clock::Now() < settings->NextDailyUnlockDateTime()) {
+    notifications->ScheduleDailyRewardNotification(settings->NextDailyUnlockDateTime());
+  }
 }
 
 void SettingsUi::OnWithdrawConsent() {

@@ -1,6 +1,9 @@
 #pragma once
-// The settings screen: the sound and music switches, the consent withdrawal
-// and the social links. A link no browser could open is said on the log
+// The settings screen: the sound, music and reminders switches, the consent
+// withdrawal and the social links. The reminders switch is the same
+// permission as the answer to the reminders prompt: on, the next chest is
+// reminded at once (the missions at the next reset); off, every scheduled
+// reminder is cancelled. A link no browser could open is said on the log
 // and, for a few seconds, on the screen.
 
 #include <string>
@@ -9,6 +12,7 @@
 
 namespace qm {
 
+class Notifications;
 class ToggleController;
 class SavedSettings;
 class Text;
@@ -18,20 +22,27 @@ class SettingsUi : public Component {
   // Editor-set.
   ToggleController* soundToggle = nullptr;
   ToggleController* musicToggle = nullptr;
+  ToggleController* remindersToggle = nullptr;
   SavedSettings* settings = nullptr;
+  Notifications* notifications = nullptr;
   Text* linkMessage = nullptr;  // hidden until a link fails
   float linkMessageSeconds = 4.0f;
   static constexpr const char* LinkFailedText = "NO BROWSER COULD OPEN THE LINK";
 
   void OnToggleSound();
   void OnToggleMusic();
+  void OnToggleReminders();
   void OnWithdrawConsent();
   void OnSocialLinkPressed(const std::string& link);
 
   void Start() override;
+  // The switches show the stored state each time the screen opens (the
+  // prompt may have answered for reminders since).
+  void OnEnable() override;
   void Update() override;
 
  private:
+  void ShowStored();
   float _messageUntil = -1;
 };
 

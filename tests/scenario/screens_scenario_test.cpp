@@ -132,3 +132,28 @@ TEST_F(GameRun, EveryScreenOpenedIsReportedOnce) {
 
 }  // namespace
 }  // namespace qm::scenario
+
+namespace qm::scenario {
+namespace {
+
+// The settings' REMINDERS switch is the reminders' permission: off until
+// the player says yes, on schedules the next chest, off again cancels all.
+TEST_F(GameRun, TheRemindersSwitchAllowsAndCancelsReminders) {
+  SetPref("GDPRAccept", 1);
+  std::string script = WriteScript("on.txt", "1 tap SettingsButton\n2 tap RemindersToggle\n");
+  RunResult on = Run("--seconds 3 --clock 2027-01-02T10:00:00 --input '" + script + "'");
+  ASSERT_EQ(ExitCode(on), 0) << on.output;
+  EXPECT_EQ(StoredInt("NotificationsAllowed"), 1);
+  std::ifstream in(dir + "/notifications.json");
+  const auto schedule = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_TRUE(schedule.is_object()) << on.output;
+  ASSERT_EQ(schedule["scheduled"].size(), 1u);
+  EXPECT_EQ(schedule["scheduled"][0]["kind"], "chest");
+  RunResult off = Run("--seconds 3 --clock 2027-01-02T10:00:10 --input '" + script + "'");
+  ASSERT_EQ(ExitCode(off), 0) << off.output;
+  EXPECT_EQ(StoredInt("NotificationsAllowed"), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/notifications.json"));
+}
+
+}  // namespace
+}  // namespace qm::scenario

@@ -278,8 +278,8 @@ bool LocalNotifications::RegisterChannel(const Channel& c) {
 void LocalNotifications::Arm(const Scheduled& s) {
   const std::string problem = deliveryProblem();
   if (!problem.empty()) {
-    EngineLog::Info(Str("notifications: not delivered here (", problem, "); '", s.title,
-                        "' is kept in the schedule for ", s.fireAt));
+    EngineLog::Info(Str("notifications: '", s.title, "' is kept in the schedule for ", s.fireAt,
+                        "; not delivered here: ", problem));
     return;
   }
   // One of the same kind and time is the same reminder: its timer goes first.

@@ -21,6 +21,7 @@ function(qm_library name folder)
   endif()
   if(sources)
     add_library(${name} STATIC ${sources})
+    add_dependencies(${name} qm_include_check)
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
     target_compile_definitions(${name} PUBLIC QM_ASSETS_DIR="${QM_ASSETS_DIR}"

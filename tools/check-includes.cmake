@@ -1,15 +1,32 @@
 # Checks the include edges of the sources under ROOT against the house plan:
-#   cmake -DROOT=<checkout> -P tools/check-includes.cmake
-# Fails (with every edge named) when platform/ includes game/, app/ or tools/;
-# when game/ includes a backend header (SDL, Box2D, SQLite, JSON) or app/ or
-# tools/; or when a game folder includes a folder it may not depend on.
+#   cmake -DROOT=<checkout> [-DSTAMP=<file to touch when clean>] -P tools/check-includes.cmake
+# The build runs it before any library compiles, so a forbidden edge fails
+# the build. It fails (with every edge named) when platform/ includes game/,
+# app/ or tools/; when a platform folder includes one it may not depend on;
+# when a public platform header or game code includes a backend header (SDL,
+# Box2D, SQLite, JSON); when game/ includes app/ or tools/; or when a game
+# folder, or a shared file directly in game/, includes one it may not depend
+# on. Every header and source counts (.h, .hpp, .inl, .cpp), and an include
+# written relative to the file ("../flow/X.h") is judged by where it lands.
 
 if(NOT ROOT)
   message(FATAL_ERROR "give -DROOT=<folder to check>")
 endif()
 
+# What each platform folder may include besides itself.
+set(pallowed_core     "")
+set(pallowed_physics  "core")
+set(pallowed_render   "core")
+set(pallowed_audio    "core")
+set(pallowed_prefs    "core")
+set(pallowed_ui       "core;render")
+set(pallowed_anim     "core;render;ui")
+set(pallowed_services "core;prefs;render;ui")
+set(pallowed_app      "core;physics;render;audio;prefs;ui;anim;services")
+set(platform_folders core physics render audio prefs ui anim services app)
+
 # What each game folder may include besides itself, platform/ and the shared
-# files directly in game/.
+# files directly in game/. The shared files include only platform/ and each other.
 set(allowed_catalogue "")
 set(allowed_scenery   "")
 set(allowed_progress  "catalogue")
@@ -23,14 +40,30 @@ set(game_folders catalogue scenery progress player level meta services flow)
 set(backend_regex "^(SDL|SDL2/|box2d/|sqlite3|nlohmann/)")
 set(problems "")
 
-file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/platform/*.h ${ROOT}/platform/*.cpp ${ROOT}/game/*.h ${ROOT}/game/*.cpp)
+set(patterns "")
+foreach(top platform game)
+  foreach(ext h hpp inl cpp)
+    list(APPEND patterns ${ROOT}/${top}/*.${ext})
+  endforeach()
+endforeach()
+file(GLOB_RECURSE files RELATIVE ${ROOT} ${patterns})
 foreach(f ${files})
   file(STRINGS ${ROOT}/${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   string(REGEX MATCH "^([^/]+)/([^/]+)" _ ${f})
   set(top ${CMAKE_MATCH_1})
   set(sub ${CMAKE_MATCH_2})
+  get_filename_component(fdir ${f} DIRECTORY)
+  set(public_header FALSE)
+  if(f MATCHES "\\.(h|hpp|inl)$" AND NOT f MATCHES "Internal\\.h$")
+    set(public_header TRUE)
+  endif()
   foreach(line ${lines})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" inc "${line}")
+    # A path written from the file's own folder is judged where it lands.
+    if(inc MATCHES "^\\.\\.?/" OR (line MATCHES "\"" AND NOT inc MATCHES "/" AND EXISTS ${ROOT}/${fdir}/${inc}))
+      get_filename_component(landed ${ROOT}/${fdir}/${inc} ABSOLUTE)
+      file(RELATIVE_PATH inc ${ROOT} ${landed})
+    endif()
     string(REGEX MATCH "^([^/]+)/" _ "${inc}")
     set(inctop "${CMAKE_MATCH_1}")
     if(top STREQUAL "platform")
@@ -38,8 +71,20 @@ foreach(f ${files})
         list(APPEND problems "${f}: platform includes ${inc}")
       endif()
       # A public platform header names no backend: the backend stays inside its library.
-      if(f MATCHES "\\.h$" AND inc MATCHES "${backend_regex}" AND NOT f MATCHES "Internal\\.h$")
+      if(public_header AND inc MATCHES "${backend_regex}")
         list(APPEND problems "${f}: a public platform header includes the backend header ${inc}")
+      endif()
+      string(REGEX MATCH "^platform/([^/]+)/" _ "${inc}")
+      set(incsub "${CMAKE_MATCH_1}")
+      list(FIND platform_folders "${sub}" known)
+      if(known EQUAL -1)
+        list(APPEND problems "${f}: platform/${sub} is not a folder of the plan (add it to tools/check-includes.cmake)")
+      elseif(incsub AND NOT incsub STREQUAL sub)
+        list(FIND pallowed_${sub} "${incsub}" ok)
+        if(ok EQUAL -1)
+          string(REPLACE ";" ", " may "${pallowed_${sub}}")
+          list(APPEND problems "${f}: platform/${sub} may not include ${inc} (it may include: ${may})")
+        endif()
       endif()
     elseif(top STREQUAL "game")
       if(inc MATCHES "${backend_regex}")
@@ -50,24 +95,35 @@ foreach(f ${files})
       endif()
       string(REGEX MATCH "^game/([^/]+)/" _ "${inc}")
       set(incsub "${CMAKE_MATCH_1}")
-      list(FIND game_folders "${sub}" known)
-      if(incsub AND known GREATER -1 AND NOT incsub STREQUAL sub)
-        list(FIND allowed_${sub} "${incsub}" ok)
-        if(ok EQUAL -1)
-          string(REPLACE ";" ", " may "${allowed_${sub}}")
-          list(APPEND problems "${f}: game/${sub} may not include ${inc} (it may include: ${may})")
+      if(f MATCHES "^game/[^/]+$")
+        # The shared files stand below every game folder.
+        if(incsub)
+          list(APPEND problems "${f}: a shared file of game/ may not include ${inc} (it may include platform/ and game/*.h)")
         endif()
-      endif()
-      if(known EQUAL -1 AND NOT f MATCHES "^game/[^/]+$")
-        list(APPEND problems "${f}: game/${sub} is not a folder of the plan (add it to tools/check-includes.cmake)")
+      else()
+        list(FIND game_folders "${sub}" known)
+        if(incsub AND known GREATER -1 AND NOT incsub STREQUAL sub)
+          list(FIND allowed_${sub} "${incsub}" ok)
+          if(ok EQUAL -1)
+            string(REPLACE ";" ", " may "${allowed_${sub}}")
+            list(APPEND problems "${f}: game/${sub} may not include ${inc} (it may include: ${may})")
+          endif()
+        endif()
+        if(known EQUAL -1)
+          list(APPEND problems "${f}: game/${sub} is not a folder of the plan (add it to tools/check-includes.cmake)")
+        endif()
       endif()
     endif()
   endforeach()
 endforeach()
 
 if(problems)
+  list(REMOVE_DUPLICATES problems)
   list(JOIN problems "\n  " text)
   message(FATAL_ERROR "forbidden include edges:\n  ${text}")
 endif()
 list(LENGTH files count)
 message(STATUS "include edges: ${count} files follow the house plan")
+if(STAMP)
+  file(TOUCH ${STAMP})
+endif()

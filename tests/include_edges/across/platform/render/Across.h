@@ -1,0 +1,2 @@
+// Rendering stands beside physics, not above it.
+#include "platform/physics/Body2D.h"

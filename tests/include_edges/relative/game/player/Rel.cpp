@@ -1,0 +1,2 @@
+// A relative path does not hide where it lands.
+#include "../flow/GameController.h"

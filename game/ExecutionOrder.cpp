@@ -2,7 +2,8 @@
 
 namespace qm::ExecutionOrder {
 
-// Compile-time proof that the table keeps every ordering the game relies on.
+// Compile-time proof that the table keeps every ordering the game relies on;
+// tests/flow checks that the real classes declare these numbers.
 static_assert(SavedSettings < PlayerAttachments && SavedSettings < GameStateManager && SavedSettings < ShopUi &&
               SavedSettings < AssetTile && SavedSettings < PlayerController2D && SavedSettings < GameController);
 static_assert(Rope < PlayerController2D && PlayerAttachments < Puppet && Puppet < PlayerController2D);
@@ -13,7 +14,8 @@ static_assert(Level < GameController && BestScoreMarker < GameController && Fini
 static_assert(GameStateManager < GameController);
 static_assert(PlayerAttachments < ShopUi && ShopUi < GameStateManager && AssetTile < ShopUi);
 static_assert(DirectorBooth < ChangingRoomView && ChangingRoomView < ShopUi);
-static_assert(RoomViewpoint < ChangingRoom && ChangingRoom < CharacterView);
+static_assert(RoomViewpoint < ChangingRoom && ChangingRoom < 0);  // the character view runs at 0
+static_assert(RunPause < SavedSettings && CourseGlide < Level);
 static_assert(GameStateManager < Flurry);
 static_assert(PlayerController2D < MovingObject && MovingObject < Dolly);
 static_assert(DiamondPool < Level);

@@ -7,22 +7,27 @@
 //   settings store first;
 //   attachments, then shop tiles, then the shop, then the screen state machine;
 //   camera cuts, then the avatar view, then the shop;
-//   changing room, then the character view;
+//   changing room, then the character view (which runs at 0, after all of these);
 //   the screen state machine, then the flurry;
 //   the rope visual, then the puppet, then the player controller (after settings
 //   and attachments);
 //   the player controller, then camera, glow, HUD, level generators, markers;
 //   level generators and markers, then the game controller (which also runs
-//   after settings and the screen state machine).
+//   after settings and the screen state machine);
+//   the run's pause before everything (the steps see the frame's time
+//   already running again);
+//   the course viewer's glide before the level (the regions it reads have
+//   moved for this frame).
 
 namespace qm::ExecutionOrder {
+
+inline constexpr int RunPause = -2000;
 
 inline constexpr int SavedSettings = -1000;
 inline constexpr int FixedUpdateInputFlags = -970;  // the press is sampled in the step the controller acts on it
 inline constexpr int PlayerAttachments = -950;
 inline constexpr int RoomViewpoint = -945;  // frames the viewpoints the room camera copies
 inline constexpr int ChangingRoom = -940;
-inline constexpr int CharacterView = -930;
 inline constexpr int DirectorBooth = -920;  // the camera cuts
 inline constexpr int ChangingRoomView = -910;  // the avatar view
 inline constexpr int AssetTile = -900;  // shop tiles
@@ -37,6 +42,7 @@ inline constexpr int Dolly = -500;
 inline constexpr int PlayerGlow = -500;
 inline constexpr int UiController = -500;
 inline constexpr int DiamondPool = -450;  // before the levels, whose blocks borrow from it
+inline constexpr int CourseGlide = -401;
 inline constexpr int Level = -400;
 inline constexpr int BestScoreMarker = -400;
 inline constexpr int FinishLineMarker = -400;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/Scenes.h"
+#include "game/ExecutionOrder.h"
 #include "app/scenes/SceneParts.h"
 #include "game/level/DiamondPool.h"
 #include "game/level/Level.h"
@@ -41,7 +42,7 @@ class Glide : public Component {
   float metresPerUnit = kDefaultDistanceScale;
   Level* level = nullptr;
   // Before the level: the regions it reads have moved for this frame.
-  int executionOrder() const override { return -401; }
+  int executionOrder() const override { return ExecutionOrder::CourseGlide; }
   void Update() override {
     transform().SetPosition({Time::time() * speed, height, 0});
     if (!level) return;

@@ -4,6 +4,7 @@
 // the pause panel shows; the next press once the window is back lets the
 // run go on (and, unless a rope was held, does nothing else).
 
+#include "game/ExecutionOrder.h"
 #include "platform/core/Component.h"
 
 namespace qm {
@@ -19,7 +20,7 @@ class RunPause : public Component {
 
   bool paused() const { return _paused; }
   // Before the game's own steps: they see the frame's time already running again.
-  int executionOrder() const override { return -2000; }
+  int executionOrder() const override { return ExecutionOrder::RunPause; }
   void Update() override;
   void OnDisable() override;
 

@@ -1,5 +1,7 @@
 #include "game/meta/AssetTile.h"
 
+#include "game/ExecutionOrder.h"
+
 #include "game/catalogue/Backpack.h"
 #include "game/catalogue/Costume.h"
 #include "game/meta/ShopHost.h"
@@ -13,6 +15,8 @@
 #include "platform/ui/Text.h"
 
 namespace qm {
+
+int AssetTile::executionOrder() const { return ExecutionOrder::AssetTile; }
 
 Image* AssetTile::BgImage() {
   if (!_bgImage) _bgImage = GetComponent<Image>();

@@ -40,6 +40,7 @@ class AssetTile : public Component {
   void SetBackpack(const Backpack& backpack, bool isUnlocked, bool isCurrent, SavedSettings& settings);
   void OnClickCostume();
   void OnClickBackpack();
+  int executionOrder() const override;
 
  private:
   template <class Item>

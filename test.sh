@@ -15,8 +15,8 @@ cmake --build build/tsan --target test_services
 TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_services --gtest_filter='AdNetwork*'
 cmake --build build/tsan --target test_ads
 TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_ads
-cmake --build build/tsan --target test_tools
-TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_tools --gtest_filter='SwingPilot.*'
+cmake --build build/tsan --target test_bot
+TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_bot --gtest_filter='SwingPilot.*'
 # A Release build with the default options (tests and benchmarks) must
 # compile too: the optimiser's warnings differ from the Debug build's.
 # Built, not run.

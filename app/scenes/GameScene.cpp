@@ -51,7 +51,7 @@
 #include "platform/physics/DistanceJoint2D.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/PhysicsWorld2D.h"
-#include "tools/AutoplayBot.h"
+#include "bot/AutoplayBot.h"
 #include "platform/physics/RagdollLimb.h"
 #include "platform/physics/RagdollWorld.h"
 #include "platform/render/Material.h"

@@ -1,4 +1,4 @@
-#include "tools/SwingPilot.h"
+#include "bot/SwingPilot.h"
 
 #include <algorithm>
 #include <atomic>

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "tools/SwingPilot.h"
+#include "bot/SwingPilot.h"
 
 namespace qm {
 namespace {

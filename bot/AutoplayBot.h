@@ -20,7 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Scene.h"
-#include "tools/SwingPilot.h"
+#include "bot/SwingPilot.h"
 
 namespace qm {
 

@@ -1,4 +1,4 @@
-#include "tools/AutoplayBot.h"
+#include "bot/AutoplayBot.h"
 
 #include <malloc.h>
 

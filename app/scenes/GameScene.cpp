@@ -69,6 +69,390 @@
 
 namespace qm {
 
+namespace {
+
+// What the parts of the game scene hand on to each other while it is built.
+struct GameBuild {
+  GameBuild(Engine& e, Scene& s, SceneAssets& a, DataNode r, DataNode p, DataNode l)
+      : engine(e), scene(s), assets(a), root(r), playerData(p), look(l) {}
+  Engine& engine;
+  Scene& scene;
+  SceneAssets& assets;
+  DataNode root, playerData, look;
+  std::future<CostumePieces>* piecesLater = nullptr;
+  std::future<std::shared_ptr<const LevelCatalog>>* levelsLater = nullptr;
+  SavedSettings* settings = nullptr;
+  SceneObject* gameObj = nullptr;
+  GameController* game = nullptr;
+  GameSounds* sounds = nullptr;
+  FixedUpdateInputFlags* inputFlags = nullptr;
+  std::shared_ptr<Material> zapped;
+  SceneObject* playerObj = nullptr;
+  Body2D* body = nullptr;
+  DistanceJoint2D* joint = nullptr;
+  CharacterModel visual;
+  SceneObject* hookOnRope = nullptr;
+  SceneObject* centre = nullptr;
+  MovingObject* tracker = nullptr;
+  Puppet* puppet = nullptr;
+  PlayerGlow* glow = nullptr;
+  PlayerController2D* player = nullptr;
+  WaterParts water;
+  MarkerParts markers;
+  CameraRig rig;
+  ScreenLinks screenLinks;
+};
+
+// The player's body, collider and joint, the figure, the movement tracker and the puppet.
+void BuildPlayerBody(GameBuild& b) {
+  Scene& scene = b.scene;
+  SceneAssets& assets = b.assets;
+  const DataNode& playerData = b.playerData;
+  GameSounds& sounds = *b.sounds;
+  auto& piecesLater = *b.piecesLater;
+  auto& inputFlags = scene.CreateObject("InputFlags").AddComponent<FixedUpdateInputFlags>();
+  const DataNode look = playerData["look"];
+  auto zapped = Material::Create("Zapped", look["zappedColour"].asColor());
+  zapped->lit = false;
+
+  SceneObject& playerObj = scene.CreateObject("Player");
+  playerObj.tag = "Player";
+  playerObj.layer = Layers::LayerIndex("Player");
+  playerObj.transform().SetPosition(playerData["startPosition"].asVector3());
+  auto& body = playerObj.AddComponent<Body2D>();
+  body.SetMass(playerData.FloatIn("mass", 0.01f, 1000.0f));
+  body.SetLinearDrag(playerData.Float("linearDrag"));
+  body.SetAngularDrag(playerData.Float("angularDrag"));
+  body.SetConstraints(Body2D::Constraints::FreezePositionX | Body2D::Constraints::FreezeRotation);
+  const Vector2 colliderSize = playerData["colliderSize"].asVector2();
+  if (!(colliderSize.x > 0 && colliderSize.y > 0 && colliderSize.x <= 100 && colliderSize.y <= 100))
+    playerData["colliderSize"].Fail("both sides of the player's box must be more than 0 and at most 100");
+  playerObj.AddComponent<BoxCollider2D>(colliderSize, playerData["colliderOffset"].asVector2());
+  auto& sceneJoint = playerObj.AddComponent<DistanceJoint2D>();
+  sceneJoint.SetAnchor(playerData["jointAnchor"].asVector2());
+
+  assets.pieces = std::make_unique<CostumePieces>(piecesLater.get());
+  CharacterModel visual = BuildCharacter(scene, &playerObj.transform(),
+                                         {look, assets.pieces.get(), assets.inventory->zappedMaterial, true});
+  // The rope's end: the hook on it is dressed from the worn backpack.
+  SceneObject& hookOnRope = scene.CreateObject("GrapplingHookOnRope");
+  SceneObject& centre = scene.CreateObject("VisualCentre");
+
+  auto& tracker = scene.CreateObject("MovementTracker").AddComponent<MovingObject>();
+  tracker.reportRenderer = visual.torso;
+
+  auto& puppet = playerObj.AddComponent<Puppet>();
+  puppet.model = visual.model;
+  puppet.movement = &tracker;
+  puppet.limbs = visual.animator;
+  puppet.attachments = visual.attachments;
+  puppet.gemSound = sounds.gem;
+  const DataNode spin = playerData["spin"];
+  puppet.extra1SpinSpeed = spin.FloatIn("extra1SpinSpeed", 0, 100);
+  puppet.extra2SpinSpeed = spin.FloatIn("extra2SpinSpeed", 0, 100);
+
+  b.inputFlags = &inputFlags;
+  b.zapped = zapped;
+  b.playerObj = &playerObj;
+  b.body = &body;
+  b.joint = &sceneJoint;
+  b.visual = visual;
+  b.hookOnRope = &hookOnRope;
+  b.centre = &centre;
+  b.tracker = &tracker;
+  b.puppet = &puppet;
+}
+
+// The glow around the player: the zap ring, the soft ring and the teleport burst.
+void BuildPlayerGlow(GameBuild& b) {
+  Scene& scene = b.scene;
+  const DataNode& look = b.look;
+  const CharacterModel& visual = b.visual;
+  GameSounds& sounds = *b.sounds;
+  SceneObject& playerObj = *b.playerObj;
+  SceneObject& glowObj = scene.CreateObject("Glow", &playerObj.transform());
+  auto& glow = glowObj.AddComponent<PlayerGlow>();
+  const DataNode ring = look["zapRing"], softRing = look["softRing"];
+  SceneObject& zapRing = scene.CreateObject("ZapRing", &glowObj.transform());
+  zapRing.AddComponent<MeshRenderer>(MeshBuilder::Strip(RingPoints(ring.FloatIn("radius", 0.01f, 100), ring.IntIn("segments", 3, 256)),
+                                                        ring.FloatIn("width", 0.001f, 10), Color::white(), true),
+                                     Material::Create("ZapRing", look["zapRingColour"].asColor()));
+  zapRing.SetActive(false);
+  // A broken ring, so that its turning shows.
+  std::vector<Vector3> arc = RingPoints(softRing.FloatIn("radius", 0.01f, 100), softRing.IntIn("segments", 3, 256));
+  arc.resize(arc.size() * 3 / 4);
+  SceneObject& soft = scene.CreateObject("SoftRing", &glowObj.transform());
+  auto softMat = Material::Create("SoftRing", look["softRingColour"].asColor());
+  softMat->lit = false;
+  soft.AddComponent<MeshRenderer>(MeshBuilder::Strip(arc, softRing.FloatIn("width", 0.001f, 10)), softMat);
+  soft.SetActive(false);
+  glow.zapRing = &zapRing;
+  glow.softRing = &soft;
+  glow.zapRingRotateSpeed = ring.FloatIn("rotateSpeed", -3600, 3600);
+  glow.zapRingJitter = ring.FloatIn("jitter", 0, 3600);
+  glow.softRingRotateSpeed = softRing.FloatIn("rotateSpeed", -3600, 3600);
+  // Between the torso and the head: the middle of what shows.
+  glow.positionA = &visual.torso->transform();
+  glow.positionB = visual.rig->bones[PuppetRig::Head].bone;
+  glow.positionLerp = look.FloatIn("glowLerp", 0, 1);
+  const std::string glowStart = look.String("glowAtStart");
+  if (glowStart != "None" && glowStart != "SoftRing") look["glowAtStart"].Fail("must be \"None\" or \"SoftRing\"");
+  glow.type = glowStart == "SoftRing" ? PlayerGlow::GlowType::SoftRing : PlayerGlow::GlowType::None;
+  glow.zapSound = sounds.zap;
+  glow.teleportOutFx = &BuildBurst(scene, "TeleportOut", look["teleportColour"].asColor(), look.IntIn("teleportCount", 1, 2000));
+  glow.teleportOutFx->transform().SetParent(&glowObj.transform(), false);
+
+  b.glow = &glow;
+}
+
+// The player controller, wired and tuned from the player's data.
+void BuildPlayerController(GameBuild& b) {
+  Scene& scene = b.scene;
+  const DataNode& playerData = b.playerData;
+  const DataNode& look = b.look;
+  const CharacterModel& visual = b.visual;
+  GameSounds& sounds = *b.sounds;
+  SceneObject& playerObj = *b.playerObj;
+  GameController& game = *b.game;
+  SavedSettings& settings = *b.settings;
+  Body2D& body = *b.body;
+  FixedUpdateInputFlags& inputFlags = *b.inputFlags;
+  Puppet& puppet = *b.puppet;
+  DistanceJoint2D& sceneJoint = *b.joint;
+  MovingObject& tracker = *b.tracker;
+  SceneObject& hookOnRope = *b.hookOnRope;
+  SceneObject& centre = *b.centre;
+  PlayerGlow& glow = *b.glow;
+  const std::shared_ptr<Material>& zapped = b.zapped;
+  auto& player = playerObj.AddComponent<PlayerController2D>();
+  player.body = &body;
+  player.inputFlags = &inputFlags;
+  player.puppet = &puppet;
+  player.joint = &sceneJoint;
+  player.movementTracker = &tracker;
+  player.game = &game;
+  player.ragdollBodies = visual.limbs;
+  player.settings = &settings;
+  player.whooshSound = sounds.whoosh;
+  player.releaseSound = sounds.release;
+  player.gruntSound = sounds.grunt;
+  player.attachments = visual.attachments;
+  player.zappedMaterial = zapped;
+  player.visualHookPoint = visual.visualHookPoint;
+  player.playerRenderer = visual.torso;
+  player.suitRenderers = visual.suit;
+  player.accentRenderers = visual.accent;
+  player.skinRenderers = visual.skin;
+  player.playerAnimator = visual.animator;
+  player.backpackParent = visual.backpackParent;
+  player.grapplingHookOnRope = &hookOnRope;
+  player.grappleSparks = &BuildBurst(scene, "GrappleSparks", look["sparkColour"].asColor(), look.IntIn("sparkCount", 1, 2000));
+  player.uncoilTime = playerData.FloatIn("uncoilTime", 0, 10);
+  player.minRopeLength = playerData.FloatIn("minRopeLength", 0, 1000);
+  player.createJointAfterSeconds = playerData.FloatIn("createJointAfterSeconds", 0, 10);
+  player.yankPower = playerData.Float("yankPower");
+  player.ropeXDist = playerData.Float("ropeXDist");
+  player.rotationDampingOnRope = playerData.FloatIn("rotationDampingOnRope", 0, 1000);
+  player.rotationDampingOffRope = playerData.FloatIn("rotationDampingOffRope", 0, 1000);
+  player.retractionRamp = playerData["retractionRamp"].asCurve();
+  player.rollEasing = playerData["rollEasing"].asCurve();
+  player.windResistanceForSpeed = playerData["windResistanceForSpeed"].asCurve();
+  player.diamondPickupSoundRateLimit = playerData.FloatIn("diamondPickupSoundRateLimit", 0, 10);
+  player.electrocutedGravityScale = playerData.Float("electrocutedGravityScale");
+  player.showZapGlow = playerData.Bool("showZapGlow");
+  player.enableTeleportOutFx = playerData.Bool("enableTeleportOutFx");
+  player.showReticle = playerData.Bool("showReticle");
+  player.visualCentreTransform = &centre.transform();
+  player.glow = &glow;
+  puppet.player = &player;
+  game.player = &player;
+
+  b.player = &player;
+}
+
+// The course's four levels, the water and the death line, the markers, the
+// camera rig, the scenery and the rope.
+void BuildWorld(GameBuild& b) {
+  Scene& scene = b.scene;
+  SceneAssets& assets = b.assets;
+  const DataNode& root = b.root;
+  GameController& game = *b.game;
+  SavedSettings& settings = *b.settings;
+  GameSounds& sounds = *b.sounds;
+  PlayerController2D& player = *b.player;
+  SceneObject& playerObj = *b.playerObj;
+  SceneObject& centre = *b.centre;
+  MovingObject& tracker = *b.tracker;
+  const CharacterModel& visual = b.visual;
+  auto& levelsLater = *b.levelsLater;
+  // ---- the course ----
+  assets.levels = levelsLater.get();
+  DiamondPool& diamonds = LevelFactory::BuildDiamondPool(scene, *assets.levels);
+  LevelLinks links{&game, &settings, &diamonds, &centre.transform()};
+  BlockTemplateCache blockTemplates;
+  game.defsMainGame = &LevelFactory::Build(scene, LevelMode::MainMode, links, *assets.levels, blockTemplates);
+  game.defsMissionEasy = &LevelFactory::Build(scene, LevelMode::EasyMission, links, *assets.levels, blockTemplates);
+  game.defsMissionMedium = &LevelFactory::Build(scene, LevelMode::MediumMission, links, *assets.levels, blockTemplates);
+  game.defsMissionHard = &LevelFactory::Build(scene, LevelMode::HardMission, links, *assets.levels, blockTemplates);
+
+  // ---- water, splash and the death line ----
+  WaterParts water = BuildWater(scene, root["water"], centre.transform(), game.defsMainGame->waterColour);
+  auto& killer = scene.CreateObject("KillByHeight").AddComponent<KillByHeight>();
+  killer.lowerLimit = water.line;
+  killer.player = &player;
+  killer.game = &game;
+  killer.splashSound = sounds.splash;
+  killer.splash = water.splash;
+  killer.splashMissionEasy = &BuildSplash(scene, root["water"], "SplashEasy", game.defsMissionEasy->waterColour);
+  killer.splashMissionMedium = &BuildSplash(scene, root["water"], "SplashMedium", game.defsMissionMedium->waterColour);
+  killer.splashMissionHard = &BuildSplash(scene, root["water"], "SplashHard", game.defsMissionHard->waterColour);
+  game.heightLimit = &killer;
+  game.swallowBox = water.swallowBox;
+  // Sunk deep enough, the character is gone from sight; its reset brings it back.
+  water.swallowBox->centroid = &centre.transform();
+  water.swallowBox->toDisable = &visual.model->gameObject();
+
+  // ---- markers ----
+  MarkerParts markers = BuildMarkers(scene, root["markers"], game, player, settings, sounds.finishLine);
+  game.bestScore = markers.best;
+  game.finishLine = markers.finish;
+
+  // ---- camera and rope ----
+  CameraRig rig = BuildCameraRig(scene, &tracker, visual.torso->transform().position());
+  game.dolly = rig.dolly;
+  BuildScenery(scene, assets, centre.transform(), *rig.camera, game.distanceScale);
+  // Drawn between fixed steps: the character (its body stays where the
+  // physics has it, its children are drawn along), the camera rig, and the
+  // point its followers track.
+  playerObj.AddComponent<Interpolated>().childrenOnly = true;
+  rig.root->AddComponent<Interpolated>();
+  centre.AddComponent<Interpolated>();
+  Rope& rope = BuildRope(scene);
+  player.rope = &rope;
+  rope.hitSound = sounds.hit;
+
+  b.water = water;
+  b.markers = markers;
+  b.rig = rig;
+}
+
+// Rewarded ads, the notifications and the leaderboard; what the screens link to.
+void BuildServices(GameBuild& b) {
+  Engine& engine = b.engine;
+  Scene& scene = b.scene;
+  SceneAssets& assets = b.assets;
+  const DataNode& root = b.root;
+  GameController& game = *b.game;
+  SavedSettings& settings = *b.settings;
+  // ---- rewarded ads ----
+  const DataNode adData = assets.Keep(DataDocument::Load("ads.json"));
+  LocalAdNetwork::Config adConfig;
+  // The data's fill for normal launches; --ads for tests and tryouts.
+  const std::string dataFill = adData.String("fill");
+  if (dataFill != "always" && dataFill != "never" && dataFill != "flaky")
+    adData["fill"].Fail("must be \"always\", \"never\" or \"flaky\"");
+  const std::string fill = engine.options().ads.empty() ? dataFill : engine.options().ads;
+  adConfig.fill = fill == "never" ? LocalAdNetwork::Fill::Never
+                  : fill == "flaky" ? LocalAdNetwork::Fill::Flaky
+                                    : LocalAdNetwork::Fill::Always;
+  adConfig.seed = engine.options().seed ? static_cast<uint32_t>(*engine.options().seed) : 1u;
+  adConfig.initSeconds = adData.FloatIn("initSeconds", 0, 10);
+  adConfig.loadSeconds = adData.FloatIn("loadSeconds", 0, 30);
+  adConfig.adSeconds = adData.FloatIn("adSeconds", 1, 60);
+  adConfig.closeAfterSeconds = adData.FloatIn("closeAfterSeconds", 0, 10);
+  adConfig.flakyFailShare = adData.FloatIn("flakyFailShare", 0, 1);
+  LocalAdNetwork::Shared().Reset();
+  LocalAdNetwork::Shared().Configure(adConfig);
+  auto& ads = scene.CreateObject("AdManager").AddComponent<AdManager>();
+  ads.settings = &settings;
+  ads.adUnitEarn250 = adData.String("adUnit");
+  game.adManager = &ads;
+  std::vector<std::string> sponsors;
+  adData["sponsors"].RequireSize(1, 64);
+  adData["sponsors"].ForEach([&](const DataNode& n, size_t) { sponsors.push_back(n.asString()); });
+
+  // ---- notifications ----
+  const DataNode notes = root["notifications"];
+  auto& notifications = scene.CreateObject("Notifications").AddComponent<Notifications>();
+  notifications.notificationTitle = notes.String("chestTitle");
+  notifications.notificationBody = notes.String("chestText");
+  notifications.missionNotificationTitle = notes.String("missionsTitle");
+  notifications.missionNotificationText = notes.String("missionsText");
+  notifications.settings = &settings;
+  game.notifications = &notifications;
+
+  // ---- the leaderboard ----
+  const DataNode boardData = assets.Keep(DataDocument::Load("leaderboard.json"));
+  auto services = std::make_unique<LocalGameServices>(Application::dataPath() + "/leaderboard.sqlite3",
+                                                      LocalGameServices::LocalProfileName());
+  boardData["standings"].RequireSize(0, 100);
+  boardData["standings"].ForEach([&](const DataNode& n, size_t) {
+    services->standings.push_back({n.String("name"), n.IntIn("score", 0, 1000000)});
+  });
+  auto& board = scene.CreateObject("Leaderboard").AddComponent<LeaderboardManager>();
+  board.services = services.get();
+  board.leaderboardId = boardData.String("board");
+  assets.gameServices = std::move(services);
+  settings.leaderboard.OnNewHighScore = [&board](int s) { board.OnNewHighScore(s); };
+  game.leaderboard = &board;
+
+  ScreenLinks& screenLinks = b.screenLinks;
+  screenLinks.leaderboard = &board;
+  screenLinks.notifications = &notifications;
+  screenLinks.adManager = &ads;
+  screenLinks.adSponsors = sponsors;
+}
+
+// The screens, the hook's reticle, the changing room and the shop's pictures.
+void BuildScreensAndRoom(GameBuild& b) {
+  Scene& scene = b.scene;
+  SceneAssets& assets = b.assets;
+  GameController& game = *b.game;
+  SavedSettings& settings = *b.settings;
+  PlayerController2D& player = *b.player;
+  FixedUpdateInputFlags& inputFlags = *b.inputFlags;
+  const CharacterModel& visual = b.visual;
+  const DataNode& look = b.look;
+  const MarkerParts& markers = b.markers;
+  const CameraRig& rig = b.rig;
+  // ---- screens ----
+  ScreenLinks& screenLinks = b.screenLinks;
+  screenLinks.game = &game;
+  screenLinks.settings = &settings;
+  screenLinks.best = markers.best;
+  screenLinks.tutorialAnchor = player.transform().position();
+  ScreenParts screens = BuildScreens(scene, screenLinks);
+  inputFlags.touchCatcher = screens.touchCatcher;
+  if (Canvas* canvas = scene.FindComponent<Canvas>(true)) player.reticle = &BuildHookReticle(scene, canvas->transform());
+
+  // ---- the changing room and the shop's pictures ----
+  const DataNode roomData = assets.Keep(DataDocument::Load("room.json"));
+  RoomLinks roomLinks;
+  roomLinks.inventory = assets.inventory.get();
+  roomLinks.pieces = assets.pieces.get();
+  roomLinks.playerAttachments = visual.attachments;
+  roomLinks.shopWindow = screens.shopRoom;
+  roomLinks.rewardWindow = screens.rewardRoom;
+  roomLinks.bundleWindow = screens.bundleRoom;
+  roomLinks.chestWindow = screens.chestRoom;
+  roomLinks.shop = screens.shop;
+  roomLinks.booth = screens.directorBooth;
+  roomLinks.game = &game;
+  roomLinks.gameCamera = rig.camera;
+  BuildChangingRoom(scene, roomData, look, roomLinks);
+  auto& icons = scene.CreateObject("ShopIcons").AddComponent<ShopIcons>();
+  icons.iconSize = roomData.IntIn("iconSize", 16, 1024);
+  icons.iconFieldOfView = roomData.FloatIn("iconFieldOfView", 5, 90);
+  icons.stage = roomData["origin"].asVector3() + Vector3{0, -200, 0};
+  icons.look = look;
+  icons.inventory = assets.inventory.get();
+  icons.pieces = assets.pieces.get();
+  screens.shop->icons = &icons;
+
+}
+
+}  // namespace
+
 bool BuildGameScene(Engine& engine, std::string& error) {
   Scene& scene = engine.scene();
   SceneAssets& assets = SceneAssets::Create(scene);
@@ -125,258 +509,21 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   GameSounds& sounds = BuildSounds(scene, assets);
   game.music = sounds.music;
 
-  // ---- the player ----
-  auto& inputFlags = scene.CreateObject("InputFlags").AddComponent<FixedUpdateInputFlags>();
-  const DataNode look = playerData["look"];
-  auto zapped = Material::Create("Zapped", look["zappedColour"].asColor());
-  zapped->lit = false;
-
-  SceneObject& playerObj = scene.CreateObject("Player");
-  playerObj.tag = "Player";
-  playerObj.layer = Layers::LayerIndex("Player");
-  playerObj.transform().SetPosition(playerData["startPosition"].asVector3());
-  auto& body = playerObj.AddComponent<Body2D>();
-  body.SetMass(playerData.FloatIn("mass", 0.01f, 1000.0f));
-  body.SetLinearDrag(playerData.Float("linearDrag"));
-  body.SetAngularDrag(playerData.Float("angularDrag"));
-  body.SetConstraints(Body2D::Constraints::FreezePositionX | Body2D::Constraints::FreezeRotation);
-  const Vector2 colliderSize = playerData["colliderSize"].asVector2();
-  if (!(colliderSize.x > 0 && colliderSize.y > 0 && colliderSize.x <= 100 && colliderSize.y <= 100))
-    playerData["colliderSize"].Fail("both sides of the player's box must be more than 0 and at most 100");
-  playerObj.AddComponent<BoxCollider2D>(colliderSize, playerData["colliderOffset"].asVector2());
-  auto& sceneJoint = playerObj.AddComponent<DistanceJoint2D>();
-  sceneJoint.SetAnchor(playerData["jointAnchor"].asVector2());
-
-  assets.pieces = std::make_unique<CostumePieces>(piecesLater.get());
-  CharacterModel visual = BuildCharacter(scene, &playerObj.transform(),
-                                         {look, assets.pieces.get(), assets.inventory->zappedMaterial, true});
-  // The rope's end: the hook on it is dressed from the worn backpack.
-  SceneObject& hookOnRope = scene.CreateObject("GrapplingHookOnRope");
-  SceneObject& centre = scene.CreateObject("VisualCentre");
-
-  auto& tracker = scene.CreateObject("MovementTracker").AddComponent<MovingObject>();
-  tracker.reportRenderer = visual.torso;
-
-  auto& puppet = playerObj.AddComponent<Puppet>();
-  puppet.model = visual.model;
-  puppet.movement = &tracker;
-  puppet.limbs = visual.animator;
-  puppet.attachments = visual.attachments;
-  puppet.gemSound = sounds.gem;
-  const DataNode spin = playerData["spin"];
-  puppet.extra1SpinSpeed = spin.FloatIn("extra1SpinSpeed", 0, 100);
-  puppet.extra2SpinSpeed = spin.FloatIn("extra2SpinSpeed", 0, 100);
-
-  SceneObject& glowObj = scene.CreateObject("Glow", &playerObj.transform());
-  auto& glow = glowObj.AddComponent<PlayerGlow>();
-  const DataNode ring = look["zapRing"], softRing = look["softRing"];
-  SceneObject& zapRing = scene.CreateObject("ZapRing", &glowObj.transform());
-  zapRing.AddComponent<MeshRenderer>(MeshBuilder::Strip(RingPoints(ring.FloatIn("radius", 0.01f, 100), ring.IntIn("segments", 3, 256)),
-                                                        ring.FloatIn("width", 0.001f, 10), Color::white(), true),
-                                     Material::Create("ZapRing", look["zapRingColour"].asColor()));
-  zapRing.SetActive(false);
-  // A broken ring, so that its turning shows.
-  std::vector<Vector3> arc = RingPoints(softRing.FloatIn("radius", 0.01f, 100), softRing.IntIn("segments", 3, 256));
-  arc.resize(arc.size() * 3 / 4);
-  SceneObject& soft = scene.CreateObject("SoftRing", &glowObj.transform());
-  auto softMat = Material::Create("SoftRing", look["softRingColour"].asColor());
-  softMat->lit = false;
-  soft.AddComponent<MeshRenderer>(MeshBuilder::Strip(arc, softRing.FloatIn("width", 0.001f, 10)), softMat);
-  soft.SetActive(false);
-  glow.zapRing = &zapRing;
-  glow.softRing = &soft;
-  glow.zapRingRotateSpeed = ring.FloatIn("rotateSpeed", -3600, 3600);
-  glow.zapRingJitter = ring.FloatIn("jitter", 0, 3600);
-  glow.softRingRotateSpeed = softRing.FloatIn("rotateSpeed", -3600, 3600);
-  // Between the torso and the head: the middle of what shows.
-  glow.positionA = &visual.torso->transform();
-  glow.positionB = visual.rig->bones[PuppetRig::Head].bone;
-  glow.positionLerp = look.FloatIn("glowLerp", 0, 1);
-  const std::string glowStart = look.String("glowAtStart");
-  if (glowStart != "None" && glowStart != "SoftRing") look["glowAtStart"].Fail("must be \"None\" or \"SoftRing\"");
-  glow.type = glowStart == "SoftRing" ? PlayerGlow::GlowType::SoftRing : PlayerGlow::GlowType::None;
-  glow.zapSound = sounds.zap;
-  glow.teleportOutFx = &BuildBurst(scene, "TeleportOut", look["teleportColour"].asColor(), look.IntIn("teleportCount", 1, 2000));
-  glow.teleportOutFx->transform().SetParent(&glowObj.transform(), false);
-
-  auto& player = playerObj.AddComponent<PlayerController2D>();
-  player.body = &body;
-  player.inputFlags = &inputFlags;
-  player.puppet = &puppet;
-  player.joint = &sceneJoint;
-  player.movementTracker = &tracker;
-  player.game = &game;
-  player.ragdollBodies = visual.limbs;
-  player.settings = &settings;
-  player.whooshSound = sounds.whoosh;
-  player.releaseSound = sounds.release;
-  player.gruntSound = sounds.grunt;
-  player.attachments = visual.attachments;
-  player.zappedMaterial = zapped;
-  player.visualHookPoint = visual.visualHookPoint;
-  player.playerRenderer = visual.torso;
-  player.suitRenderers = visual.suit;
-  player.accentRenderers = visual.accent;
-  player.skinRenderers = visual.skin;
-  player.playerAnimator = visual.animator;
-  player.backpackParent = visual.backpackParent;
-  player.grapplingHookOnRope = &hookOnRope;
-  player.grappleSparks = &BuildBurst(scene, "GrappleSparks", look["sparkColour"].asColor(), look.IntIn("sparkCount", 1, 2000));
-  player.uncoilTime = playerData.FloatIn("uncoilTime", 0, 10);
-  player.minRopeLength = playerData.FloatIn("minRopeLength", 0, 1000);
-  player.createJointAfterSeconds = playerData.FloatIn("createJointAfterSeconds", 0, 10);
-  player.yankPower = playerData.Float("yankPower");
-  player.ropeXDist = playerData.Float("ropeXDist");
-  player.rotationDampingOnRope = playerData.FloatIn("rotationDampingOnRope", 0, 1000);
-  player.rotationDampingOffRope = playerData.FloatIn("rotationDampingOffRope", 0, 1000);
-  player.retractionRamp = playerData["retractionRamp"].asCurve();
-  player.rollEasing = playerData["rollEasing"].asCurve();
-  player.windResistanceForSpeed = playerData["windResistanceForSpeed"].asCurve();
-  player.diamondPickupSoundRateLimit = playerData.FloatIn("diamondPickupSoundRateLimit", 0, 10);
-  player.electrocutedGravityScale = playerData.Float("electrocutedGravityScale");
-  player.showZapGlow = playerData.Bool("showZapGlow");
-  player.enableTeleportOutFx = playerData.Bool("enableTeleportOutFx");
-  player.showReticle = playerData.Bool("showReticle");
-  player.visualCentreTransform = &centre.transform();
-  player.glow = &glow;
-  puppet.player = &player;
-  game.player = &player;
-
-  // ---- the course ----
-  assets.levels = levelsLater.get();
-  DiamondPool& diamonds = LevelFactory::BuildDiamondPool(scene, *assets.levels);
-  LevelLinks links{&game, &settings, &diamonds, &centre.transform()};
-  BlockTemplateCache blockTemplates;
-  game.defsMainGame = &LevelFactory::Build(scene, LevelMode::MainMode, links, *assets.levels, blockTemplates);
-  game.defsMissionEasy = &LevelFactory::Build(scene, LevelMode::EasyMission, links, *assets.levels, blockTemplates);
-  game.defsMissionMedium = &LevelFactory::Build(scene, LevelMode::MediumMission, links, *assets.levels, blockTemplates);
-  game.defsMissionHard = &LevelFactory::Build(scene, LevelMode::HardMission, links, *assets.levels, blockTemplates);
-
-  // ---- water, splash and the death line ----
-  WaterParts water = BuildWater(scene, root["water"], centre.transform(), game.defsMainGame->waterColour);
-  auto& killer = scene.CreateObject("KillByHeight").AddComponent<KillByHeight>();
-  killer.lowerLimit = water.line;
-  killer.player = &player;
-  killer.game = &game;
-  killer.splashSound = sounds.splash;
-  killer.splash = water.splash;
-  killer.splashMissionEasy = &BuildSplash(scene, root["water"], "SplashEasy", game.defsMissionEasy->waterColour);
-  killer.splashMissionMedium = &BuildSplash(scene, root["water"], "SplashMedium", game.defsMissionMedium->waterColour);
-  killer.splashMissionHard = &BuildSplash(scene, root["water"], "SplashHard", game.defsMissionHard->waterColour);
-  game.heightLimit = &killer;
-  game.swallowBox = water.swallowBox;
-  // Sunk deep enough, the character is gone from sight; its reset brings it back.
-  water.swallowBox->centroid = &centre.transform();
-  water.swallowBox->toDisable = &visual.model->gameObject();
-
-  // ---- markers ----
-  MarkerParts markers = BuildMarkers(scene, root["markers"], game, player, settings, sounds.finishLine);
-  game.bestScore = markers.best;
-  game.finishLine = markers.finish;
-
-  // ---- camera and rope ----
-  CameraRig rig = BuildCameraRig(scene, &tracker, visual.torso->transform().position());
-  game.dolly = rig.dolly;
-  BuildScenery(scene, assets, centre.transform(), *rig.camera, game.distanceScale);
-  // Drawn between fixed steps: the character (its body stays where the
-  // physics has it, its children are drawn along), the camera rig, and the
-  // point its followers track.
-  playerObj.AddComponent<Interpolated>().childrenOnly = true;
-  rig.root->AddComponent<Interpolated>();
-  centre.AddComponent<Interpolated>();
-  Rope& rope = BuildRope(scene);
-  player.rope = &rope;
-  rope.hitSound = sounds.hit;
-
-  // ---- rewarded ads ----
-  const DataNode adData = assets.Keep(DataDocument::Load("ads.json"));
-  LocalAdNetwork::Config adConfig;
-  // The data's fill for normal launches; --ads for tests and tryouts.
-  const std::string dataFill = adData.String("fill");
-  if (dataFill != "always" && dataFill != "never" && dataFill != "flaky")
-    adData["fill"].Fail("must be \"always\", \"never\" or \"flaky\"");
-  const std::string fill = engine.options().ads.empty() ? dataFill : engine.options().ads;
-  adConfig.fill = fill == "never" ? LocalAdNetwork::Fill::Never
-                  : fill == "flaky" ? LocalAdNetwork::Fill::Flaky
-                                    : LocalAdNetwork::Fill::Always;
-  adConfig.seed = engine.options().seed ? static_cast<uint32_t>(*engine.options().seed) : 1u;
-  adConfig.initSeconds = adData.FloatIn("initSeconds", 0, 10);
-  adConfig.loadSeconds = adData.FloatIn("loadSeconds", 0, 30);
-  adConfig.adSeconds = adData.FloatIn("adSeconds", 1, 60);
-  adConfig.closeAfterSeconds = adData.FloatIn("closeAfterSeconds", 0, 10);
-  adConfig.flakyFailShare = adData.FloatIn("flakyFailShare", 0, 1);
-  LocalAdNetwork::Shared().Reset();
-  LocalAdNetwork::Shared().Configure(adConfig);
-  auto& ads = scene.CreateObject("AdManager").AddComponent<AdManager>();
-  ads.settings = &settings;
-  ads.adUnitEarn250 = adData.String("adUnit");
-  game.adManager = &ads;
-  std::vector<std::string> sponsors;
-  adData["sponsors"].RequireSize(1, 64);
-  adData["sponsors"].ForEach([&](const DataNode& n, size_t) { sponsors.push_back(n.asString()); });
-
-  // ---- notifications ----
-  const DataNode notes = root["notifications"];
-  auto& notifications = scene.CreateObject("Notifications").AddComponent<Notifications>();
-  notifications.notificationTitle = notes.String("chestTitle");
-  notifications.notificationBody = notes.String("chestText");
-  notifications.missionNotificationTitle = notes.String("missionsTitle");
-  notifications.missionNotificationText = notes.String("missionsText");
-  notifications.settings = &settings;
-  game.notifications = &notifications;
-
-  // ---- the leaderboard ----
-  const DataNode boardData = assets.Keep(DataDocument::Load("leaderboard.json"));
-  auto services = std::make_unique<LocalGameServices>(Application::dataPath() + "/leaderboard.sqlite3",
-                                                      LocalGameServices::LocalProfileName());
-  boardData["standings"].RequireSize(0, 100);
-  boardData["standings"].ForEach([&](const DataNode& n, size_t) {
-    services->standings.push_back({n.String("name"), n.IntIn("score", 0, 1000000)});
-  });
-  auto& board = scene.CreateObject("Leaderboard").AddComponent<LeaderboardManager>();
-  board.services = services.get();
-  board.leaderboardId = boardData.String("board");
-  assets.gameServices = std::move(services);
-  settings.leaderboard.OnNewHighScore = [&board](int s) { board.OnNewHighScore(s); };
-  game.leaderboard = &board;
-
-  // ---- screens ----
-  ScreenLinks screenLinks;
-  screenLinks.leaderboard = &board;
-  screenLinks.notifications = &notifications;
-  screenLinks.adManager = &ads;
-  screenLinks.adSponsors = sponsors;
-  screenLinks.game = &game;
-  screenLinks.settings = &settings;
-  screenLinks.best = markers.best;
-  screenLinks.tutorialAnchor = player.transform().position();
-  ScreenParts screens = BuildScreens(scene, screenLinks);
-  inputFlags.touchCatcher = screens.touchCatcher;
-  if (Canvas* canvas = scene.FindComponent<Canvas>(true)) player.reticle = &BuildHookReticle(scene, canvas->transform());
-
-  // ---- the changing room and the shop's pictures ----
-  const DataNode roomData = assets.Keep(DataDocument::Load("room.json"));
-  RoomLinks roomLinks;
-  roomLinks.inventory = assets.inventory.get();
-  roomLinks.pieces = assets.pieces.get();
-  roomLinks.playerAttachments = visual.attachments;
-  roomLinks.shopWindow = screens.shopRoom;
-  roomLinks.rewardWindow = screens.rewardRoom;
-  roomLinks.bundleWindow = screens.bundleRoom;
-  roomLinks.chestWindow = screens.chestRoom;
-  roomLinks.shop = screens.shop;
-  roomLinks.booth = screens.directorBooth;
-  roomLinks.game = &game;
-  roomLinks.gameCamera = rig.camera;
-  BuildChangingRoom(scene, roomData, look, roomLinks);
-  auto& icons = scene.CreateObject("ShopIcons").AddComponent<ShopIcons>();
-  icons.iconSize = roomData.IntIn("iconSize", 16, 1024);
-  icons.iconFieldOfView = roomData.FloatIn("iconFieldOfView", 5, 90);
-  icons.stage = roomData["origin"].asVector3() + Vector3{0, -200, 0};
-  icons.look = look;
-  icons.inventory = assets.inventory.get();
-  icons.pieces = assets.pieces.get();
-  screens.shop->icons = &icons;
+  GameBuild b(engine, scene, assets, root, playerData, playerData["look"]);
+  b.piecesLater = &piecesLater;
+  b.levelsLater = &levelsLater;
+  b.settings = &settings;
+  b.gameObj = &gameObj;
+  b.game = &game;
+  b.sounds = &sounds;
+  BuildPlayerBody(b);
+  BuildPlayerGlow(b);
+  BuildPlayerController(b);
+  BuildWorld(b);
+  BuildServices(b);
+  BuildScreensAndRoom(b);
+  PlayerController2D& player = *b.player;
+  const WaterParts& water = b.water;
 
   if (engine.options().autoplay) AutoplayBot::Install(engine, game, player, water.line->position().y);
 

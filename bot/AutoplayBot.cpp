@@ -56,11 +56,13 @@ AutoplayBot& AutoplayBot::Install(Engine& engine, GameController& game, PlayerCo
   bot.waterY = waterY;
   if (const char* n = std::getenv("QM_AUTOPLAY_RUNS")) bot.stopAfterRuns = std::max(0, std::atoi(n));
   bot._trace = std::getenv("QM_AUTOPLAY_TRACE") != nullptr;
-  // The planner's threads: QM_AUTOPLAY_THREADS, else up to 12 of the
-  // machine's (a soak of many sessions side by side gives each one).
+  // The planner's threads: QM_AUTOPLAY_THREADS, else two where the machine
+  // has them. Two is what pays: a quarter less wall time than one for a
+  // fifth more CPU; more threads buy little time for much CPU (measured
+  // over six bot runs: 3 threads 1.27x the CPU, 12 threads 1.7x).
   {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    int n = static_cast<int>(std::min(12u, cores));
+    int n = static_cast<int>(std::min(2u, cores));
     if (const char* t = std::getenv("QM_AUTOPLAY_THREADS")) n = std::atoi(t);
     bot._pilot.threads = std::clamp(n, 1, 64);
   }

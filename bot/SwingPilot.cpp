@@ -335,7 +335,9 @@ float SwingPilot::Search(const Sim& start, bool held, size_t level, int stepsLef
 }
 
 // A few threads that take a decision's jobs; the asking thread takes jobs
-// too, and waits until all are done.
+// too, and waits until all are done. Between decisions the workers sleep on
+// a condition variable: nothing spins, so an idle pool costs no CPU and a
+// busy machine's other threads (the game's) are not crowded out.
 struct SwingPilot::Pool {
   explicit Pool(int n) {
     for (int i = 0; i < n; ++i) workers.emplace_back([this] { Work(); });
@@ -353,36 +355,18 @@ struct SwingPilot::Pool {
       std::lock_guard lock(m);
       queue = &jobs;
       next = 0;
-      left.store(jobs.size(), std::memory_order_relaxed);
-      posted.fetch_add(1, std::memory_order_release);
+      left = jobs.size();
+      ++posted;
     }
-    // Workers still spinning see the post; only sleeping ones need a call.
-    if (sleeping.load(std::memory_order_relaxed) > 0) wake.notify_all();
+    wake.notify_all();
     while (TakeOne()) {
     }
-    // The last pieces are in other hands and end within a piece's time.
-    SpinWhile([this] { return left.load(std::memory_order_acquire) != 0; });
     std::unique_lock lock(m);
-    done.wait(lock, [this] { return left.load(std::memory_order_acquire) == 0; });
+    done.wait(lock, [this] { return left == 0; });
     queue = nullptr;
   }
 
  private:
-  // Decisions come in quick succession, a fraction of a millisecond apart:
-  // waiting for one by spinning a while saves the sleep and the wake-up,
-  // which cost more than a decision's share. Returns once `busy` is false
-  // or the time is up.
-  template <class F>
-  static void SpinWhile(F&& busy) {
-    constexpr auto kSpinFor = std::chrono::milliseconds(2);
-    const auto until = std::chrono::steady_clock::now() + kSpinFor;
-    for (int n = 1; busy(); ++n) {
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#endif
-      if (n % 256 == 0 && std::chrono::steady_clock::now() > until) return;
-    }
-  }
   bool TakeOne() {
     std::function<void()>* job = nullptr;
     {
@@ -391,27 +375,20 @@ struct SwingPilot::Pool {
       job = &(*queue)[next++];
     }
     (*job)();
-    if (left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-      std::lock_guard lock(m);
-      done.notify_all();
-    }
+    std::lock_guard lock(m);
+    if (--left == 0) done.notify_all();
     return true;
   }
   void Work() {
     unsigned seen = 0;
     for (;;) {
-      SpinWhile([&] { return posted.load(std::memory_order_acquire) == seen; });
-      if (posted.load(std::memory_order_acquire) == seen) {
-        // Nothing for a while (between runs, say): sleep until the next post.
+      {
         std::unique_lock lock(m);
-        sleeping.fetch_add(1, std::memory_order_relaxed);
-        wake.wait(lock, [&] { return stop || posted.load(std::memory_order_acquire) != seen; });
-        sleeping.fetch_sub(1, std::memory_order_relaxed);
+        wake.wait(lock, [&] { return stop || posted != seen; });
         if (stop) return;
+        seen = posted;
       }
-      seen = posted.load(std::memory_order_acquire);
-      // Pieces all taken by the time this worker looks: it goes back to
-      // waiting for the next post, spinning first.
+      // Pieces all taken by the time this worker looks: it goes back to sleep.
       while (TakeOne()) {
       }
     }
@@ -421,10 +398,9 @@ struct SwingPilot::Pool {
   std::vector<std::thread> workers;
   std::vector<std::function<void()>>* queue = nullptr;
   size_t next = 0;
-  std::atomic<size_t> left{0};
-  std::atomic<int> sleeping{0};
+  size_t left = 0;
   bool stop = false;
-  std::atomic<unsigned> posted{0};
+  unsigned posted = 0;
 };
 
 SwingPilot::SwingPilot() = default;

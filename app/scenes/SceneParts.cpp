@@ -194,6 +194,12 @@ GameSounds& BuildSounds(Scene& scene, SceneAssets& assets) {
   auto& src = m.AddComponent<AudioSource>();
   src.loop = true;
   jobs.push_back({&src, "music", [score] { return AudioSynth::SequenceSamples(score.notes, score.length, 5, /*wrap*/ true); }});
+  // Without a sound device nothing is heard: the data is still read and
+  // checked above, but no samples are made (the music alone is most of a
+  // headless start). The sources keep their clips, empty.
+  const AudioSystem* audio = scene.GetSystem<AudioSystem>();
+  if (!audio || !audio->hasDevice())
+    for (LateClips::Job& job : jobs) job.make = [] { return std::vector<float>(); };
   auto& late = holder.AddComponent<LateClips>();
   late.Start(assets.clips, std::move(jobs));
   // Headless runs go at many times real speed: their sounds are there from

@@ -386,8 +386,35 @@ void RenderSystem::DrawCamera(Camera& cam) {
   Queue& q = *_queue;
   q.device = &d;
   q.Begin(cam, d.targetWidth(), d.targetHeight());
+  // Renderers whose world box lies wholly outside the camera's view are not
+  // drawn at all: no vertex is transformed, lit or sorted for them. The test
+  // is a box against each plane of the view (through the eye, and near and
+  // far), a little wider than the view so that nothing on its edge is lost.
+  const Matrix4x4 view = cam.worldToCameraMatrix();
+  const float th = d.targetHeight() > 0 ? static_cast<float>(d.targetHeight()) : 1.0f;
+  const float ky = std::tan(cam.fieldOfView * Mathf::Deg2Rad * 0.5f) * 1.05f;
+  const float kx = ky * static_cast<float>(d.targetWidth()) / th;
+  const float nearZ = std::max(1e-4f, cam.nearClipPlane), farZ = std::max(nearZ * 1.001f, cam.farClipPlane);
+  auto outOfView = [&](const Bounds& b) {
+    const Vector3 mn = b.min(), mx = b.max();
+    int n = 0, f = 0, l = 0, r = 0, lo = 0, hi = 0;
+    for (int i = 0; i < 8; ++i) {
+      const Vector3 v = view.MultiplyPoint3x4({i & 1 ? mx.x : mn.x, i & 2 ? mx.y : mn.y, i & 4 ? mx.z : mn.z});
+      n += v.z < nearZ;
+      f += v.z > farZ;
+      l += v.x + kx * v.z < 0;
+      r += kx * v.z - v.x < 0;
+      lo += v.y + ky * v.z < 0;
+      hi += ky * v.z - v.y < 0;
+    }
+    return n == 8 || f == 8 || l == 8 || r == 8 || lo == 8 || hi == 8;
+  };
   for (Renderer* r : _renderers) {
     if (!r->isActiveAndEnabled() || !cam.Renders(r->gameObject().layer)) continue;
+    if (outOfView(r->bounds())) {
+      ++_stats.culled;
+      continue;
+    }
     r->Draw(q);
   }
   _stats.triangles += q.Flush();

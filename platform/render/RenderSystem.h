@@ -92,6 +92,7 @@ class RenderSystem : public SceneSystem {
   struct Stats {
     int cameras = 0;
     int triangles = 0;  // drawn after clipping
+    int culled = 0;     // renderers left out: wholly outside their camera's view
     int drawCalls = 0;
   };
   const Stats& lastFrameStats() const { return _stats; }

@@ -34,6 +34,10 @@ int main(int argc, char** argv) {
     std::fputs(qm::UsageText().c_str(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::fputs(qm::VersionText(), stdout);
+    return 0;
+  }
   if (!options.writeIcon.empty()) {
     auto icon = qm::PaintGameIcon(options.iconSize);
     if (!qm::WritePng(options.writeIcon, icon->width(), icon->height(), icon->pixels(), error)) {

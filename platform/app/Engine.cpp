@@ -145,7 +145,15 @@ Engine::Engine(LaunchOptions options) : _options(std::move(options)) {
   if (_ok && !EngineLog::SetFile(data + "/quillmere.log"))
     EngineLog::Warning(Str("cannot write the log file ", data, "/quillmere.log (", std::strerror(errno),
                            "); the log goes to the terminal only"));
-  if (_ok) EngineLog::Info("Game data from " + Application::assetsPath());
+  if (_ok) {
+    // Each session begins with what it is and how it was started.
+    std::string line = "=== quillmere " QM_VERSION " starts";
+    if (_options.args.empty()) line += " with no options";
+    for (const std::string& a : _options.args)
+      line += a.find_first_of(" \t'\"") == std::string::npos ? " " + a : " '" + a + "'";
+    EngineLog::Info(line + " ===");
+    EngineLog::Info("Game data from " + Application::assetsPath());
+  }
 
   Random::SetLaunchSeedFixed(_options.seed.has_value());
   Random::InitState(_options.seed ? *_options.seed : static_cast<int32_t>(Clock::SystemUtcTicks() & 0x7fffffff));

@@ -1,5 +1,6 @@
 #include "platform/app/LaunchOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -72,12 +73,22 @@ std::string UsageText() {
          "  --list-buttons           print the name of every button and exit (needs no display)\n"
          "  --write-icon FILE        write the game's icon as a PNG and exit (with --size N, 16 to 1024)\n"
          "  --debug-physics          draw colliders, joints and ray casts\n"
-         "  --help                   show this help\n";
+         "  --version                print the name and version, and exit\n"
+         "  --help                   show this help\n"
+         "  --                       end the options\n";
 }
 
+const char* VersionText() { return "quillmere " QM_VERSION "\n"; }
+
 bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::string& error) {
+  o.args.assign(argv + std::min(argc, 1), argv + argc);
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
+    // "--" ends the options; the game takes no other arguments.
+    if (a == "--") {
+      if (i + 1 < argc) return error = "unexpected argument '" + std::string(argv[i + 1]) + "' after --", false;
+      break;
+    }
     // Both "--frames 10" and "--frames=10".
     std::string_view inlineValue;
     bool hasInline = false;
@@ -110,6 +121,8 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
       o.headless = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--autoplay") {
       o.autoplay = true;
     } else if (a == "--list-buttons") {

@@ -37,10 +37,14 @@ struct LaunchOptions {
   int iconSize = 256;
   bool debugPhysics = false;
   bool help = false;
+  bool version = false;
+  std::vector<std::string> args;  // the command line as given, for the log's session header  // --version: print the name and version, and exit
 };
 
 // Parses argv. On failure returns false with a one-line reason in `error`.
 bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std::string& error);
 std::string UsageText();
+// "quillmere 0.12.0" and a newline.
+const char* VersionText();
 
 }  // namespace qm

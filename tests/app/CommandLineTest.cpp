@@ -1,6 +1,10 @@
 // The command line: every flag in both spellings, and every malformed one
 // refused with a reason before anything runs.
 
+#include <set>
+#include <fstream>
+#include <sstream>
+#include <cctype>
 #include "AppTestSupport.h"
 #include "platform/app/LaunchOptions.h"
 
@@ -135,6 +139,47 @@ TEST_F(GameBinaryTest, HelpPrintsTheUsageAndExitsCleanly) {
   EXPECT_NE(r.out.find("usage: quillmere"), std::string::npos);
   EXPECT_NE(r.out.find("--clock YYYY-MM-DDTHH:MM:SS"), std::string::npos);
   EXPECT_TRUE(r.err.empty()) << r.err;
+}
+
+TEST_F(GameBinaryTest, VersionAndTheEndOfTheOptions) {
+  RunResult v = RunGame({"--version"}, tmp.path());
+  EXPECT_EQ(v.exitCode, 0);
+  EXPECT_EQ(v.out, std::string("quillmere ") + QM_VERSION + "\n");
+  RunResult ended = RunGame({"--headless", "--frames", "1", "--data-dir", tmp / "data", "--"}, tmp.path());
+  EXPECT_EQ(ended.exitCode, 0) << ended.err;
+  RunResult after = RunGame({"--headless", "--", "--frames"}, tmp.path());
+  EXPECT_EQ(after.exitCode, 2);
+  EXPECT_NE(after.err.find("unexpected argument '--frames' after --"), std::string::npos) << after.err;
+}
+
+// The manual page and --help list the same options, so they cannot drift.
+TEST(CommandLineTest, TheManualPageListsEveryOptionOfTheUsage) {
+  auto options = [](const std::string& text, const std::string& dash) {
+    std::set<std::string> out;
+    for (size_t at = text.find(dash); at != std::string::npos; at = text.find(dash, at + 1)) {
+      std::string name = "--";
+      size_t i = at + dash.size();
+      while (i < text.size()) {
+        if (text.compare(i, 2, "\\-") == 0) {
+          name += '-';
+          i += 2;
+        } else if (std::isalpha(static_cast<unsigned char>(text[i])) || text[i] == '-') {
+          name += text[i++];
+        } else {
+          break;
+        }
+      }
+      out.insert(name);
+    }
+    return out;
+  };
+  std::ifstream in(std::string(QM_SOURCE_DIR) + "/packaging/quillmere.6");
+  std::stringstream man;
+  man << in.rdbuf();
+  const std::string page = man.str();
+  EXPECT_EQ(options(page, "\\-\\-"), options(UsageText(), "--"));
+  for (const char* scene : {"showcase", "physics", "course", "wardrobe"})
+    EXPECT_NE(page.find(scene), std::string::npos) << scene;
 }
 
 TEST_F(GameBinaryTest, AnUnwritableTraceIsAnErrorNotASilentRun) {

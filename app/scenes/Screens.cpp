@@ -2,6 +2,8 @@
 
 #include "app/scenes/Screens.h"
 
+#include "platform/core/Application.h"
+
 #include <algorithm>
 #include <functional>
 
@@ -91,14 +93,24 @@ class BackKey : public Component {
   GameStateManager* gameState = nullptr;
   AdManager* ads = nullptr;
   LeaderboardManager* leaderboard = nullptr;
+  // "QUIT?": back on the main screen asks it; back again answers NO.
+  SceneObject* quitPanel = nullptr;
   void Update() override {
     if (!gameState || !Input::KeyPressedThisFrame(kEscapeKey)) return;
+    if (quitPanel && quitPanel->activeSelf()) {
+      quitPanel->SetActive(false);
+      return;
+    }
     if (ads && ads->IsCurrentlyShowingAd()) {
       ads->CloseShownAd();
       return;
     }
     if (leaderboard && leaderboard->IsShowing()) {
       leaderboard->Close();
+      return;
+    }
+    if (quitPanel && gameState->UiState() == GameStateManager::State::Main && gameState->uiInteractionEnabled()) {
+      quitPanel->SetActive(true);
       return;
     }
     gameState->OnBackButtonPressed();
@@ -259,9 +271,15 @@ class ScreensBuilder {
     back.gameState = _parts.gameState;
     back.ads = _links.adManager;
     back.leaderboard = _links.leaderboard;
+    SceneObject* quit = &Panel("QuitPanel");
+    back.quitPanel = quit;
+    if (_links.game) _links.game->quitPanel = quit;
+    Bind("QuitPanel", "QuitYesButton", [] { Application::Quit(); });
+    Bind("QuitPanel", "QuitNoButton", [quit] { quit->SetActive(false); });
     auto& notice = _canvas->AddComponent<StartupNotice>();
     notice.panel = &Panel("NoticePanel");
     notice.message = &In<Text>("NoticePanel", "NoticeText");
+    if (_links.game) _links.game->notice = &notice;
     _parts.missions = &Panel("MissionsPanel").AddComponent<DailyMissionsUI>();
     _parts.dailyReward = &Panel("ChestPanel").AddComponent<DailyRewardUi>();
     _parts.shop = &Panel("ShopPanel").AddComponent<ShopUi>();

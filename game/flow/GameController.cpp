@@ -1,5 +1,11 @@
 #include "game/flow/GameController.h"
 
+#include <cstdio>
+#include <filesystem>
+
+#include "game/services/StartupNotice.h"
+#include "platform/services/UserFolders.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -105,6 +111,8 @@ void GameController::Update() {
 void GameController::OnIsPlaying() {
   // The board over the screen takes the presses: no run starts under it.
   if (leaderboard && leaderboard->IsShowing()) return;
+  // Nor under the question whether to quit.
+  if (quitPanel && quitPanel->activeSelf()) return;
   if (!gameState->OnPlayGame()) return;
   if (ui) ui->ShowScreen(UiController::UiScreen::Playing);
   if (_currentLevel) _currentLevel->OnStarted();
@@ -525,12 +533,31 @@ void GameController::ResetGame(Level* defs) {
 
 void GameController::StartCaptureScreenshot() { StartRoutine(CaptureScreenshot()); }
 
+std::string GameController::PicturePath() const {
+  // The desktop's Pictures folder in a window; the data folder headless (and
+  // where the desktop names none), so that test runs keep to their folder.
+  std::string folder = Application::headless() ? std::string() : UserFolders::Pictures();
+  if (folder.empty()) folder = Application::dataPath();
+  const DateTime now = Clock::Now();
+  char stamp[40];
+  std::snprintf(stamp, sizeof stamp, "quillmere-%04d-%02d-%02d-%02d-%02d-%02d", now.year(), now.month(), now.day(),
+                now.hour(), now.minute(), now.second());
+  std::string path = folder + "/" + stamp + ".png";
+  std::error_code ec;
+  for (int i = 2; std::filesystem::exists(path, ec); ++i) path = folder + "/" + stamp + "-" + std::to_string(i) + ".png";
+  return path;
+}
+
 Routine GameController::CaptureScreenshot() {
   co_await EndOfFrame{};
   if (RenderSystem* r = RenderSystem::Find(scene())) {
-    const std::string path = Application::dataPath() + "/" + kScreenshotFile;
-    // Read back now; scaled up and written off the frame.
-    r->ScreenshotLater(path, 4.0f);
+    const std::string path = PicturePath();
+    // Read back now; scaled up and written off the frame. The player is told where it went.
+    StartupNotice* n = notice;
+    std::weak_ptr<bool> alive = n ? n->alive() : std::weak_ptr<bool>();
+    r->ScreenshotLater(path, 4.0f, [n, alive, path](bool ok, const std::string& error) {
+      if (n && alive.lock()) n->Show(ok ? "PICTURE SAVED TO\n" + path : "THE PICTURE COULD NOT BE SAVED\n" + error);
+    });
   }
   StartRoutine(ReinstateUi());
   co_await EndOfFrame{};

@@ -31,6 +31,7 @@ class GameStateManager;
 class SavedSettings;
 class Flurry;
 class LeaderboardManager;
+class StartupNotice;
 class Notifications;
 class DailyMissionsUI;
 class SwallowBox;
@@ -75,6 +76,8 @@ class GameController : public Component,
   RectTransform* claimMissionBundleButtonPosition = nullptr;
   AudioSource* music = nullptr;
   LeaderboardManager* leaderboard = nullptr;
+  StartupNotice* notice = nullptr;  // says where an F12 picture went
+  SceneObject* quitPanel = nullptr;  // "QUIT?": no run starts while it is asked
   Notifications* notifications = nullptr;
   DailyMissionsUI* dailyMissionsUi = nullptr;
   SwallowBox* swallowBox = nullptr;
@@ -171,7 +174,8 @@ class GameController : public Component,
   void OnDestroy() override;
 
   // Where CaptureScreenshot writes, inside the data folder.
-  static constexpr const char* kScreenshotFile = "quillmere-screenshot.png";
+  // Where F12 puts its next picture: a name of its own, by date and time.
+  std::string PicturePath() const;
 
  private:
   // The room's avatar celebrates a claimed reward.

@@ -17,6 +17,12 @@ void StartupNotice::Start() {
   StartupProblems::Clear();
 }
 
+void StartupNotice::Show(const std::string& text) {
+  if (message) message->SetText(text);
+  if (panel) panel->SetActive(true);
+  _until = Time::unscaledTime() + seconds;
+}
+
 void StartupNotice::Update() {
   if (_until < 0 || Time::unscaledTime() < _until) return;
   _until = -1;

@@ -2,7 +2,9 @@
 // Tells the player, on screen, what went wrong at start-up (progress that
 // cannot be saved, a damaged save moved aside): the list of start-up
 // problems in a box at the foot of the screen for some seconds, then gone.
+// Later messages for the player (where a picture went) use the same box.
 
+#include <memory>
 #include <string>
 
 #include "platform/core/Component.h"
@@ -18,12 +20,18 @@ class StartupNotice : public Component {
   Text* message = nullptr;
   float seconds = 10.0f;
 
+  // Shows `text` in the box for `seconds`, over whatever it showed.
+  void Show(const std::string& text);
   void Start() override;
   void Update() override;
   bool showing() const { return _until >= 0; }
+  // Expires with this component: a message that comes later (a picture
+  // written after the scene is gone) checks it first.
+  std::weak_ptr<bool> alive() const { return _alive; }
 
  private:
   float _until = -1;
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 }  // namespace qm

@@ -18,6 +18,20 @@
 namespace qm {
 
 namespace {
+// The keys a script can press, by the names it writes them with.
+constexpr std::pair<const char*, int32_t> kKeyNames[] = {
+    {"Tab", Keys::Tab},     {"Shift+Tab", Keys::ShiftTab}, {"Return", Keys::Return}, {"Enter", Keys::Return},
+    {"Space", Keys::Space}, {"Escape", Keys::Escape},      {"Up", Keys::Up},         {"Down", Keys::Down},
+    {"Left", Keys::Left},   {"Right", Keys::Right},        {"F11", Keys::F11},       {"F12", Keys::F12},
+};
+int32_t KeyCode(const std::string& name) {
+  for (const auto& [n, code] : kKeyNames)
+    if (name == n) return code;
+  return 0;
+}
+}  // namespace
+
+namespace {
 // Digits with at most one point: no sign, exponent, hexadecimal or "inf".
 bool IsDecimal(const std::string& t) {
   bool digit = false, point = false;
@@ -76,6 +90,10 @@ std::optional<std::vector<ScriptEvent>> InputScript::Parse(const std::string& te
     } else if (verb == "tap") {
       e.kind = ScriptEvent::Kind::Tap;
       if (!(words >> e.name)) return fail("tap needs the name of a button");
+    } else if (verb == "key") {
+      e.kind = ScriptEvent::Kind::Key;
+      if (!(words >> e.name) || !KeyCode(e.name))
+        return fail("key needs the name of a key: Tab, Shift+Tab, Return, Space, Escape, Up, Down, Left, Right, F11 or F12");
     } else if (verb == "drag") {
       e.kind = ScriptEvent::Kind::Drag;
       std::string dx;
@@ -86,7 +104,8 @@ std::optional<std::vector<ScriptEvent>> InputScript::Parse(const std::string& te
       e.dx = static_cast<float>(std::strtod(digits.c_str(), nullptr)) * (negative ? -1.0f : 1.0f);
       if (!(std::fabs(e.dx) <= 100000.0f)) return fail("'" + dx + "' is too far a drag");
     } else {
-      return fail("unknown action '" + verb + "' (hold, release, back, blur, focus, minimise, restore, tap NAME or drag NAME DX)");
+      return fail("unknown action '" + verb +
+                  "' (hold, release, back, blur, focus, minimise, restore, tap NAME, drag NAME DX or key NAME)");
     }
     if (words >> extra) return fail("unexpected '" + extra + "' at the end of the line");
     last = time;
@@ -124,6 +143,7 @@ std::string InputScript::Format(const ScriptEvent& e) {
     case ScriptEvent::Kind::Focus: return std::string(t) + " focus";
     case ScriptEvent::Kind::Minimise: return std::string(t) + " minimise";
     case ScriptEvent::Kind::Restore: return std::string(t) + " restore";
+    case ScriptEvent::Kind::Key: return std::string(t) + " key " + e.name;
     case ScriptEvent::Kind::Drag: {
       char dx[32];
       std::snprintf(dx, sizeof dx, "%g", static_cast<double>(e.dx));
@@ -182,6 +202,9 @@ void InputScriptPlayer::OnPumpEvents() {
       case ScriptEvent::Kind::Focus: Application::SetFocused(true); break;
       case ScriptEvent::Kind::Minimise: Application::SetPaused(true); break;
       case ScriptEvent::Kind::Restore: Application::SetPaused(false); break;
+      // A key pressed and let go, as the window reports it (the space bar's
+      // hold of the rope is `hold` and `release`).
+      case ScriptEvent::Kind::Key: Input::PressKey(KeyCode(e.name)); break;
       case ScriptEvent::Kind::Drag: {
         std::string error = "no UI to drag '" + e.name + "'";
         Vector2 from;

@@ -23,10 +23,10 @@
 namespace qm {
 
 struct ScriptEvent {
-  enum class Kind { Hold, Release, Tap, Back, Drag, Blur, Focus, Minimise, Restore };
+  enum class Kind { Hold, Release, Tap, Back, Drag, Blur, Focus, Minimise, Restore, Key };
   double time = 0;
   Kind kind = Kind::Hold;
-  std::string name;  // for taps and drags
+  std::string name;  // for taps, drags and keys
   int line = 0;
   float dx = 0;      // for drags: pixels to the right (negative: to the left)
 };

@@ -94,14 +94,19 @@ bool Window::PumpEvents() {
       case SDL_KEYDOWN:
         if (e.key.repeat) break;
         if (e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
-        if (e.key.keysym.sym == SDLK_SPACE) {
+        if (e.key.keysym.sym == SDLK_SPACE && !Input::keyFocusActive()) {
           Input::SetKeyHeld(true);
           Input::Push({PointerEvent::Type::Down, PointerEvent::Source::Key, Input::pointerPosition(), -1});
+          _spaceHolds = true;
         }
-        Input::PressKey(e.key.keysym.sym);
+        if (e.key.keysym.sym == SDLK_TAB && (e.key.keysym.mod & KMOD_SHIFT))
+          Input::PressKey(Keys::ShiftTab);
+        else
+          Input::PressKey(e.key.keysym.sym);
         break;
       case SDL_KEYUP:
-        if (e.key.keysym.sym == SDLK_SPACE) {
+        if (e.key.keysym.sym == SDLK_SPACE && _spaceHolds) {
+          _spaceHolds = false;
           Input::SetKeyHeld(false);
           Input::Push({PointerEvent::Type::Up, PointerEvent::Source::Key, Input::pointerPosition(), -1});
         }

@@ -36,6 +36,7 @@ class Window {
   SDL_Window* _window = nullptr;
   std::string _error;
   bool _fullscreen = false;
+  bool _spaceHolds = false;  // the space bar is down and holds the rope (not pressing a focused button)
   int _windowedW = 0, _windowedH = 0;  // the size to come back to from fullscreen
 };
 

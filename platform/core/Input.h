@@ -11,8 +11,16 @@ namespace qm {
 
 // Key codes as the window reports them (SDL keycodes).
 namespace Keys {
+inline constexpr int32_t Tab = 9;
+inline constexpr int32_t Return = 13;
 inline constexpr int32_t Escape = 27;
 inline constexpr int32_t Space = 32;
+inline constexpr int32_t Right = 0x4000004F;
+inline constexpr int32_t Left = 0x40000050;
+inline constexpr int32_t Down = 0x40000051;
+inline constexpr int32_t Up = 0x40000052;
+// Not a key of its own: Tab with Shift held, as the window reports it.
+inline constexpr int32_t ShiftTab = 0x7000'0009;
 inline constexpr int32_t F11 = 0x40000044;
 inline constexpr int32_t F12 = 0x40000045;
 }  // namespace Keys
@@ -43,6 +51,10 @@ class Input {
   static void SetMouseHeld(bool on) { _mouseHeld = on; }
   static void SetTouchHeld(bool on) { _touchHeld = on; }
   static void SetKeyHeld(bool on) { _keyHeld = on; }
+  // While a button has the keyboard focus, the space bar presses it instead
+  // of holding the rope: the window asks this before it holds.
+  static void SetKeyFocusActive(bool on) { _keyFocusActive = on; }
+  static bool keyFocusActive() { return _keyFocusActive; }
   static void SetScriptHeld(bool on) { _scriptHeld = on; }
   static void SetPointer(Vector2 p) { _pointer = p; }
   static void PressKey(int32_t key);
@@ -51,6 +63,7 @@ class Input {
 
  private:
   static inline bool _mouseHeld = false, _touchHeld = false, _keyHeld = false, _scriptHeld = false;
+  static inline bool _keyFocusActive = false;
   static inline bool _quit = false;
   static inline Vector2 _pointer;
   static inline std::vector<PointerEvent> _events;

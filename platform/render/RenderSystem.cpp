@@ -534,7 +534,9 @@ bool RenderSystem::Screenshot(const std::string& path, float scale, Camera* only
   return ok;
 }
 
-bool RenderSystem::ScreenshotLater(const std::string& path, float scale) {
+bool RenderSystem::ScreenshotLater(const std::string& path, float scale,
+                                   std::function<void(bool ok, const std::string& error)> done) {
+  if (done) _pictureListeners.emplace_back(path, std::move(done));
   std::vector<uint32_t> pixels;
   int w = 0, h = 0;
   if (!Capture(pixels, w, h)) {
@@ -552,6 +554,13 @@ void RenderSystem::Report(const ScreenshotWriter::Done& d) {
   else
     EngineLog::Error("Screenshot failed: " + d.path + (d.error.empty() ? "" : ": " + d.error));
   if (onScreenshotDone) onScreenshotDone(d.path, d.ok, d.error);
+  for (auto it = _pictureListeners.begin(); it != _pictureListeners.end(); ++it)
+    if (it->first == d.path) {
+      auto done = std::move(it->second);
+      _pictureListeners.erase(it);
+      done(d.ok, d.error);
+      break;
+    }
 }
 
 void RenderSystem::FinishScreenshots() {

@@ -66,7 +66,9 @@ class RenderSystem : public SceneSystem {
   // The same, with only the drawing and the read-back on this thread: the
   // picture is scaled, encoded and written by a worker. False when nothing
   // could be read back; the outcome comes to onScreenshotDone later.
-  bool ScreenshotLater(const std::string& path, float scale = 1.0f);
+  // `done`, when given, is told of this picture's outcome too.
+  bool ScreenshotLater(const std::string& path, float scale = 1.0f,
+                       std::function<void(bool ok, const std::string& error)> done = {});
   // Told of every picture written or failed (on the game thread, at the end
   // of a frame), after its outcome is logged.
   std::function<void(const std::string& path, bool ok, const std::string& error)> onScreenshotDone;
@@ -111,6 +113,7 @@ class RenderSystem : public SceneSystem {
   void SyncScreenSize();
 
   void Report(const ScreenshotWriter::Done& d);
+  std::vector<std::pair<std::string, std::function<void(bool, const std::string&)>>> _pictureListeners;
   std::unique_ptr<RenderDevice> _device;
   std::unique_ptr<ScreenshotWriter> _writer;
   std::unique_ptr<Queue> _queue;

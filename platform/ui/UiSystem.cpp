@@ -250,7 +250,83 @@ void UiSystem::Route(const PointerEvent& ev) {
 }
 
 void UiSystem::OnPumpEvents() {
-  for (const PointerEvent& e : Input::events()) Route(e);
+  for (const PointerEvent& e : Input::events()) {
+    Route(e);
+    // A press of the mouse or a finger: the player has left the keyboard.
+    if (e.type == PointerEvent::Type::Down && e.source != PointerEvent::Source::Key &&
+        e.source != PointerEvent::Source::Script)
+      _focusShown = false;
+  }
+  StepFocus();
+}
+
+// ---- keyboard focus ----
+
+bool UiSystem::Pressable(Button* b) {
+  if (!b || !b->isActiveAndEnabled() || !b->IsInteractable()) return false;
+  const RectTransform* rt = b->GetComponent<RectTransform>();
+  if (!rt) return false;
+  const Vector2 c = rt->worldCenter().xy();
+  if (c.x < 0 || c.y < 0 || c.x > static_cast<float>(Screen::width()) || c.y > static_cast<float>(Screen::height()))
+    return false;
+  return PressTargetAt(c) == &b->gameObject();
+}
+
+std::vector<Button*> UiSystem::FocusableButtons() {
+  Collect();
+  std::vector<Button*> out;
+  for (const Item& it : _items) {
+    if (it.alpha <= 0.0f) continue;
+    Button* b = it.graphic->GetComponent<Button>();
+    if (b && std::find(out.begin(), out.end(), b) == out.end() && Pressable(b)) out.push_back(b);
+  }
+  // Reading order: rows from the top (centres within a fifth of a button's
+  // height of each other share a row), left to right in a row.
+  auto centre = [](Button* b) { return b->GetComponent<RectTransform>()->worldCenter().xy(); };
+  std::stable_sort(out.begin(), out.end(), [&](Button* a, Button* b) { return centre(a).y > centre(b).y; });
+  std::vector<Button*> sorted;
+  for (size_t i = 0; i < out.size();) {
+    size_t j = i + 1;
+    const float rowY = centre(out[i]).y;
+    const float tol = std::max(24.0f, out[i]->GetComponent<RectTransform>()->worldRect().height * 0.2f);
+    while (j < out.size() && rowY - centre(out[j]).y <= tol) ++j;
+    std::stable_sort(out.begin() + static_cast<long>(i), out.begin() + static_cast<long>(j),
+                     [&](Button* a, Button* b) { return centre(a).x < centre(b).x; });
+    sorted.insert(sorted.end(), out.begin() + static_cast<long>(i), out.begin() + static_cast<long>(j));
+    i = j;
+  }
+  return sorted;
+}
+
+void UiSystem::StepFocus() {
+  const bool next = Input::KeyPressedThisFrame(Keys::Tab) || Input::KeyPressedThisFrame(Keys::Down) ||
+                    Input::KeyPressedThisFrame(Keys::Right);
+  const bool back = Input::KeyPressedThisFrame(Keys::ShiftTab) || Input::KeyPressedThisFrame(Keys::Up) ||
+                    Input::KeyPressedThisFrame(Keys::Left);
+  if (_focusShown && !Pressable(_focus)) _focusShown = false;
+  if (next || back) {
+    const std::vector<Button*> list = FocusableButtons();
+    if (!list.empty()) {
+      const auto at = std::find(list.begin(), list.end(), _focus);
+      const long n = static_cast<long>(list.size());
+      if (at == list.end() || !_focusShown) {
+        _focus = list[static_cast<size_t>(next ? 0 : n - 1)];
+        _focusShown = true;
+      } else {
+        // Past the last button (or before the first) the focus leaves the
+        // buttons: the space bar holds the rope again.
+        const long i = (at - list.begin()) + (next ? 1 : -1);
+        _focusShown = i >= 0 && i < n;
+        if (_focusShown) _focus = list[static_cast<size_t>(i)];
+      }
+    }
+  } else if (_focusShown && (Input::KeyPressedThisFrame(Keys::Return) || Input::KeyPressedThisFrame(Keys::Space))) {
+    const Vector2 c = _focus->GetComponent<RectTransform>()->worldCenter().xy();
+    PointerState& s = StateFor(-1001);
+    Down(s, c, nullptr);
+    Up(s, c);
+  }
+  Input::SetKeyFocusActive(_focusShown);
 }
 
 // ---- buttons by name ----
@@ -359,6 +435,17 @@ void UiSystem::DrawOverlay(RenderDevice& device) {
     it.graphic->DrawUi(ctx, it.alpha);
   }
   if (clip >= 0) ctx.PopClip();
+  // The focus ring, over everything.
+  if (_focusShown && _focus && _focus->isActiveAndEnabled())
+    if (const RectTransform* rt = _focus->GetComponent<RectTransform>()) {
+      const Rect r = rt->worldRect();
+      const float w = std::max(4.0f, static_cast<float>(Screen::height()) / 240.0f), m = w * 1.5f;
+      const float x = r.x - m, y = r.y - m, rw = r.width + 2 * m, rh = r.height + 2 * m;
+      ctx.FillRect(x, y, rw, w, focusColour);
+      ctx.FillRect(x, y + rh - w, rw, w, focusColour);
+      ctx.FillRect(x, y, w, rh, focusColour);
+      ctx.FillRect(x + rw - w, y, w, rh, focusColour);
+    }
   ctx.Flush();
 }
 

@@ -70,6 +70,17 @@ class UiSystem : public SceneSystem, public RenderOverlay {
   void OnPumpEvents() override;
   void DrawOverlay(RenderDevice& device) override;
 
+  // Keyboard focus over the buttons a press could reach now (the screen on
+  // top), in reading order: Tab, Down and Right move it on, Shift+Tab, Up and
+  // Left back; Return or Space press the focused button. It shows as a ring
+  // from the first such key, and goes past the last button (or before the
+  // first), at a press of the mouse or a finger, or when its button can no
+  // longer be pressed; without it the space bar holds the rope.
+  Button* focused() const { return _focusShown ? _focus : nullptr; }
+  // The focusable buttons now, in the order the focus walks them.
+  std::vector<Button*> FocusableButtons();
+  Color focusColour{1.0f, 0.85f, 0.25f, 1.0f};
+
  private:
   struct Item {
     Graphic* graphic;
@@ -104,6 +115,10 @@ class UiSystem : public SceneSystem, public RenderOverlay {
   std::vector<PointerState> _pointers;
   std::unique_ptr<UiDrawContext> _ctx;
   int64_t _collectedFrame = -1;
+  void StepFocus();
+  bool Pressable(Button* b);
+  Button* _focus = nullptr;
+  bool _focusShown = false;
 };
 
 }  // namespace qm

@@ -157,3 +157,61 @@ TEST_F(GameRun, TheRemindersSwitchAllowsAndCancelsReminders) {
 
 }  // namespace
 }  // namespace qm::scenario
+
+namespace qm::scenario {
+namespace {
+
+// Back on the main screen asks "QUIT?": NO (or back again) stays, no run
+// starts under the question, YES quits.
+TEST_F(GameRun, BackOnTheMainScreenAsksWhetherToQuit) {
+  std::string script = WriteScript("quit.txt", std::string(kToMain) +
+                                                   "2 back\n2.5 hold\n2.7 release\n3 tap QuitNoButton\n"
+                                                   "4 back\n4.5 back\n5 back\n5.5 tap QuitYesButton\n");
+  RunResult r = Run("--seconds 20 --input '" + script + "'");
+  ASSERT_EQ(ExitCode(r), 0) << r.output;
+  EXPECT_TRUE(r.summary["runs"].empty()) << r.summary.dump();
+  EXPECT_EQ(r.summary["screen"], "Main");
+  EXPECT_NEAR(r.summary["game_time"].get<double>(), 5.5, 0.05) << "YES quits at once";
+}
+
+}  // namespace
+}  // namespace qm::scenario
+
+namespace qm::scenario {
+namespace {
+
+// The game from the keyboard alone: Tab and Shift+Tab walk the buttons of
+// the screen on top, Return presses, and past the last button the space bar
+// holds the rope again.
+TEST_F(GameRun, TheKeyboardAloneReachesEveryScreenAndPlays) {
+  // Consent switched on, PLAY: the main screen.
+  const std::string toMain = "0.5 key Tab\n0.7 key Return\n1.5 key Tab\n1.7 key Return\n";
+  struct Case {
+    std::string keys, screen;
+    size_t runs;
+    double quitAt;  // < 0: plays to the end
+  };
+  const std::vector<Case> cases = {
+      {"3 key Tab\n3.2 key Return\n", "Settings", 0, -1},
+      {"3 key Tab\n3.2 key Tab\n3.4 key Return\n", "Shop", 0, -1},
+      {"3 key Right\n3.1 key Right\n3.2 key Right\n3.4 key Return\n", "DailyMissions", 0, -1},
+      // Shift+Tab from nothing: the last button, RANKS; Escape closes the board.
+      {"3 key Shift+Tab\n3.2 key Return\n4 key Escape\n", "Main", 0, -1},
+      {"3 key Tab\n3.1 key Tab\n3.2 key Tab\n3.3 key Tab\n3.4 key Tab\n3.5 hold\n3.9 release\n", "GameOver", 1, -1},
+      {"3 key Escape\n3.5 key Tab\n3.7 key Return\n", "Main", 0, 3.7},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir + "/prefs.sqlite3");
+    std::string script = WriteScript("keys.txt", toMain + c.keys);
+    RunResult r = Run("--seconds 8 --input '" + script + "'");
+    ASSERT_EQ(ExitCode(r), 0) << c.keys << r.output;
+    EXPECT_EQ(r.summary["screen"], c.screen) << c.keys << r.summary.dump();
+    EXPECT_EQ(r.summary["runs"].size(), c.runs) << c.keys;
+    if (c.quitAt >= 0) {
+      EXPECT_NEAR(r.summary["game_time"].get<double>(), c.quitAt, 0.05) << c.keys;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qm::scenario

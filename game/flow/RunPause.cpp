@@ -15,10 +15,15 @@ namespace qm {
 void RunPause::Update() {
   const bool away = !Application::focused() || Application::paused();
   if (!_paused) {
-    if (away && game && game->IsPlaying()) Pause();
+    // Away, or asked for (a pad's Start, a pad unplugged).
+    if ((away || Input::pauseRequested() || Input::padStartPressed()) && game && game->IsPlaying()) Pause();
     return;
   }
   if (away) return;
+  if (Input::padStartPressed()) {
+    Resume();
+    return;
+  }
   for (const PointerEvent& e : Input::events())
     if (e.type == PointerEvent::Type::Down) {
       Resume();

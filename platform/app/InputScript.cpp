@@ -24,6 +24,19 @@ constexpr std::pair<const char*, int32_t> kKeyNames[] = {
     {"Space", Keys::Space}, {"Escape", Keys::Escape},      {"Up", Keys::Up},         {"Down", Keys::Down},
     {"Left", Keys::Left},   {"Right", Keys::Right},        {"F11", Keys::F11},       {"F12", Keys::F12},
 };
+constexpr std::pair<const char*, Input::PadButton> kPadButtons[] = {
+    {"A", Input::PadButton::A},       {"B", Input::PadButton::B},       {"Start", Input::PadButton::Start},
+    {"Up", Input::PadButton::Up},     {"Down", Input::PadButton::Down}, {"Left", Input::PadButton::Left},
+    {"Right", Input::PadButton::Right},
+};
+bool PadButtonNamed(const std::string& name, Input::PadButton& out) {
+  for (const auto& [n, b] : kPadButtons)
+    if (name == n) {
+      out = b;
+      return true;
+    }
+  return false;
+}
 int32_t KeyCode(const std::string& name) {
   for (const auto& [n, code] : kKeyNames)
     if (name == n) return code;
@@ -94,6 +107,29 @@ std::optional<std::vector<ScriptEvent>> InputScript::Parse(const std::string& te
       e.kind = ScriptEvent::Kind::Key;
       if (!(words >> e.name) || !KeyCode(e.name))
         return fail("key needs the name of a key: Tab, Shift+Tab, Return, Space, Escape, Up, Down, Left, Right, F11 or F12");
+    } else if (verb == "pad") {
+      e.kind = ScriptEvent::Kind::Pad;
+      Input::PadButton b;
+      if (!(words >> e.name) || !PadButtonNamed(e.name, b))
+        return fail("pad needs a button: A, B, Start, Up, Down, Left or Right");
+    } else if (verb == "pad-hold") {
+      e.kind = ScriptEvent::Kind::PadHold;
+    } else if (verb == "pad-release") {
+      e.kind = ScriptEvent::Kind::PadRelease;
+    } else if (verb == "pad-plug") {
+      e.kind = ScriptEvent::Kind::PadPlug;
+    } else if (verb == "pad-unplug") {
+      e.kind = ScriptEvent::Kind::PadUnplug;
+    } else if (verb == "pad-axis") {
+      e.kind = ScriptEvent::Kind::PadAxis;
+      std::string v;
+      if (!(words >> e.name >> v) || (e.name != "X" && e.name != "Y"))
+        return fail("pad-axis needs X or Y and a value from -1 to 1");
+      const bool negative = !v.empty() && v[0] == '-';
+      const std::string digits = negative ? v.substr(1) : v;
+      if (!IsDecimal(digits)) return fail("'" + v + "' is not a value from -1 to 1");
+      e.dx = static_cast<float>(std::strtod(digits.c_str(), nullptr)) * (negative ? -1.0f : 1.0f);
+      if (!(std::fabs(e.dx) <= 1.0f)) return fail("'" + v + "' is not a value from -1 to 1");
     } else if (verb == "drag") {
       e.kind = ScriptEvent::Kind::Drag;
       std::string dx;
@@ -105,7 +141,8 @@ std::optional<std::vector<ScriptEvent>> InputScript::Parse(const std::string& te
       if (!(std::fabs(e.dx) <= 100000.0f)) return fail("'" + dx + "' is too far a drag");
     } else {
       return fail("unknown action '" + verb +
-                  "' (hold, release, back, blur, focus, minimise, restore, tap NAME, drag NAME DX or key NAME)");
+                  "' (hold, release, back, blur, focus, minimise, restore, tap NAME, drag NAME DX, key NAME, pad BUTTON, "
+                  "pad-hold, pad-release, pad-axis X|Y V, pad-plug or pad-unplug)");
     }
     if (words >> extra) return fail("unexpected '" + extra + "' at the end of the line");
     last = time;
@@ -144,6 +181,16 @@ std::string InputScript::Format(const ScriptEvent& e) {
     case ScriptEvent::Kind::Minimise: return std::string(t) + " minimise";
     case ScriptEvent::Kind::Restore: return std::string(t) + " restore";
     case ScriptEvent::Kind::Key: return std::string(t) + " key " + e.name;
+    case ScriptEvent::Kind::Pad: return std::string(t) + " pad " + e.name;
+    case ScriptEvent::Kind::PadHold: return std::string(t) + " pad-hold";
+    case ScriptEvent::Kind::PadRelease: return std::string(t) + " pad-release";
+    case ScriptEvent::Kind::PadPlug: return std::string(t) + " pad-plug";
+    case ScriptEvent::Kind::PadUnplug: return std::string(t) + " pad-unplug";
+    case ScriptEvent::Kind::PadAxis: {
+      char v[32];
+      std::snprintf(v, sizeof v, "%g", static_cast<double>(e.dx));
+      return std::string(t) + " pad-axis " + e.name + " " + v;
+    }
     case ScriptEvent::Kind::Drag: {
       char dx[32];
       std::snprintf(dx, sizeof dx, "%g", static_cast<double>(e.dx));
@@ -205,6 +252,19 @@ void InputScriptPlayer::OnPumpEvents() {
       // A key pressed and let go, as the window reports it (the space bar's
       // hold of the rope is `hold` and `release`).
       case ScriptEvent::Kind::Key: Input::PressKey(KeyCode(e.name)); break;
+      // A pad button pressed and let go; A held and let go; the stick; a pad in and out.
+      case ScriptEvent::Kind::Pad: {
+        Input::PadButton b = Input::PadButton::A;
+        PadButtonNamed(e.name, b);
+        Input::PadPress(b, true);
+        Input::PadPress(b, false);
+        break;
+      }
+      case ScriptEvent::Kind::PadHold: Input::PadPress(Input::PadButton::A, true); break;
+      case ScriptEvent::Kind::PadRelease: Input::PadPress(Input::PadButton::A, false); break;
+      case ScriptEvent::Kind::PadAxis: Input::PadAxis(e.name == "X" ? 0 : 1, e.dx); break;
+      case ScriptEvent::Kind::PadPlug: Input::PadPlugged("script pad"); break;
+      case ScriptEvent::Kind::PadUnplug: Input::PadUnplugged("script pad"); break;
       case ScriptEvent::Kind::Drag: {
         std::string error = "no UI to drag '" + e.name + "'";
         Vector2 from;

@@ -23,10 +23,10 @@
 namespace qm {
 
 struct ScriptEvent {
-  enum class Kind { Hold, Release, Tap, Back, Drag, Blur, Focus, Minimise, Restore, Key };
+  enum class Kind { Hold, Release, Tap, Back, Drag, Blur, Focus, Minimise, Restore, Key, Pad, PadHold, PadRelease, PadAxis, PadPlug, PadUnplug };
   double time = 0;
   Kind kind = Kind::Hold;
-  std::string name;  // for taps, drags and keys
+  std::string name;  // for taps, drags, keys, pad buttons and axes
   int line = 0;
   float dx = 0;      // for drags: pixels to the right (negative: to the left)
 };

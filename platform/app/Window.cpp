@@ -29,6 +29,9 @@ Window::Window(const std::string& title, int width, int height) {
   }
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  // Gamepads, plugged in before (their arrival comes as an event) or while
+  // the game runs. Without the subsystem the game plays without them.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) _pads = true;
   _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!_window) {
@@ -42,6 +45,9 @@ Window::Window(const std::string& title, int width, int height) {
 }
 
 Window::~Window() {
+  for (auto& [id, pad] : _controllers) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+  _controllers.clear();
+  if (_pads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (_window) SDL_DestroyWindow(_window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
@@ -110,6 +116,45 @@ bool Window::PumpEvents() {
           Input::SetKeyHeld(false);
           Input::Push({PointerEvent::Type::Up, PointerEvent::Source::Key, Input::pointerPosition(), -1});
         }
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+          const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+          if (_controllers.emplace(id, pad).second) {
+            const char* name = SDL_GameControllerName(pad);
+            Input::PadPlugged(name ? name : "a gamepad");
+          } else {
+            SDL_GameControllerClose(pad);
+          }
+        }
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (auto it = _controllers.find(e.cdevice.which); it != _controllers.end()) {
+          auto* pad = static_cast<SDL_GameController*>(it->second);
+          const char* name = SDL_GameControllerName(pad);
+          Input::PadUnplugged(name ? name : "a gamepad");
+          SDL_GameControllerClose(pad);
+          _controllers.erase(it);
+        }
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP: {
+        const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        switch (e.cbutton.button) {
+          case SDL_CONTROLLER_BUTTON_A: Input::PadPress(Input::PadButton::A, down); break;
+          case SDL_CONTROLLER_BUTTON_B: Input::PadPress(Input::PadButton::B, down); break;
+          case SDL_CONTROLLER_BUTTON_START: Input::PadPress(Input::PadButton::Start, down); break;
+          case SDL_CONTROLLER_BUTTON_DPAD_UP: Input::PadPress(Input::PadButton::Up, down); break;
+          case SDL_CONTROLLER_BUTTON_DPAD_DOWN: Input::PadPress(Input::PadButton::Down, down); break;
+          case SDL_CONTROLLER_BUTTON_DPAD_LEFT: Input::PadPress(Input::PadButton::Left, down); break;
+          case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: Input::PadPress(Input::PadButton::Right, down); break;
+          default: break;
+        }
+        break;
+      }
+      case SDL_CONTROLLERAXISMOTION:
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+          Input::PadAxis(e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 1, static_cast<float>(e.caxis.value) / 32767.0f);
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) {

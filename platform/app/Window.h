@@ -3,6 +3,7 @@
 // It turns SDL's events into the engine's input.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ class Window {
   bool _fullscreen = false;
   bool _spaceHolds = false;  // the space bar is down and holds the rope (not pressing a focused button)
   int _windowedW = 0, _windowedH = 0;  // the size to come back to from fullscreen
+  bool _pads = false;  // the game controller subsystem is up
+  std::map<int32_t, void*> _controllers;  // open pads (SDL_GameController) by joystick instance id
 };
 
 }  // namespace qm

@@ -3,6 +3,7 @@
 // the game's one input: the left mouse button, a touch, or the space bar.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -37,7 +38,7 @@ struct PointerEvent {
 class Input {
  public:
   // Held state of the primary button, as of the current frame.
-  static bool primaryHeld() { return _mouseHeld || _touchHeld || _keyHeld || _scriptHeld; }
+  static bool primaryHeld() { return _mouseHeld || _touchHeld || _keyHeld || _scriptHeld || _padHeld; }
   static Vector2 pointerPosition() { return _pointer; }
   // Pointer events that arrived for this frame, in order.
   static const std::vector<PointerEvent>& events() { return _events; }
@@ -61,9 +62,29 @@ class Input {
   static void RequestQuit() { _quit = true; }
   static void Reset();
 
+  // --- a gamepad, as the window (SDL's game controller) or a script reports it ---
+  // A is the finger (it holds the rope, or presses the focused button), B is
+  // back, Start pauses a run (and lets it go on), the d-pad and the left
+  // stick move the focus as the arrow keys do.
+  enum class PadButton { A, B, Start, Up, Down, Left, Right };
+  static void PadPress(PadButton b, bool down);
+  // The left stick, -1..1 on each axis (y down, as SDL gives it).
+  static void PadAxis(int axis, float value);
+  static void PadPlugged(const std::string& name);
+  // A pad gone: what it held is let go, and a run in play is paused.
+  static void PadUnplugged(const std::string& name);
+  static int padsConnected() { return _pads; }
+  // A pause asked for this frame: a pad unplugged.
+  static bool pauseRequested() { return _pauseRequested; }
+  // Start pressed this frame: pauses a run, or lets a paused one go on.
+  static bool padStartPressed() { return _padStart; }
+
  private:
   static inline bool _mouseHeld = false, _touchHeld = false, _keyHeld = false, _scriptHeld = false;
   static inline bool _keyFocusActive = false;
+  static inline bool _padHeld = false, _padHolds = false, _pauseRequested = false, _padStart = false;
+  static inline int _pads = 0;
+  static inline bool _stickOut[2] = {false, false};
   static inline bool _quit = false;
   static inline Vector2 _pointer;
   static inline std::vector<PointerEvent> _events;

@@ -215,3 +215,42 @@ TEST_F(GameRun, TheKeyboardAloneReachesEveryScreenAndPlays) {
 
 }  // namespace
 }  // namespace qm::scenario
+
+namespace qm::scenario {
+namespace {
+
+// The game from a gamepad alone: the d-pad and the stick move the focus, A
+// presses it (or holds the rope), B is back, Start pauses, and a pad pulled
+// out during a run pauses it.
+TEST_F(GameRun, AGamepadAlonePlaysPausesAndQuits) {
+  const std::string toMain = "0.2 pad-plug\n0.5 pad Down\n0.7 pad A\n1.5 pad-axis Y 0.9\n1.6 pad-axis Y 0\n1.7 pad A\n";
+  struct Case {
+    std::string steps, screen;
+    size_t runs;
+    double gameTime;  // where game time stood at the end
+  };
+  const std::vector<Case> cases = {
+      {"3 pad Right\n3.1 pad Right\n3.3 pad A\n4.5 pad B\n", "Main", 0, 7},
+      {"3 pad Down\n3.2 pad A\n", "Settings", 0, 7},
+      {"3 pad-hold\n3.6 pad-release\n3.8 pad Start\n", "Playing", 1, 3.8},
+      {"3 pad-hold\n3.6 pad-unplug\n", "Playing", 1, 3.6},
+      {"3 pad B\n3.5 pad Down\n3.7 pad A\n", "Main", 0, 3.7},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir + "/prefs.sqlite3");
+    std::string script = WriteScript("pad.txt", toMain + c.steps);
+    RunResult r = Run("--seconds 7 --input '" + script + "'");
+    ASSERT_EQ(ExitCode(r), 0) << c.steps << r.output;
+    EXPECT_EQ(r.summary["screen"], c.screen) << c.steps << r.summary.dump();
+    EXPECT_EQ(r.summary["runs"].size(), c.runs) << c.steps;
+    EXPECT_NEAR(r.summary["game_time"].get<double>(), c.gameTime, 0.05) << c.steps;
+  }
+  std::ifstream log(dir + "/quillmere.log");
+  std::stringstream text;
+  text << log.rdbuf();
+  EXPECT_NE(text.str().find("gamepad connected: script pad"), std::string::npos);
+  EXPECT_NE(text.str().find("gamepad disconnected: script pad"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qm::scenario

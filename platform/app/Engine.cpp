@@ -185,6 +185,7 @@ Engine::Engine(LaunchOptions options) : _options(std::move(options)) {
     }
   }
   if (_ok && !_options.headless) {
+    Window::SetGeometryFile(Application::dataPath() + "/window.txt");
     _window = std::make_unique<Window>("Quillmere", 540, 960);
     if (!_window->ok()) {
       _ok = false;

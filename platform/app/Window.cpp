@@ -1,5 +1,11 @@
 #include "platform/app/Window.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/core/EngineLog.h"
+#include "platform/core/Files.h"
+
 #include <SDL.h>
 
 #include <cstdlib>
@@ -32,8 +38,46 @@ Window::Window(const std::string& title, int width, int height) {
   // Gamepads, plugged in before (their arrival comes as an event) or while
   // the game runs. Without the subsystem the game plays without them.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) _pads = true;
-  _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  // A first window fits the display's usable area (panels and docks left
+  // out), keeping the game's portrait shape.
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.w > 0) {
+    const int fitH = usable.h * 92 / 100, fitW = usable.w * 92 / 100;
+    if (height > fitH) {
+      width = std::max(180, width * fitH / height);
+      height = fitH;
+    }
+    if (width > fitW) {
+      height = std::max(320, height * fitW / width);
+      width = fitW;
+    }
+  }
+  // Then as the player last left it, while that place is still on a display.
+  if (!_geometryFile.empty()) {
+    std::string why;
+    if (auto text = Files::ReadAll(_geometryFile, 256, why)) {
+      int gx, gy, gw, gh;
+      char tail;
+      if (std::sscanf(text->c_str(), "%d %d %d %d %c", &gx, &gy, &gw, &gh, &tail) == 4 && gw >= 180 && gh >= 320 &&
+          gw <= 16384 && gh <= 16384) {
+        bool onDisplay = false;
+        for (int d = 0, n = SDL_GetNumVideoDisplays(); d < n && !onDisplay; ++d) {
+          SDL_Rect b{};
+          if (SDL_GetDisplayBounds(d, &b) != 0) continue;
+          // Enough of the title bar's height on the display to grab it.
+          onDisplay = gx + gw > b.x + 40 && gx < b.x + b.w - 40 && gy >= b.y - 20 && gy < b.y + b.h - 40;
+        }
+        if (onDisplay) {
+          x = gx;
+          y = gy;
+          width = gw;
+          height = gh;
+        }
+      }
+    }
+  }
+  _window = SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!_window) {
     _error = SDL_GetError();
     return;
@@ -44,7 +88,30 @@ Window::Window(const std::string& title, int width, int height) {
   Screen::SetSize(w, h);
 }
 
+std::string Window::GeometryFile() { return _geometryFile; }
+void Window::SetGeometryFile(std::string path) { _geometryFile = std::move(path); }
+
+void Window::SaveGeometry() const {
+  if (!_window || _geometryFile.empty()) return;
+  int x = 0, y = 0, w = 0, h = 0;
+  if (_fullscreen) {
+    x = _windowedX;
+    y = _windowedY;
+    w = _windowedW;
+    h = _windowedH;
+  } else {
+    SDL_GetWindowPosition(_window, &x, &y);
+    SDL_GetWindowSize(_window, &w, &h);
+  }
+  if (w <= 0 || h <= 0) return;
+  char text[64];
+  std::snprintf(text, sizeof text, "%d %d %d %d\n", x, y, w, h);
+  std::string why;
+  if (!Files::WriteAtomically(_geometryFile, text, 0600, why)) EngineLog::Warning("cannot keep the window's place: " + why);
+}
+
 Window::~Window() {
+  SaveGeometry();
   for (auto& [id, pad] : _controllers) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
   _controllers.clear();
   if (_pads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -67,7 +134,10 @@ void Window::SetIcon(int width, int height, const std::vector<uint32_t>& rgba) {
 
 void Window::ToggleFullscreen() {
   _fullscreen = !_fullscreen;
-  if (_fullscreen) SDL_GetWindowSize(_window, &_windowedW, &_windowedH);
+  if (_fullscreen) {
+    SDL_GetWindowSize(_window, &_windowedW, &_windowedH);
+    SDL_GetWindowPosition(_window, &_windowedX, &_windowedY);
+  }
   SDL_SetWindowFullscreen(_window, _fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   // Without a window manager nothing tells SDL that the window is back to its
   // own size: set it, so that SDL, the X window and our drawing agree.

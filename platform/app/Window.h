@@ -25,6 +25,11 @@ class Window {
   const std::string& error() const { return _error; }
   SDL_Window* sdl() const { return _window; }
 
+  // The size and place the player last left the window in are kept in this
+  // file ("x y width height"); set before the window closes, read when it opens.
+  static std::string GeometryFile();
+  static void SetGeometryFile(std::string path);
+
   // Drains SDL's queue into Input and Screen; returns false on quit.
   bool PumpEvents();
   void ToggleFullscreen();
@@ -39,6 +44,9 @@ class Window {
   bool _fullscreen = false;
   bool _spaceHolds = false;  // the space bar is down and holds the rope (not pressing a focused button)
   int _windowedW = 0, _windowedH = 0;  // the size to come back to from fullscreen
+  int _windowedX = 0, _windowedY = 0;
+  static inline std::string _geometryFile;
+  void SaveGeometry() const;
   bool _pads = false;  // the game controller subsystem is up
   std::map<int32_t, void*> _controllers;  // open pads (SDL_GameController) by joystick instance id
 };

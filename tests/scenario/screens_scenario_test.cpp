@@ -254,3 +254,46 @@ TEST_F(GameRun, AGamepadAlonePlaysPausesAndQuits) {
 
 }  // namespace
 }  // namespace qm::scenario
+
+namespace qm::scenario {
+namespace {
+
+// A window on a small display fits it, portrait; the next launch opens it
+// where and as large as it was left.
+TEST_F(GameRun, TheWindowFitsTheDisplayAndIsRememberedAsLeft) {
+  if (std::system("command -v xvfb-run >/dev/null") != 0) GTEST_SKIP() << "xvfb-run is installed by tools/install-deps.sh";
+  auto windowed = [&](const std::string& data) {
+    const std::string cmd = "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 timeout 60 xvfb-run -a -s '-screen 0 1280x720x24' '" + binary +
+                            "' --data-dir '" + data + "' --seconds 1 >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream log(data + "/quillmere.log");
+    std::string line, drawn;
+    while (std::getline(log, line))
+      if (line.find("Drawing with") != std::string::npos) drawn = line;
+    return drawn;
+  };
+  const std::string first = dir + "/first";
+  const std::string drawn = windowed(first);
+  int w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(drawn.substr(drawn.find(" at ") + 4).c_str(), "%dx%d", &w, &h), 2) << drawn;
+  EXPECT_LE(h, 720 * 92 / 100) << "the whole window on a 720-pixel display";
+  EXPECT_NEAR(static_cast<double>(w) / h, 9.0 / 16.0, 0.01) << "portrait, as the game is";
+  std::ifstream kept(first + "/window.txt");
+  int x, y, kw, kh;
+  ASSERT_TRUE(kept >> x >> y >> kw >> kh);
+  EXPECT_EQ(kw, w);
+  EXPECT_EQ(kh, h);
+
+  const std::string second = dir + "/second";
+  std::filesystem::create_directories(second);
+  std::ofstream(second + "/window.txt") << "100 50 400 700\n";
+  EXPECT_NE(windowed(second).find("at 400x700"), std::string::npos) << "as it was left";
+  // A place on no display is not taken.
+  const std::string third = dir + "/third";
+  std::filesystem::create_directories(third);
+  std::ofstream(third + "/window.txt") << "5000 4000 400 700\n";
+  EXPECT_EQ(windowed(third).find("at 400x700"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qm::scenario

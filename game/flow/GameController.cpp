@@ -533,7 +533,7 @@ void GameController::ResetGame(Level* defs) {
 
 void GameController::StartCaptureScreenshot() { StartRoutine(CaptureScreenshot()); }
 
-std::string GameController::PicturePath() const {
+std::string GameController::PicturePath() {
   // The desktop's Pictures folder in a window; the data folder headless (and
   // where the desktop names none), so that test runs keep to their folder.
   std::string folder = Application::headless() ? std::string() : UserFolders::Pictures();
@@ -542,10 +542,15 @@ std::string GameController::PicturePath() const {
   char stamp[40];
   std::snprintf(stamp, sizeof stamp, "quillmere-%04d-%02d-%02d-%02d-%02d-%02d", now.year(), now.month(), now.day(),
                 now.hour(), now.minute(), now.second());
-  std::string path = folder + "/" + stamp + ".png";
+  // Never a name already taken: not on disk, nor by a picture of this second
+  // still being written.
+  int n = _pictureStamp == stamp ? _pictureCount + 1 : 1;
+  auto named = [&](int i) { return folder + "/" + stamp + (i > 1 ? "-" + std::to_string(i) : std::string()) + ".png"; };
   std::error_code ec;
-  for (int i = 2; std::filesystem::exists(path, ec); ++i) path = folder + "/" + stamp + "-" + std::to_string(i) + ".png";
-  return path;
+  while (std::filesystem::exists(named(n), ec)) ++n;
+  _pictureStamp = stamp;
+  _pictureCount = n;
+  return named(n);
 }
 
 Routine GameController::CaptureScreenshot() {

@@ -175,7 +175,7 @@ class GameController : public Component,
 
   // Where CaptureScreenshot writes, inside the data folder.
   // Where F12 puts its next picture: a name of its own, by date and time.
-  std::string PicturePath() const;
+  std::string PicturePath();
 
  private:
   // The room's avatar celebrates a claimed reward.
@@ -201,6 +201,8 @@ class GameController : public Component,
   bool _claimingBundle = false;
   const Costume* _missionCostumeReward = nullptr;
   const Backpack* _missionBackpackReward = nullptr;
+  std::string _pictureStamp;  // the second of the last picture's name, and how many had it
+  int _pictureCount = 0;
 };
 
 }  // namespace qm

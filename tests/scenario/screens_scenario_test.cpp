@@ -297,3 +297,25 @@ TEST_F(GameRun, TheWindowFitsTheDisplayAndIsRememberedAsLeft) {
 
 }  // namespace
 }  // namespace qm::scenario
+
+namespace qm::scenario {
+namespace {
+
+// F12 keeps every picture: each gets a name of its own by date and time
+// (headless, in the data folder), and the foot of the screen says where.
+TEST_F(GameRun, EachF12PictureHasANameOfItsOwn) {
+  std::string script = WriteScript("f12.txt", std::string(kToMain) + "2 key F12\n2.2 key F12\n");
+  RunResult r = Run("--seconds 3 --clock 2027-04-05T06:07:08 --input '" + script + "'");
+  ASSERT_EQ(ExitCode(r), 0) << r.output;
+  std::vector<std::string> pictures;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().extension() == ".png") pictures.push_back(e.path().filename().string());
+  std::sort(pictures.begin(), pictures.end());
+  ASSERT_EQ(pictures.size(), 2u) << r.output;
+  EXPECT_EQ(pictures[0], "quillmere-2027-04-05-06-07-10-2.png");
+  EXPECT_EQ(pictures[1], "quillmere-2027-04-05-06-07-10.png");
+  EXPECT_NE(r.output.find("Screenshot written: " + dir + "/quillmere-2027-04-05-06-07-10.png"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qm::scenario

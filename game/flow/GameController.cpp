@@ -545,7 +545,17 @@ std::string GameController::PicturePath() {
   // Never a name already taken: not on disk, nor by a picture of this second
   // still being written.
   int n = _pictureStamp == stamp ? _pictureCount + 1 : 1;
-  auto named = [&](int i) { return folder + "/" + stamp + (i > 1 ? "-" + std::to_string(i) : std::string()) + ".png"; };
+  auto named = [&](int i) {
+    std::string p = folder;
+    p += '/';
+    p += stamp;
+    if (i > 1) {
+      p += '-';
+      p += std::to_string(i);
+    }
+    p += ".png";
+    return p;
+  };
   std::error_code ec;
   while (std::filesystem::exists(named(n), ec)) ++n;
   _pictureStamp = stamp;

@@ -23,11 +23,12 @@ constexpr std::pair<const char*, int32_t> kKeyNames[] = {
     {"Tab", Keys::Tab},     {"Shift+Tab", Keys::ShiftTab}, {"Return", Keys::Return}, {"Enter", Keys::Return},
     {"Space", Keys::Space}, {"Escape", Keys::Escape},      {"Up", Keys::Up},         {"Down", Keys::Down},
     {"Left", Keys::Left},   {"Right", Keys::Right},        {"F11", Keys::F11},       {"F12", Keys::F12},
+    {"PageUp", Keys::PageUp}, {"PageDown", Keys::PageDown},
 };
 constexpr std::pair<const char*, Input::PadButton> kPadButtons[] = {
     {"A", Input::PadButton::A},       {"B", Input::PadButton::B},       {"Start", Input::PadButton::Start},
     {"Up", Input::PadButton::Up},     {"Down", Input::PadButton::Down}, {"Left", Input::PadButton::Left},
-    {"Right", Input::PadButton::Right},
+    {"Right", Input::PadButton::Right}, {"LB", Input::PadButton::LeftShoulder}, {"RB", Input::PadButton::RightShoulder},
 };
 bool PadButtonNamed(const std::string& name, Input::PadButton& out) {
   for (const auto& [n, b] : kPadButtons)
@@ -106,12 +107,13 @@ std::optional<std::vector<ScriptEvent>> InputScript::Parse(const std::string& te
     } else if (verb == "key") {
       e.kind = ScriptEvent::Kind::Key;
       if (!(words >> e.name) || !KeyCode(e.name))
-        return fail("key needs the name of a key: Tab, Shift+Tab, Return, Space, Escape, Up, Down, Left, Right, F11 or F12");
+        return fail("key needs the name of a key: Tab, Shift+Tab, Return, Space, Escape, Up, Down, Left, Right, "
+                    "PageUp, PageDown, F11 or F12");
     } else if (verb == "pad") {
       e.kind = ScriptEvent::Kind::Pad;
       Input::PadButton b;
       if (!(words >> e.name) || !PadButtonNamed(e.name, b))
-        return fail("pad needs a button: A, B, Start, Up, Down, Left or Right");
+        return fail("pad needs a button: A, B, Start, Up, Down, Left, Right, LB or RB");
     } else if (verb == "pad-hold") {
       e.kind = ScriptEvent::Kind::PadHold;
     } else if (verb == "pad-release") {

@@ -218,6 +218,8 @@ bool Window::PumpEvents() {
           case SDL_CONTROLLER_BUTTON_DPAD_DOWN: Input::PadPress(Input::PadButton::Down, down); break;
           case SDL_CONTROLLER_BUTTON_DPAD_LEFT: Input::PadPress(Input::PadButton::Left, down); break;
           case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: Input::PadPress(Input::PadButton::Right, down); break;
+          case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: Input::PadPress(Input::PadButton::LeftShoulder, down); break;
+          case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: Input::PadPress(Input::PadButton::RightShoulder, down); break;
           default: break;
         }
         break;

@@ -47,6 +47,12 @@ void Input::PadPress(PadButton b, bool down) {
     case PadButton::Right:
       if (down) PressKey(Keys::Right);
       break;
+    case PadButton::LeftShoulder:
+      if (down) PressKey(Keys::PageUp);
+      break;
+    case PadButton::RightShoulder:
+      if (down) PressKey(Keys::PageDown);
+      break;
   }
 }
 

@@ -20,6 +20,8 @@ inline constexpr int32_t Right = 0x4000004F;
 inline constexpr int32_t Left = 0x40000050;
 inline constexpr int32_t Down = 0x40000051;
 inline constexpr int32_t Up = 0x40000052;
+inline constexpr int32_t PageUp = 0x4000004B;
+inline constexpr int32_t PageDown = 0x4000004E;
 // Not a key of its own: Tab with Shift held, as the window reports it.
 inline constexpr int32_t ShiftTab = 0x7000'0009;
 inline constexpr int32_t F11 = 0x40000044;
@@ -66,7 +68,9 @@ class Input {
   // A is the finger (it holds the rope, or presses the focused button), B is
   // back, Start pauses a run (and lets it go on), the d-pad and the left
   // stick move the focus as the arrow keys do.
-  enum class PadButton { A, B, Start, Up, Down, Left, Right };
+  // The shoulder buttons turn the pages of the paging control on screen, as
+  // Page Up and Page Down do.
+  enum class PadButton { A, B, Start, Up, Down, Left, Right, LeftShoulder, RightShoulder };
   static void PadPress(PadButton b, bool down);
   // The left stick, -1..1 on each axis (y down, as SDL gives it).
   static void PadAxis(int axis, float value);

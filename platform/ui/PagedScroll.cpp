@@ -1,4 +1,7 @@
 #include "platform/ui/PagedScroll.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/core/Input.h"
 
 #include <cmath>
 
@@ -70,6 +73,19 @@ void PagedScroll::Layout() {
 }
 
 void PagedScroll::LateUpdate() {
+  // Page Up and Page Down (a pad's shoulders) turn the pages of a row on the
+  // screen on top: one holding a button a press would reach now.
+  const bool next = Input::KeyPressedThisFrame(Keys::PageDown), back = Input::KeyPressedThisFrame(Keys::PageUp);
+  if ((next || back) && !_dragging)
+    if (UiSystem* ui = UiSystem::Find(gameObject().scene())) {
+      bool onTop = false;
+      for (Button* b : ui->FocusableButtons())
+        for (Transform* t = &b->gameObject().transform(); t && !onTop; t = t->parent()) onTop = t == &transform();
+      if (onTop) {
+        if (next) NextPage();
+        else PreviousPage();
+      }
+    }
   if (_settling && !_dragging) {
     float target = -static_cast<float>(_page) * PageWidth();
     _offset = SmoothDamp(_offset, target, _velocity, snapTime, Time::unscaledDeltaTime());

@@ -211,6 +211,16 @@ TEST_F(GameRun, TheKeyboardAloneReachesEveryScreenAndPlays) {
       EXPECT_NEAR(r.summary["game_time"].get<double>(), c.quitAt, 0.05) << c.keys;
     }
   }
+  // The shop's last page by Page Down, a video item there by Tab: its ad
+  // plays and counts.
+  std::filesystem::remove_all(dir + "/prefs.sqlite3");
+  std::string shop = WriteScript("shop.txt", toMain + "3 key Tab\n3.1 key Tab\n3.3 key Return\n"
+                                                      "4.5 key PageDown\n4.7 key PageDown\n"
+                                                      "5.5 key Tab\n5.6 key Tab\n5.7 key Tab\n5.8 key Tab\n"
+                                                      "5.9 key Tab\n6.0 key Tab\n6.2 key Return\n");
+  RunResult r = Run("--seconds 14 --ads always --input '" + shop + "'");
+  ASSERT_EQ(ExitCode(r), 0) << r.output;
+  EXPECT_EQ(StoredInt("adunlock_count_costume.cosmonaut"), 1) << r.output;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@ set -euo pipefail
 here=$PWD
 repo=$(cd "$(dirname "$0")" && pwd)
 cd "$repo"
-tools/install-deps.sh
+tools/install-deps.sh run
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=OFF >/dev/null
 cmake --build build/release --target quillmere
 # The game runs from the caller's folder, so relative paths given to it

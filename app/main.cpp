@@ -16,6 +16,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/core/DataFile.h"
+#include "platform/core/Files.h"
 #include "platform/core/EngineLog.h"
 
 int main(int argc, char** argv) {
@@ -39,6 +40,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options.writeIcon.empty()) {
+    const std::string& to = options.writeIcon;
+    if (to.size() > 4 && to.compare(to.size() - 4, 4, ".svg") == 0) {
+      if (!qm::Files::WriteWhole(to, qm::GameIconSvg(), 0644, error)) {
+        std::fprintf(stderr, "quillmere: %s\n", error.c_str());
+        return 1;
+      }
+      return 0;
+    }
     auto icon = qm::PaintGameIcon(options.iconSize);
     if (!qm::WritePng(options.writeIcon, icon->width(), icon->height(), icon->pixels(), error)) {
       std::fprintf(stderr, "quillmere: %s\n", error.c_str());

@@ -4,14 +4,31 @@
 # possible it says what to install and stops.
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config git
+#   tools/install-deps.sh run    what building and playing the game needs
+#   tools/install-deps.sh [test] that and what the tests, the benchmarks and
+#                                the Debian package's build and checks need
+
+# Building and playing: the compiler, the build tools, the libraries, the font.
+play=(
+  build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-  libbox2d-dev libsqlite3-dev sqlite3 nlohmann-json3-dev
-  fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
+  libbox2d-dev libsqlite3-dev nlohmann-json3-dev
+  fonts-dejavu-core
+)
+# Testing: the test and benchmark libraries, a virtual display, the desktop
+# and AppStream validators, a private session bus and gdbus for the
+# reminders, sqlite3 for looking at saves, and the package's tools.
+testing=(
+  git sqlite3 libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth desktop-file-utils appstream
   dbus-daemon dbus-bin libglib2.0-bin
+  debhelper lintian
 )
+case "${1:-test}" in
+  run) packages=("${play[@]}") ;;
+  test) packages=("${play[@]}" "${testing[@]}") ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
   echo "error: this setup installs Debian packages, and dpkg-query is not here." >&2

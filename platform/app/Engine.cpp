@@ -55,8 +55,8 @@ std::string ProgramFolder() {
 }
 
 // The game's data: --assets when given; else the installed folder beside the
-// program (../share/quillmere, so that a moved prefix still works); else the
-// source tree's folder the build was made from. On failure `where` says every
+// program (../share/quillmere, so that a moved prefix still works); else, in
+// a developer's build, the source tree's folder the build was made from. On failure `where` says every
 // place looked and the option that sets it.
 bool FindAssets(const std::string& given, std::string& where) {
   std::error_code ec;
@@ -71,7 +71,7 @@ bool FindAssets(const std::string& given, std::string& where) {
   std::vector<std::string> places;
   const std::string program = ProgramFolder();
   if (!program.empty()) places.push_back(program + "/../share/quillmere");
-  places.push_back(QM_ASSETS_DIR);
+  if (*QM_ASSETS_DIR) places.push_back(QM_ASSETS_DIR);  // a developer's build only
   for (const std::string& p : places)
     if (std::filesystem::is_regular_file(p + "/game.json", ec)) {
       where = std::filesystem::weakly_canonical(p, ec).string();

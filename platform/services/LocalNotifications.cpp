@@ -170,7 +170,7 @@ std::vector<std::string> LocalNotifications::NotifyCommand(const std::string& ti
           VariantString(title),
           VariantString(text),
           "@as []",
-          "@a{sv} {'desktop-entry': <'io.github.quillmere.Quillmere'>}",
+          "@a{sv} {'desktop-entry': <'io.github.quillmere.quillmere'>}",
           "int32 -1"};
 }
 

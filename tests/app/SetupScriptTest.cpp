@@ -36,11 +36,14 @@ class SetupScriptTest : public ::testing::Test {
     // Like the real one, it does not pass the caller's environment on.
     Tool("sudo", "echo \"sudo $*\" >> \"$FAKE_LOG\"\nexec env -u DEBIAN_FRONTEND \"$@\"\n");
   }
-  RunResult Run(const std::string& uid, const std::string& missing, const std::string& extra = "") {
+  RunResult Run(const std::string& uid, const std::string& missing, const std::string& extra = "",
+                const std::string& mode = "") {
     std::vector<std::string> env{"PATH=" + bin.string(), "FAKE_UID=" + uid, "FAKE_MISSING=" + missing,
                                  "FAKE_LOG=" + (tmp / "log")};
     if (!extra.empty()) env.push_back(extra);
-    RunResult r = RunProgram({"/bin/bash", kScript.string()}, tmp.path(), &env);
+    std::vector<std::string> args{"/bin/bash", kScript.string()};
+    if (!mode.empty()) args.push_back(mode);
+    RunResult r = RunProgram(args, tmp.path(), &env);
     log = ReadFile(tmp / "log");
     return r;
   }
@@ -63,6 +66,17 @@ TEST_F(SetupScriptTest, AsRootItInstallsOnlyWhatIsMissingWithoutSudo) {
   EXPECT_EQ(log,
             "apt-get update [frontend=noninteractive]\n"
             "apt-get install -y --no-install-recommends cmake libbox2d-dev [frontend=noninteractive]\n");
+}
+
+// ./run.sh asks only for what playing needs; the tests' packages wait for ./test.sh.
+TEST_F(SetupScriptTest, PlayingNeedsOnlyThePlayingPackages) {
+  RunResult r = Run("0", "libgtest-dev lintian libsdl2-dev", "", "run");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Installing missing packages: libsdl2-dev"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("libgtest-dev"), std::string::npos) << r.out;
+  RunResult all = Run("0", "libgtest-dev lintian libsdl2-dev", "", "test");
+  EXPECT_NE(all.out.find("libsdl2-dev libgtest-dev"), std::string::npos) << all.out;
+  EXPECT_NE(all.out.find("lintian"), std::string::npos) << all.out;
 }
 
 TEST_F(SetupScriptTest, AsAUserItGoesThroughSudoKeepingTheFrontendQuiet) {

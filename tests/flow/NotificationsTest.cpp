@@ -326,7 +326,7 @@ TEST_F(NotificationsFixture, TheTimersCommandDeliversNotifyOnARealBus) {
   EXPECT_NE(got.find("string \"Come back\\now.\"\n"), std::string::npos) << got;
   EXPECT_NE(got.find("string \"quillmere\""), std::string::npos) << "the installed icon's name\n" << got;
   EXPECT_NE(got.find("string \"desktop-entry\""), std::string::npos) << got;
-  EXPECT_NE(got.find("variant             string \"io.github.quillmere.Quillmere\""), std::string::npos) << got;
+  EXPECT_NE(got.find("variant             string \"io.github.quillmere.quillmere\""), std::string::npos) << got;
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the game from a copy of the sources, moves the installed prefix,
-# deletes the copy (so the data folder compiled into the build is gone), and
-# plays a short scripted run from a third folder; checks the desktop entry,
-# the AppStream metadata and the Debian package's file list on the way.
+# Builds the Debian package from a copy of the sources the way the README
+# says (dpkg-buildpackage), checks it with lintian, its metadata with the
+# desktop and AppStream validators, and that it holds no path of the build;
+# then takes the package's own files, moves their prefix, deletes the
+# sources, and plays a short scripted run from a third folder.
 set -euo pipefail
 src=$(cd "$1" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/qm-install.XXXXXX")
@@ -11,19 +12,23 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 mkdir "$work/src"
 tar -C "$src" --exclude=./build --exclude=./.git -cf - . | tar -C "$work/src" -xf -
-cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=OFF >/dev/null
-cmake --build "$work/build" >/dev/null
-DESTDIR="$work/stage" cmake --install "$work/build" --prefix /usr >/dev/null
+(cd "$work/src" && dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1) || { tail -40 "$work/build.log"; fail "dpkg-buildpackage failed"; }
+deb=$(ls "$work"/quillmere_*_*.deb)
+ls "$work"/quillmere-dbgsym_*.deb >/dev/null || fail "no debug symbols package"
+
+# Lintian, as strict as it goes: no error, no warning, nothing at all.
+lintian -EI --pedantic "$deb" >"$work/lintian.txt" 2>&1 || true
+grep -v "running with root privileges" "$work/lintian.txt" >"$work/tags.txt" || true
+[ ! -s "$work/tags.txt" ] || fail "lintian: $(cat "$work/tags.txt")"
 
 # The package holds everything an installed game needs.
-(cd "$work/build" && cpack -G DEB >/dev/null)
-deb=$(ls "$work"/build/quillmere_*.deb)
 dpkg-deb -c "$deb" | awk '{print $6}' > "$work/files"
-for f in usr/bin/quillmere usr/share/quillmere/game.json usr/share/quillmere/ui/screens.json \
-         usr/share/applications/io.github.quillmere.Quillmere.desktop \
-         usr/share/icons/hicolor/48x48/apps/quillmere.png usr/share/icons/hicolor/128x128/apps/quillmere.png \
-         usr/share/icons/hicolor/256x256/apps/quillmere.png \
-         usr/share/metainfo/io.github.quillmere.Quillmere.metainfo.xml usr/share/man/man6/quillmere.6; do
+for f in usr/games/quillmere usr/share/quillmere/game.json usr/share/quillmere/ui/screens.json \
+         usr/share/applications/io.github.quillmere.quillmere.desktop \
+         usr/share/icons/hicolor/scalable/apps/quillmere.svg \
+         usr/share/icons/hicolor/16x16/apps/quillmere.png usr/share/icons/hicolor/512x512/apps/quillmere.png \
+         usr/share/metainfo/io.github.quillmere.quillmere.metainfo.xml usr/share/man/man6/quillmere.6.gz \
+         usr/share/doc/quillmere/copyright usr/share/doc/quillmere/changelog.gz; do
   grep -qx "./$f" "$work/files" || fail "the package lacks $f"
 done
 # Read into a file first: under pipefail, grep -q leaving early would kill
@@ -31,17 +36,21 @@ done
 dpkg-deb -I "$deb" > "$work/info"
 grep -q "Depends:.*libsdl2-2.0-0.*" "$work/info" || fail "the package's Depends has no SDL2"
 grep -q "Depends:.*fonts-dejavu-core" "$work/info" || fail "the package's Depends has no font: $(grep Depends "$work/info")"
+grep -q "Recommends:.*xdg-utils" "$work/info" || fail "the package recommends no xdg-utils"
 
-desktop-file-validate "$work/stage/usr/share/applications/io.github.quillmere.Quillmere.desktop"
-appstreamcli validate --no-net "$work/stage/usr/share/metainfo/io.github.quillmere.Quillmere.metainfo.xml" >/dev/null
+dpkg-deb -x "$deb" "$work/stage"
+desktop-file-validate "$work/stage/usr/share/applications/io.github.quillmere.quillmere.desktop"
+appstreamcli validate --pedantic --no-net "$work/stage/usr/share/metainfo/io.github.quillmere.quillmere.metainfo.xml" >/dev/null
+# Reproducible: no path of the machine it was built on in the program.
+if grep -a -q "$work" "$work/stage/usr/games/quillmere"; then fail "the program holds the build path $work"; fi
 
-# The build tree's data goes; the prefix moves; the game runs from elsewhere.
-rm -rf "$work/src" "$work/build"
+# The sources go; the package's prefix moves; the game runs from elsewhere.
+rm -rf "$work/src"
 mv "$work/stage/usr" "$work/moved"
 mkdir "$work/third"
 cd "$work/third"
 printf '0.5 tap AcceptToggle\n1.0 tap PlayButton\n2 hold\n2.5 release\n' > run.txt
-out=$("$work/moved/bin/quillmere" --headless --data-dir "$work/third/saves" --input run.txt --seconds 6 2>&1) ||
+out=$("$work/moved/games/quillmere" --headless --data-dir "$work/third/saves" --input run.txt --seconds 6 2>&1) ||
   fail "the installed game failed: $out"
 grep -q '^summary {.*"runs":\[{' <<<"$out" || fail "no run in the summary: $out"
 grep -q "Game data from $work/moved/share/quillmere" "$work/third/saves/quillmere.log" ||
@@ -49,9 +58,9 @@ grep -q "Game data from $work/moved/share/quillmere" "$work/third/saves/quillmer
 
 # Without its data the game stops at start, saying where it looked and how to say where it is.
 mv "$work/moved/share/quillmere" "$work/moved/share/elsewhere"
-if "$work/moved/bin/quillmere" --headless --data-dir "$work/third/saves" --seconds 0.1 2>"$work/err"; then
+if "$work/moved/games/quillmere" --headless --data-dir "$work/third/saves" --seconds 0.1 2>"$work/err"; then
   fail "the game started without its data"
 fi
-grep -q "$work/moved/bin/../share/quillmere" "$work/err" || fail "the message does not name the place: $(cat "$work/err")"
+grep -q "$work/moved/games/../share/quillmere" "$work/err" || fail "the message does not name the place: $(cat "$work/err")"
 grep -q -- "--assets DIR" "$work/err" || fail "the message does not name the option: $(cat "$work/err")"
-echo "installed, moved and played: ok"
+echo "packaged, linted, moved and played: ok"

@@ -40,7 +40,10 @@ grep -q "Recommends:.*xdg-utils" "$work/info" || fail "the package recommends no
 
 dpkg-deb -x "$deb" "$work/stage"
 desktop-file-validate "$work/stage/usr/share/applications/io.github.quillmere.quillmere.desktop"
-appstreamcli validate --pedantic --no-net "$work/stage/usr/share/metainfo/io.github.quillmere.quillmere.metainfo.xml" >/dev/null
+appstream=$(appstreamcli validate --pedantic --no-net "$work/stage/usr/share/metainfo/io.github.quillmere.quillmere.metainfo.xml" 2>&1) ||
+  fail "appstreamcli: $appstream"
+# Not even a pedantic hint ("Validation was successful: pedantic: 1" has one).
+grep -q "Validation was successful\.$" <<<"$appstream" || fail "appstreamcli: $appstream"
 # Reproducible: no path of the machine it was built on in the program.
 if grep -a -q "$work" "$work/stage/usr/games/quillmere"; then fail "the program holds the build path $work"; fi
 

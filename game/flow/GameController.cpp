@@ -86,6 +86,8 @@ void GameController::Start() {
 }
 
 void GameController::Update() {
+  // The chest screen left before its diamonds flew: they are the player's at once.
+  if (gameState->UiState() != GameStateManager::State::DailyReward) CreditChestDiamonds();
   // F12 takes a clean screenshot: the HUD is hidden for it and brought back after.
   // Only the drawing of the canvas stops: its screens, countdowns and the
   // chest go on running while the picture is taken.
@@ -221,6 +223,7 @@ void GameController::OnDestroy() {
 
 void GameController::CreditUnclaimedDiamonds() {
   if (flurry) flurry->CreditPending();
+  CreditChestDiamonds();
   if (diamondsThisGame <= 0 || gameState->UiState() != GameStateManager::State::GameOver) return;
   settings->AdjustCoinBalance(diamondsThisGame);
   diamondsThisGame = 0;
@@ -446,8 +449,27 @@ void GameController::FlurryDiamonds(int amount) {
     settings->AdjustCoinBalance(amount);
 }
 
-void GameController::ShowDiamondFlight() {
-  if (flurry) flurry->TriggerFlurry({Screen::width() * 0.5f, Screen::height() * 0.5f, 0}, 0);
+void GameController::WinChestDiamonds(int amount) {
+  // Stored in the caller's transaction, with the booking of the next chest.
+  settings->SetPendingChestDiamonds(settings->PendingChestDiamonds() + amount);
+}
+
+void GameController::FlyChestDiamonds() {
+  const int amount = settings->PendingChestDiamonds();
+  if (amount <= 0) {
+    if (flurry) flurry->TriggerFlurry({Screen::width() * 0.5f, Screen::height() * 0.5f, 0}, 0);
+    return;
+  }
+  settings->SetPendingChestDiamonds(0);
+  FlurryDiamonds(amount);
+}
+
+void GameController::CreditChestDiamonds() {
+  const int amount = settings->PendingChestDiamonds();
+  if (amount <= 0) return;
+  SavedSettings::Transaction together;
+  settings->SetPendingChestDiamonds(0);
+  settings->AdjustCoinBalance(amount);
 }
 
 void GameController::BookNextDailyReward() {

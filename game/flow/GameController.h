@@ -147,7 +147,8 @@ class GameController : public Component,
   void OnClaimMissionRewardClicked();
   static constexpr int kMissionBundleDiamonds = 250;
   // The chest's diamonds, already credited with its opening, fly for the eye.
-  void ShowDiamondFlight() override;
+  void WinChestDiamonds(int amount) override;
+  void FlyChestDiamonds() override;
   static constexpr float kClaimDelay = 1.7f;
   void OnLoseItClicked();
   // "NO THANKS" on the mission bundle: nothing is credited or unlocked, and
@@ -155,6 +156,8 @@ class GameController : public Component,
   void OnLoseMissionBundleClicked();
   // The daily chest: its diamonds, its completion, and the notifications prompt after it.
   void FlurryDiamonds(int amount);
+  // Credits the chest's diamonds that have not flown (see ChestHost).
+  void CreditChestDiamonds();
   // Books the next chest: its delay, its time and the count of chests opened.
   // The chest calls it in the same transaction that credits what it drew.
   void BookNextDailyReward() override;

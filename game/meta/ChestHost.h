@@ -15,8 +15,13 @@ class ChestHost {
   virtual void BookNextDailyReward() = 0;
   // NO THANKS on a closed chest: leave it for later.
   virtual void DeclineDailyReward() = 0;
-  // The chest's diamonds fly to the balance (they were credited with the opening).
-  virtual void ShowDiamondFlight() = 0;
+  // The chest's diamonds, won as the lid opens: kept in the save beside the
+  // booking until they fly, and credited as they land; credited at once if
+  // the chest screen is left before they fly, the game closes, or it was
+  // stopped before (at the next start).
+  virtual void WinChestDiamonds(int amount) = 0;
+  // They fly to the balance now (a flight of nothing when none were won).
+  virtual void FlyChestDiamonds() = 0;
   // The reveal is over: leave the chest screen.
   virtual void OnDailyRewardComplete() = 0;
   // The prize in the changing room's picture: the outfit, the backpack, or

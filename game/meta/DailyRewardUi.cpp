@@ -156,7 +156,7 @@ void DailyRewardUi::ChooseReward() {
 void DailyRewardUi::CreditAndBook() {
   SavedSettings::Transaction together;
   if (_diamondRewardAmount > 0) {
-    if (settings) settings->AdjustCoinBalance(_diamondRewardAmount);
+    if (game) game->WinChestDiamonds(_diamondRewardAmount);
   } else if (_rewardType == ShopInventory::ChestContentType::Outfit && _costumeChoice && settings) {
     settings->UnlockAsset(_costumeChoice->Uid);
     settings->SetCurrentCostume(_costumeChoice->Uid);
@@ -209,7 +209,7 @@ Routine DailyRewardUi::Complete() {
   co_await WaitSeconds{3.0f};
   if (_diamondRewardAmount > 0) {
     if (chestTransitionFx) chestTransitionFx->Play(true);
-    if (game) game->ShowDiamondFlight();
+    if (game) game->FlyChestDiamonds();
   }
   co_await WaitSeconds{flurryDuration};
   if (game) game->OnDailyRewardComplete();

@@ -209,6 +209,7 @@ void SavedSettings::DropWrongTypes() {
       {Keys::ChestsUnlocked, T::Int}, {Keys::DailyMissionSeed, T::Int}, {Keys::EasyMissionCompletionMark, T::Int},
       {Keys::MediumMissionCompletionMark, T::Int}, {Keys::HardMissionCompletionMark, T::Int},
       {Keys::LivesScopeMark, T::Int}, {Keys::MissionLives, T::Int}, {Keys::NotificationsAllowed, T::Int},
+      {Keys::PendingChestDiamonds, T::Int},
   };
   static constexpr const char* kNames[] = {"an int", "a float", "a text"};
   auto expect = [](const std::string& key, T type) {
@@ -309,6 +310,14 @@ void SavedSettings::ReadAllSettings() {
   _hardMissionCompletionMark = ReadIntIn(Keys::HardMissionCompletionMark, 0, kMaxMissionSeed, 0);
   _livesScopeMark = ReadIntIn(Keys::LivesScopeMark, 0, kMaxMissionSeed, 0);
   _notificationsAllowed = ReadSwitch(Keys::NotificationsAllowed, false);
+  // A chest's diamonds that were won but had not flown when the game
+  // stopped: the player's now.
+  if (const int pending = ReadIntIn(Keys::PendingChestDiamonds, 0, 1000000, 0); pending > 0) {
+    Log::warn(Str("the ", pending, " diamonds of a chest opened before the game stopped are credited"));
+    SavedSettings::Transaction together;
+    SetIntSetting(Keys::PendingChestDiamonds, 0);
+    AdjustCoinBalance(pending);
+  }
   _livesMission = GetIntSetting(Keys::MissionLives, kFullLives);
   if (_livesMission < 0 || _livesMission > kFullLives) {
     Log::warn(Str("stored \"", Keys::MissionLives, "\" (", _livesMission, ") is not a number of lives; ", kFullLives,
@@ -402,6 +411,10 @@ void SavedSettings::SetAudioMuteMusic(bool mute) {
   } else if (game.PlayMusic) {
     game.PlayMusic();
   }
+}
+
+void SavedSettings::SetPendingChestDiamonds(int amount) {
+  _pendingChestDiamonds = SetIntSetting(Keys::PendingChestDiamonds, std::max(0, amount));
 }
 
 void SavedSettings::SetNotificationsAllowed(bool allowed) {

@@ -112,6 +112,9 @@ class SavedSettings : public Component {
   void SetAudioMuteMusic(bool mute);
   bool AudioMuteSfx() const { return _audioMuteSfx; }
   void SetAudioMuteSfx(bool mute);
+  // Diamonds won from a chest that have not yet flown to the balance.
+  int PendingChestDiamonds() const { return _pendingChestDiamonds; }
+  void SetPendingChestDiamonds(int amount);
   // The player's answer to the reminders prompt: false until it was yes.
   bool NotificationsAllowed() const { return _notificationsAllowed; }
   void SetNotificationsAllowed(bool allowed);
@@ -219,6 +222,7 @@ class SavedSettings : public Component {
     static constexpr const char* LivesScopeMark = "LivesScopeMark";
     static constexpr const char* MissionLives = "MissionLives";
     static constexpr const char* NotificationsAllowed = "NotificationsAllowed";
+    static constexpr const char* PendingChestDiamonds = "PendingChestDiamonds";
   };
 
   // The longest wait for a chest the game can book (its longest delay); a
@@ -251,6 +255,7 @@ class SavedSettings : public Component {
   bool _audioMuteSfx = false;
   bool _hasGdprApproval = false;
   bool _notificationsAllowed = false;
+  int32_t _pendingChestDiamonds = 0;
   std::string _currentCostume;
   std::string _currentBackpack;
   int32_t _coinBalance = 0;

@@ -315,7 +315,7 @@ TEST_F(GameControllerTest, BackFromAGameOverPanelKeepsTheRunsDiamonds) {
   EXPECT_EQ(settings->CoinBalance(), balance + 2);
 }
 
-TEST_F(GameControllerTest, OpeningTheChestCreditsAndBooksAtOnceAndLeavingCannotRepeatIt) {
+TEST_F(GameControllerTest, TheChestsDiamondsAreKeptWithTheBookingAndCreditedOnceTheyFlyOrTheScreenIsLeft) {
   inv.rareRewards = {{ShopInventory::ChestContentType::Coin50, 1.0f}};
   Build();
   game->dailyRewardDelaysSeconds = {600};
@@ -325,17 +325,27 @@ TEST_F(GameControllerTest, OpeningTheChestCreditsAndBooksAtOnceAndLeavingCannotR
   const int balance = settings->CoinBalance();
   chest.OnTapDailyRewardChest();
   chest.OnChestOpenAnimComplete();
-  EXPECT_EQ(settings->CoinBalance(), balance + 50) << "credited as the lid opens";
+  EXPECT_EQ(settings->CoinBalance(), balance) << "not yet: they fly first";
+  EXPECT_EQ(settings->PendingChestDiamonds(), 50);
   EXPECT_GT(settings->NextDailyUnlockDateTime().SecondsSince(Clock::Now()), 590.0);
   EXPECT_EQ(settings->ChestsOpened(), 1);
-  // Back in the middle of the reveal: the offer is reset, nothing is paid again.
+  {
+    // What was won is on disk, with the booking, as one commit.
+    PreferenceStore disk(PreferenceStore::Shared().path());
+    EXPECT_EQ(disk.GetInt(SavedSettings::Keys::PendingChestDiamonds), 50);
+    EXPECT_EQ(disk.GetInt(SavedSettings::Keys::ChestsUnlocked), 1);
+  }
+  // Back in the middle of the reveal: the offer is reset, and as the chest
+  // screen is not on, the diamonds are the player's at the next frame.
   chest.ResetOffer();
   EXPECT_FALSE(chest.isChestTapped());
+  scene->Frame(1.0 / 60);
   EXPECT_EQ(settings->CoinBalance(), balance + 50);
-  // What was credited is on disk, with the booking, as one commit.
-  PreferenceStore::CloseShared();
-  EXPECT_EQ(PreferenceStore::Shared().GetInt(SavedSettings::Keys::CoinBalance), balance + 50);
-  EXPECT_EQ(PreferenceStore::Shared().GetInt(SavedSettings::Keys::ChestsUnlocked), 1);
+  EXPECT_EQ(settings->PendingChestDiamonds(), 0);
+  // The flight that was due finds nothing more to pay.
+  game->FlyChestDiamonds();
+  for (int i = 0; i < 5 * 60; ++i) scene->Frame(1.0 / 60);
+  EXPECT_EQ(settings->CoinBalance(), balance + 50);
 }
 
 TEST_F(GameControllerTest, NoThanksOnAClosedChestLeavesWithoutOpeningIt) {

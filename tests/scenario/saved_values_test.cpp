@@ -123,3 +123,47 @@ TEST_F(SavedValues, ALogFileThatCannotBeOpenedIsSaid) {
 
 }  // namespace
 }  // namespace qm::scenario
+
+namespace qm::scenario {
+namespace {
+
+// The chest's diamonds fly to the balance and are credited as they land;
+// they are kept in the save with the chest's booking until then, so that a
+// quit on the chest screen, or a game stopped dead, still pays them.
+TEST_F(SavedValues, AChestsDiamondsArePaidOnceWhateverStopsTheFlight) {
+  auto chestDue = [&] {
+    std::filesystem::remove_all(dir + "/prefs.sqlite3");
+    SetPref("GDPRAccept", 1);
+    SetPrefAs("NextDailyUnlockDateTime", "text", "-8584343812854775808");  // 2026-01-01: due
+  };
+  std::string script = WriteScript("chest.txt", "6 tap ChestButton\n");
+  const std::string run = "--seed 4 --clock 2027-01-02T10:00:00 --input '" + script + "' --seconds ";
+  chestDue();
+  RunResult flown = Run(run + "16");
+  ASSERT_EQ(ExitCode(flown), 0) << flown.output;
+  const int prize = StoredInt("CoinBalance");
+  ASSERT_GT(prize, 0) << "landed and credited";
+  EXPECT_EQ(StoredInt("PendingChestDiamonds"), 0);
+  // Closed with the lid open and the diamonds not yet flown.
+  chestDue();
+  RunResult quit = Run(run + "9");
+  ASSERT_EQ(ExitCode(quit), 0) << quit.output;
+  EXPECT_EQ(quit.summary["screen"], "DailyReward");
+  EXPECT_EQ(StoredInt("CoinBalance"), prize);
+  // Stopped dead before they flew: the next start pays them, once.
+  std::filesystem::remove_all(dir + "/prefs.sqlite3");
+  SetPref("GDPRAccept", 1);
+  SetPref("CoinBalance", 5);
+  SetPref("PendingChestDiamonds", 30);
+  RunResult next = Run("--seconds 1");
+  ASSERT_EQ(ExitCode(next), 0) << next.output;
+  EXPECT_NE(next.output.find("the 30 diamonds of a chest opened before the game stopped are credited"),
+            std::string::npos) << next.output;
+  EXPECT_EQ(StoredInt("CoinBalance"), 35);
+  EXPECT_EQ(StoredInt("PendingChestDiamonds"), 0);
+  RunResult again = Run("--seconds 1");
+  EXPECT_EQ(StoredInt("CoinBalance"), 35) << "once";
+}
+
+}  // namespace
+}  // namespace qm::scenario

@@ -336,6 +336,7 @@ void GameController::Claim2xDiamonds() {
   // The run's diamonds at once; the same again flies in once the ad has paid.
   settings->AdjustCoinBalance(diamondsThisGame);
   _bonusScore = diamondsThisGame;
+  _wonThisRun = diamondsThisGame;
   diamondsThisGame = 0;
   adManager->WatchVideoForReward(this, InitiatorHandle::Claim2xDiamondsButton, "");
   settings->TelemetryEvent(SavedSettings::Telemetry::Claim2XDiamonds);
@@ -362,6 +363,7 @@ void GameController::OnRewardSuccessful(InitiatorHandle initiator, const std::st
       } else if (_bonusScore > 0) {
         settings->AdjustCoinBalance(_bonusScore);  // no flight to carry them: credited at once
       }
+      _wonThisRun += _bonusScore;
       _bonusScore = 0;
       StartRoutine(ResetGameAfterFlurry());
       break;
@@ -542,6 +544,7 @@ void GameController::ResetGame(Level* defs) {
   if (dolly) dolly->ResetDolly();
   diamondsThisGame = 0;
   _bonusScore = 0;
+  _wonThisRun = 0;
   if (heightLimit) heightLimit->splashPlayed = false;
   if (dolly) dolly->SetMode(Dolly::Mode::Normal);
   for (Level* l : {defsMainGame, defsMissionEasy, defsMissionMedium, defsMissionHard})

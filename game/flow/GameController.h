@@ -87,6 +87,9 @@ class GameController : public Component,
   // Public run state.
   DateTime canShowChestAfter;
   int diamondsThisGame = 0;
+  // What the game-over panel shows the run won: the diamonds still to take,
+  // or, once taken with the double claim, those credited (doubled once the ad has paid).
+  int DiamondsWonThisRun() const { return diamondsThisGame + _wonThisRun; }
 
   // Properties.
   qm::LevelMode LevelMode() const override;
@@ -206,6 +209,7 @@ class GameController : public Component,
   const Backpack* _missionBackpackReward = nullptr;
   std::string _pictureStamp;  // the second of the last picture's name, and how many had it
   int _pictureCount = 0;
+  int _wonThisRun = 0;  // diamonds of this run already credited by the double claim
 };
 
 }  // namespace qm

@@ -127,7 +127,9 @@ void UiController::Update() {
           best && best->IsBested() ? bestDistance : game->distanceScale * game->DistanceTraveled();
       const std::string n = WholeText(WholeMetres(shown));
       Write(distanceText, MetresText(shown));
-      const std::string diamonds = DiamondsText(d);
+      // What the run won, also while a doubled claim's diamonds fly in.
+      const int won = game->DiamondsWonThisRun();
+      const std::string diamonds = DiamondsText(won);
       Write(diamondsThisGame, diamonds);
       Write(diamondsThisFailedMission, diamonds);
       Write(diamondsThisSuccessfulMission, diamonds);
@@ -137,12 +139,12 @@ void UiController::Update() {
         Write(gameOverReason, game->player->lastDeathReason() == PlayerController2D::DeathReason::Electrocuted
                                   ? "ELECTROCUTED"
                                   : "DROWNED");
-      ShowLabel(diamondsThisGame, d > 0);
-      ShowLabel(diamondsThisFailedMission, d > 0);
-      ShowLabel(diamondsThisSuccessfulMission, d > 0);
-      ShowObject(noDiamondsThisGame, d < 1);
-      ShowObject(noDiamondsThisFailedMission, d < 1);
-      ShowObject(noDiamondsThisSuccessfulMission, d < 1);
+      ShowLabel(diamondsThisGame, won > 0);
+      ShowLabel(diamondsThisFailedMission, won > 0);
+      ShowLabel(diamondsThisSuccessfulMission, won > 0);
+      ShowObject(noDiamondsThisGame, won < 1);
+      ShowObject(noDiamondsThisFailedMission, won < 1);
+      ShowObject(noDiamondsThisSuccessfulMission, won < 1);
       ShowObject(doubleDiamondsButton, d > 0);
       ShowObject(doubleDiamondsButtonFailedMission, d > 0);
       ShowObject(doubleDiamondsButtonSuccessfulMission, d > 0);

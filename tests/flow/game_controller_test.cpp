@@ -240,6 +240,7 @@ TEST_F(GameControllerTest, DoublingCreditsTheRunsDiamondsTwiceInAllEvenWhenPress
   gsm->EnableUIInteraction();
   game->Claim2xDiamonds();
   EXPECT_EQ(settings->CoinBalance(), balance + 6) << "the run's diamonds at the press";
+  EXPECT_EQ(game->DiamondsWonThisRun(), 6) << "the panel shows what was won, not NO DIAMONDS";
   game->Claim2xDiamonds();  // the ad is up: nothing more
   for (int i = 0; i < 8 * 60; ++i) scene->Frame(1.0 / 60);
   EXPECT_EQ(settings->CoinBalance(), balance + 12) << "and the same again once the ad has paid";

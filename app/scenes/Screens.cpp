@@ -734,15 +734,20 @@ class ScreensBuilder {
     }
     BuildAdCard();
     BuildFlurry();
-    // The video mark on every ad button shows only while an ad can be shown.
+    // One rule for every ad button: its video mark shows only while an ad
+    // can be shown (a press without one shakes the button or says so).
     if (_links.adManager) {
       auto& marks = _canvas->AddComponent<DisableIfNoRewardAd>();
       marks.adManager = _links.adManager;
       for (auto [panel, button] : {std::pair{"GameOverPanel", "DoubleDiamondsButton"},
                                    {"MissionFailedPanel", "DoubleDiamondsButton"},
                                    {"MissionCompletedPanel", "DoubleDiamondsButton"},
+                                   {"RewardPanel", "ClaimOutfitButton"},
                                    {"ChestPanel", "UpgradeToEpicButton"},
-                                   {"ChestPanel", "UpgradeToLegendaryButton"}})
+                                   {"ChestPanel", "UpgradeToLegendaryButton"},
+                                   {"MissionsPanel", "ReplenishLivesButton"},
+                                   {"ShopPanel", "EarnOutfitDiamondsButton"},
+                                   {"ShopPanel", "EarnBackpackDiamondsButton"}})
         marks.disableIfRewardUnAvailable.push_back(&ObjIn(panel, std::string(button) + "Icon"));
     }
     _parts.claim2XMain = &AddShake(ObjIn("GameOverPanel", "DoubleDiamondsButton"), amp, len, wobble);

@@ -34,6 +34,8 @@ constexpr int kColumns = 6;
 constexpr float kColumnWidth = 1.7f;
 constexpr float kCostumeRow = 2.75f;
 constexpr float kPackRow = 2.9f;
+// Each name stands below its figure's feet, clear of the clothes.
+constexpr float kLabelDrop = -1.6f;
 
 void Label(Scene& scene, Vector3 at, const std::string& text) {
   SceneObject& o = scene.CreateObject("Label " + text);
@@ -97,7 +99,7 @@ bool BuildWardrobeScene(Engine& engine, std::string& error) {
     CharacterModel c = BuildCharacter(scene, &stand.transform(), {look, assets.pieces.get(), inv.zappedMaterial, false});
     c.figure->SetLocalEulerAngles({0, -25, 0});
     Wear(c, costume);
-    Label(scene, stand.transform().position() + Vector3{0, -0.6f, -0.5f}, costume.ItemName);
+    Label(scene, stand.transform().position() + Vector3{0, kLabelDrop, -0.5f}, costume.ItemName);
   }
   const float packTop = top - static_cast<float>(costumeRows) * kCostumeRow - 0.2f;
   const Costume& plain = inv.costumes.front();
@@ -115,7 +117,7 @@ bool BuildWardrobeScene(Engine& engine, std::string& error) {
     auto ropeMat = Material::Create("Rope " + b.Uid, b.ropeColor);
     rope.transform().SetLocalPosition(hookAt + Vector3{0, 0.45f, 0});
     rope.AddComponent<MeshRenderer>(MeshBuilder::Cylinder(0.9f, 0.04f, 8), ropeMat);
-    Label(scene, stand.transform().position() + Vector3{0, -0.6f, -0.5f}, b.ItemName);
+    Label(scene, stand.transform().position() + Vector3{0, kLabelDrop, -0.5f}, b.ItemName);
   }
 
   SceneObject& camObject = scene.CreateObject("Main Camera");

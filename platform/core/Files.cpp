@@ -72,16 +72,26 @@ std::string Stamp() {
   return buf;
 }
 
-std::string MoveAside(const std::string& path, std::string& error) {
+std::string MoveAside(const std::string& path, std::string& error, std::initializer_list<const char*> companions) {
   const std::string base = path + ".damaged-" + Stamp();
   std::string target = base;
   std::error_code ec;
-  for (int i = 1; fs::exists(fs::symlink_status(target, ec)) || fs::exists(target + "-wal", ec); ++i)
-    target = Str(base, "-", i);
+  auto taken = [&](const std::string& t) {
+    if (fs::exists(fs::symlink_status(t, ec))) return true;
+    for (const char* c : companions)
+      if (fs::exists(fs::symlink_status(t + c, ec))) return true;
+    return false;
+  };
+  for (int i = 1; taken(target); ++i) target = Str(base, "-", i);
   fs::rename(path, target, ec);
   if (ec) {
     error = ec.message();
     return "";
+  }
+  // The companions go along, so that the copy stays readable as it was.
+  for (const char* c : companions) {
+    std::error_code e2;
+    if (fs::exists(fs::symlink_status(path + c, e2))) fs::rename(path + c, target + c, e2);
   }
   return target;
 }

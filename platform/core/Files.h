@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -28,8 +29,12 @@ std::string Stamp();
 
 // Renames `path` to "<path>.damaged-<stamp>" (with "-N" when taken, never
 // over another file) and returns the new name; "" with `error` when the
-// rename failed, and the file is left where it was.
-std::string MoveAside(const std::string& path, std::string& error);
+// rename failed, and the file is left where it was. Files beside it named
+// with one of `companions` appended (a database's "-wal") go along.
+std::string MoveAside(const std::string& path, std::string& error,
+                      std::initializer_list<const char*> companions = {});
+// The companions of an SQLite database.
+inline constexpr std::initializer_list<const char*> kSqliteCompanions = {"-wal", "-shm", "-journal"};
 
 // Writes `content` beside `path` and renames it over, so a crash leaves the
 // old file whole; the file gets `mode`. False with `error` naming the file

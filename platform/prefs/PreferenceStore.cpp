@@ -34,15 +34,6 @@ const char* TypeName(PreferenceStore::Type t) {
   return "text";
 }
 
-// Local time, safe in a file name: 2026-12-23T03-54-39.
-std::string Stamp() {
-  DateTime now = Clock::Now();
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d-%02d-%02d", now.year(), now.month(), now.day(), now.hour(),
-                now.minute(), now.second());
-  return buf;
-}
-
 // A path as the file part of an SQLite URI: '%', '?' and '#' escaped.
 std::string UriPath(const std::string& p) {
   std::string out;
@@ -302,23 +293,14 @@ void PreferenceStore::CloseDatabase() {
 }
 
 void PreferenceStore::MoveAside(const std::string& problem) {
-  // Never overwrite: pick a name nobody has, then move the file and its
-  // journal files together so the copy stays readable.
-  std::string base = _path + ".damaged-" + Stamp();
-  std::string target = base;
-  for (int i = 1; Exists(target) || Exists(target + "-wal"); ++i) target = Str(base, "-", i);
-  std::error_code ec;
-  fs::rename(_path, target, ec);
-  if (ec) {
-    StartupProblems::Report(Str("Saved progress in ", _path, " is damaged (", problem,
-                                ") and could not be moved aside (", ec.message(),
-                                "); it is left untouched and progress is not saved this session."));
+  // Never overwrite: a name nobody has, the file and its journal files moved
+  // together so the copy stays readable.
+  std::string why;
+  const std::string target = Files::MoveAside(_path, why, Files::kSqliteCompanions);
+  if (target.empty()) {
+    StartupProblems::Report(Str("Saved progress in ", _path, " is damaged (", problem, ") and could not be moved aside (",
+                                why, "); it is left untouched and progress is not saved this session."));
     return;
-  }
-  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-    if (!Exists(_path + suffix)) continue;
-    std::error_code ec2;
-    fs::rename(_path + suffix, target + suffix, ec2);
   }
   _movedAside = target;
   StartupProblems::Report(Str("Saved progress was damaged (", problem, "). It was moved to ", target,

@@ -99,14 +99,10 @@ bool LocalGameServices::Open(std::string& error) {
     // Damaged: moved aside with its journal files, never written over, and a fresh board begun.
     db.reset();
     std::string why;
-    const std::string aside = Files::MoveAside(_path, why);
+    const std::string aside = Files::MoveAside(_path, why, Files::kSqliteCompanions);
     if (aside.empty()) {
       error = "the leaderboard " + _path + " is damaged (" + damage + ") and could not be moved aside (" + why + ")";
       return false;
-    }
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-      std::error_code ec;
-      if (std::filesystem::exists(_path + suffix, ec)) std::filesystem::rename(_path + suffix, aside + suffix, ec);
     }
     StartupProblems::Report("The leaderboard was damaged (" + damage + "). It was moved to " + aside +
                             " and a new one is started.");

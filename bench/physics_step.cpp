@@ -218,7 +218,7 @@ void BM_StepRatio(benchmark::State& state) {
   state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(ourSteps);
   // The two worlds do the same work.
   state.counters["bare_contacts"] = bare.world.GetContactCount();
-  state.counters["our_contacts"] = ours.physics->box2dWorld().GetContactCount();
+  state.counters["our_contacts"] = ours.physics->contactCount();
 }
 BENCHMARK(BM_StepRatio)->Iterations(40);
 

@@ -26,12 +26,12 @@ void Body2D::OnEnable() {
     Create();
     return;
   }
-  _body->SetEnabled(true);
+  B2(_body)->SetEnabled(true);
   SyncIfMoved();
 }
 
 void Body2D::OnDisable() {
-  if (_body) _body->SetEnabled(false);
+  if (_body) B2(_body)->SetEnabled(false);
 }
 
 void Body2D::OnDestroy() { Release(); }
@@ -49,7 +49,7 @@ void Body2D::Create() {
   d.linearDamping = _linearDrag;
   d.angularDamping = _angularDrag;
   d.userData.pointer = reinterpret_cast<uintptr_t>(this);
-  _body = _world->box2dWorld().CreateBody(&d);
+  _body = Handle(B2(_world->backendWorld()).CreateBody(&d));
   _syncedStamp = t.changeStamp();
   _writtenAngle = a;
   _world->Register(*this);
@@ -66,12 +66,12 @@ void Body2D::Create() {
 void Body2D::Release() {
   if (!_body || !_world) return;
   DropConstraintJoints();
-  b2Body* b = _body;
+  b2Body* b = B2(_body);
   _world->Unregister(*this);
   _body = nullptr;
   // Box2D says goodbye to the fixtures and joints on it; their components
   // hear of it through the world.
-  _world->box2dWorld().DestroyBody(b);
+  B2(_world->backendWorld()).DestroyBody(b);
 }
 
 void Body2D::SyncIfMoved() const {
@@ -82,8 +82,8 @@ void Body2D::PushFromTransform() {
   Transform& t = transform();
   Vector3 p = t.position();
   float a = PlaneAngle(t.rotation());
-  _body->SetTransform(b2Vec2(p.x, p.y), a);
-  if (_type != BodyType::Static) _body->SetAwake(true);
+  B2(_body)->SetTransform(b2Vec2(p.x, p.y), a);
+  if (_type != BodyType::Static) B2(_body)->SetAwake(true);
   _writtenAngle = a;
   _syncedStamp = t.changeStamp();
   if (HasFlag(_constraints, Constraints::FreezePositionX) || HasFlag(_constraints, Constraints::FreezePositionY))
@@ -91,9 +91,9 @@ void Body2D::PushFromTransform() {
 }
 
 void Body2D::WriteBack() {
-  if (!_body || _type == BodyType::Static || !_body->IsEnabled() || !_body->IsAwake()) return;
-  const b2Vec2& p = _body->GetPosition();
-  float a = _body->GetAngle();
+  if (!_body || _type == BodyType::Static || !B2(_body)->IsEnabled() || !B2(_body)->IsAwake()) return;
+  const b2Vec2& p = B2(_body)->GetPosition();
+  float a = B2(_body)->GetAngle();
   Transform& t = transform();
   Vector3 cur = t.position();
   Quaternion q = t.rotation();
@@ -110,11 +110,11 @@ void Body2D::WriteBack() {
 void Body2D::ApplyMass() {
   if (!_body) return;
   _massDirty = false;
-  if (_type == BodyType::Dynamic) SetBodyMass(_body, std::max(_mass, kMinMass));
+  if (_type == BodyType::Dynamic) SetBodyMass(B2(_body), std::max(_mass, kMinMass));
 }
 
 void Body2D::DropConstraintJoints() {
-  if (_freezeJoint && _world) _world->box2dWorld().DestroyJoint(_freezeJoint);
+  if (_freezeJoint && _world) B2(_world->backendWorld()).DestroyJoint(B2(_freezeJoint));
   _freezeJoint = nullptr;
 }
 
@@ -125,33 +125,33 @@ void Body2D::RebuildConstraintJoints() {
   if (!_body) return;
   bool dynamic = _type == BodyType::Dynamic;
   bool fixedRotation = dynamic && HasFlag(_constraints, Constraints::FreezeRotation);
-  if (_body->IsFixedRotation() != fixedRotation) {
-    _body->SetFixedRotation(fixedRotation);  // resets the mass data
+  if (B2(_body)->IsFixedRotation() != fixedRotation) {
+    B2(_body)->SetFixedRotation(fixedRotation);  // resets the mass data
     ApplyMass();
   }
   if (!dynamic) return;
   bool fx = HasFlag(_constraints, Constraints::FreezePositionX);
   bool fy = HasFlag(_constraints, Constraints::FreezePositionY);
   if (!fx && !fy) return;
-  b2World& w = _world->box2dWorld();
-  b2Body* ground = _world->groundBody();
-  b2Vec2 at = _body->GetPosition();
+  b2World& w = B2(_world->backendWorld());
+  b2Body* ground = B2(_world->groundBody());
+  b2Vec2 at = B2(_body)->GetPosition();
   if (fx && fy) {
     b2RevoluteJointDef d;
-    d.Initialize(ground, _body, at);
-    _freezeJoint = w.CreateJoint(&d);
+    d.Initialize(ground, B2(_body), at);
+    _freezeJoint = Handle(w.CreateJoint(&d));
   } else {
     b2WheelJointDef d;
-    d.Initialize(ground, _body, at, fx ? b2Vec2(0, 1) : b2Vec2(1, 0));
+    d.Initialize(ground, B2(_body), at, fx ? b2Vec2(0, 1) : b2Vec2(1, 0));
     d.enableMotor = false;
     d.stiffness = 0;
     d.damping = 0;
-    _freezeJoint = w.CreateJoint(&d);
+    _freezeJoint = Handle(w.CreateJoint(&d));
   }
-  b2Vec2 v = _body->GetLinearVelocity();
+  b2Vec2 v = B2(_body)->GetLinearVelocity();
   if (fx) v.x = 0;
   if (fy) v.y = 0;
-  _body->SetLinearVelocity(v);
+  B2(_body)->SetLinearVelocity(v);
 }
 
 void Body2D::SetBodyType(BodyType t) {
@@ -159,7 +159,7 @@ void Body2D::SetBodyType(BodyType t) {
   _type = t;
   if (!_body) return;
   SyncIfMoved();
-  _body->SetType(ToB2(t));
+  B2(_body)->SetType(ToB2(t));
   ApplyMass();
   RebuildConstraintJoints();
 }
@@ -172,19 +172,19 @@ void Body2D::SetMass(float m) {
 void Body2D::SetGravityScale(float s) {
   _gravityScale = s;
   if (_body) {
-    _body->SetGravityScale(s);
-    _body->SetAwake(true);
+    B2(_body)->SetGravityScale(s);
+    B2(_body)->SetAwake(true);
   }
 }
 
 void Body2D::SetLinearDrag(float d) {
   _linearDrag = d;
-  if (_body) _body->SetLinearDamping(d);
+  if (_body) B2(_body)->SetLinearDamping(d);
 }
 
 void Body2D::SetAngularDrag(float d) {
   _angularDrag = d;
-  if (_body) _body->SetAngularDamping(d);
+  if (_body) B2(_body)->SetAngularDamping(d);
 }
 
 void Body2D::SetConstraints(Constraints c) {
@@ -194,34 +194,34 @@ void Body2D::SetConstraints(Constraints c) {
   RebuildConstraintJoints();
 }
 
-Vector2 Body2D::velocity() const { return _body ? FromB2(_body->GetLinearVelocity()) : Vector2{}; }
+Vector2 Body2D::velocity() const { return _body ? FromB2(B2(_body)->GetLinearVelocity()) : Vector2{}; }
 
 void Body2D::SetVelocity(Vector2 v) {
   if (!_body) return;
   if (HasFlag(_constraints, Constraints::FreezePositionX) && _type == BodyType::Dynamic) v.x = 0;
   if (HasFlag(_constraints, Constraints::FreezePositionY) && _type == BodyType::Dynamic) v.y = 0;
-  _body->SetLinearVelocity(ToB2(v));
+  B2(_body)->SetLinearVelocity(ToB2(v));
 }
 
-float Body2D::angularVelocity() const { return _body ? _body->GetAngularVelocity() * Mathf::Rad2Deg : 0.0f; }
+float Body2D::angularVelocity() const { return _body ? B2(_body)->GetAngularVelocity() * Mathf::Rad2Deg : 0.0f; }
 
 void Body2D::SetAngularVelocity(float degreesPerSecond) {
   // Box2D would still turn a fixed-rotation body given a spin directly.
-  if (_body && !_body->IsFixedRotation()) _body->SetAngularVelocity(degreesPerSecond * Mathf::Deg2Rad);
+  if (_body && !B2(_body)->IsFixedRotation()) B2(_body)->SetAngularVelocity(degreesPerSecond * Mathf::Deg2Rad);
 }
 
 void Body2D::AddForce(Vector2 force) {
-  if (_body && _type == BodyType::Dynamic) _body->ApplyForceToCenter(ToB2(force), true);
+  if (_body && _type == BodyType::Dynamic) B2(_body)->ApplyForceToCenter(ToB2(force), true);
 }
 
 void Body2D::AddForceAtPosition(Vector2 force, Vector2 worldPoint) {
   if (!_body || _type != BodyType::Dynamic) return;
   SyncIfMoved();
-  _body->ApplyForce(ToB2(force), ToB2(worldPoint), true);
+  B2(_body)->ApplyForce(ToB2(force), ToB2(worldPoint), true);
 }
 
 void Body2D::AddTorque(float torque) {
-  if (_body && _type == BodyType::Dynamic) _body->ApplyTorque(torque, true);
+  if (_body && _type == BodyType::Dynamic) B2(_body)->ApplyTorque(torque, true);
 }
 
 Vector2 Body2D::position() const {
@@ -230,13 +230,13 @@ Vector2 Body2D::position() const {
     return {p.x, p.y};
   }
   SyncIfMoved();
-  return FromB2(_body->GetPosition());
+  return FromB2(B2(_body)->GetPosition());
 }
 
 float Body2D::rotation() const {
   if (!_body) return PlaneAngle(transform().rotation()) * Mathf::Rad2Deg;
   SyncIfMoved();
-  return _body->GetAngle() * Mathf::Rad2Deg;
+  return B2(_body)->GetAngle() * Mathf::Rad2Deg;
 }
 
 void Body2D::SetPosition(Vector2 p) {
@@ -277,13 +277,13 @@ void Body2D::MoveRotation(float degrees) {
 Vector2 Body2D::worldCenterOfMass() const {
   if (!_body) return position();
   SyncIfMoved();
-  return FromB2(_body->GetWorldCenter());
+  return FromB2(B2(_body)->GetWorldCenter());
 }
 
-bool Body2D::isAwake() const { return _body && _body->IsAwake(); }
+bool Body2D::isAwake() const { return _body && B2(_body)->IsAwake(); }
 
 void Body2D::WakeUp() {
-  if (_body) _body->SetAwake(true);
+  if (_body) B2(_body)->SetAwake(true);
 }
 
 }  // namespace qm

@@ -11,9 +11,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/physics/BackendHandles.h"
 
-class b2Body;
-class b2Joint;
 
 namespace qm {
 
@@ -84,7 +83,7 @@ class Body2D : public Component {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
-  b2Body* box2dBody() const { return _body; }
+  BodyHandle* backendBody() const { return _body; }
 
  private:
   friend class PhysicsWorld2D;
@@ -101,8 +100,8 @@ class Body2D : public Component {
   void DropConstraintJoints();
 
   PhysicsWorld2D* _world = nullptr;
-  b2Body* _body = nullptr;
-  b2Joint* _freezeJoint = nullptr;
+  BodyHandle* _body = nullptr;
+  JointHandle* _freezeJoint = nullptr;
   BodyType _type = BodyType::Dynamic;
   Constraints _constraints = Constraints::None;
   float _mass = 1;

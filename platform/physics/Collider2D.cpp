@@ -57,20 +57,22 @@ Bounds2D Collider2D::bounds() const {
   Vector3 p = const_cast<Collider2D*>(this)->transform().position();
   if (_fixtures.empty()) return {{p.x, p.y}, {p.x, p.y}};
   Vector2 lo{INFINITY, INFINITY}, hi{-INFINITY, -INFINITY};
-  for (b2Fixture* f : _fixtures)
+  for (FixtureHandle* h : _fixtures) {
+    b2Fixture* f = B2(h);
     for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
       b2AABB a;
       f->GetShape()->ComputeAABB(&a, f->GetBody()->GetTransform(), i);
       lo = {std::min(lo.x, a.lowerBound.x), std::min(lo.y, a.lowerBound.y)};
       hi = {std::max(hi.x, a.upperBound.x), std::max(hi.y, a.upperBound.y)};
     }
+  }
   return {lo, hi};
 }
 
 bool Collider2D::OverlapPoint(Vector2 worldPoint) const {
   if (_registered && _world) _world->SyncTransforms();
-  for (b2Fixture* f : _fixtures)
-    if (f->TestPoint(ToB2(worldPoint))) return true;
+  for (FixtureHandle* h : _fixtures)
+    if (B2(h)->TestPoint(ToB2(worldPoint))) return true;
   return false;
 }
 

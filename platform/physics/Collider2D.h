@@ -12,9 +12,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/physics/BackendHandles.h"
 
-class b2Body;
-class b2Fixture;
 
 namespace qm {
 
@@ -53,7 +52,7 @@ class Collider2D : public Component {
   void OnDisable() override;
   void OnDestroy() override;
   virtual void AppendShapes(ShapeBuilder& b) const = 0;
-  const std::vector<b2Fixture*>& fixtures() const { return _fixtures; }
+  const std::vector<FixtureHandle*>& fixtures() const { return _fixtures; }
 
  protected:
   // Shape parameters changed: rebuild before the next step or query.
@@ -66,8 +65,8 @@ class Collider2D : public Component {
 
   PhysicsWorld2D* _world = nullptr;
   Body2D* _attached = nullptr;   // resolved owner
-  b2Body* _ownBody = nullptr;    // our own static body when there is no Body2D
-  std::vector<b2Fixture*> _fixtures;
+  BodyHandle* _ownBody = nullptr;    // our own static body when there is no Body2D
+  std::vector<FixtureHandle*> _fixtures;
   bool _isTrigger = false;
   Vector2 _offset;
   float _friction = 0.4f;

@@ -35,21 +35,21 @@ void DistanceJoint2D::MarkDirty() {
 void DistanceJoint2D::Build() {
   Release();
   Body2D* b = GetComponent<Body2D>();
-  if (!b || !b->box2dBody()) {
+  if (!b || !B2(b->backendBody())) {
     if (!_warned)
       EngineLog::Error(Str("DistanceJoint2D on '", gameObject().name, "' has no Body2D on its object: it holds nothing"));
     _warned = true;
     return;
   }
   b->SyncIfMoved();
-  b2Body* body = b->box2dBody();
+  b2Body* body = B2(b->backendBody());
   b2Vec2 worldAnchor = body->GetWorldPoint(ToB2(_anchor));
   if (_autoConnected) _connectedAnchor = FromB2(worldAnchor);
   if (_autoDistance) _distance = (FromB2(worldAnchor) - _connectedAnchor).magnitude();
   _distance = std::max(_distance, kMinLength);
 
   b2DistanceJointDef d;
-  d.bodyA = _world->groundBody();  // at the origin: its local point is the world point
+  d.bodyA = B2(_world->groundBody());  // at the origin: its local point is the world point
   d.bodyB = body;
   d.localAnchorA = ToB2(_connectedAnchor);
   d.localAnchorB = ToB2(_anchor);
@@ -60,20 +60,20 @@ void DistanceJoint2D::Build() {
   d.damping = 0;
   d.collideConnected = _enableCollision;
   d.userData.pointer = reinterpret_cast<uintptr_t>(this);
-  _joint = _world->box2dWorld().CreateJoint(&d);
+  _joint = Handle(B2(_world->backendWorld()).CreateJoint(&d));
   _body = b;
   body->SetAwake(true);
 }
 
 void DistanceJoint2D::Release() {
-  if (_joint && _world) _world->box2dWorld().DestroyJoint(_joint);
+  if (_joint && _world) B2(_world->backendWorld()).DestroyJoint(B2(_joint));
   _joint = nullptr;
   _body = nullptr;
 }
 
 void DistanceJoint2D::ApplyLength() {
   if (!_joint) return;
-  auto* j = static_cast<b2DistanceJoint*>(_joint);
+  auto* j = static_cast<b2DistanceJoint*>(B2(_joint));
   float d = _distance;
   float lo = _maxOnly ? kMinLength : d;
   if (j->GetLength() == d && j->GetMaxLength() == d && j->GetMinLength() == std::max(lo, kMinLength)) return;
@@ -86,7 +86,7 @@ void DistanceJoint2D::ApplyLength() {
     j->SetMinLength(lo);
   }
   j->SetLength(d);
-  _joint->GetBodyB()->SetAwake(true);
+  B2(_joint)->GetBodyB()->SetAwake(true);
 }
 
 void DistanceJoint2D::SetAnchor(Vector2 a) {
@@ -127,9 +127,9 @@ void DistanceJoint2D::SetMaxDistanceOnly(bool on) {
 Body2D* DistanceJoint2D::attachedBody() const { return GetComponent<Body2D>(); }
 
 Vector2 DistanceJoint2D::worldAnchor() const {
-  if (Body2D* b = GetComponent<Body2D>(); b && b->box2dBody()) {
+  if (Body2D* b = GetComponent<Body2D>(); b && B2(b->backendBody())) {
     b->SyncIfMoved();
-    return FromB2(b->box2dBody()->GetWorldPoint(ToB2(_anchor)));
+    return FromB2(B2(b->backendBody())->GetWorldPoint(ToB2(_anchor)));
   }
   Vector3 p = const_cast<DistanceJoint2D*>(this)->transform().TransformPoint({_anchor.x, _anchor.y, 0});
   return {p.x, p.y};

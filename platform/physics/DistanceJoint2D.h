@@ -7,8 +7,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/physics/BackendHandles.h"
 
-class b2Joint;
 
 namespace qm {
 
@@ -62,7 +62,7 @@ class DistanceJoint2D : public Component {
   void ApplyLength();
 
   PhysicsWorld2D* _world = nullptr;
-  b2Joint* _joint = nullptr;
+  JointHandle* _joint = nullptr;
   Body2D* _body = nullptr;
   Vector2 _anchor;
   Vector2 _connectedAnchor;

@@ -8,11 +8,23 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/physics/BackendHandles.h"
 #include "platform/core/Transform.h"
 
 namespace qm {
 
 class Collider2D;
+
+// The public headers' opaque handles and the backend's own types, one for
+// the other: a handle is the backend object's address under our own name.
+inline b2Body* B2(BodyHandle* h) { return reinterpret_cast<b2Body*>(h); }
+inline b2Joint* B2(JointHandle* h) { return reinterpret_cast<b2Joint*>(h); }
+inline b2Fixture* B2(FixtureHandle* h) { return reinterpret_cast<b2Fixture*>(h); }
+inline b2World& B2(WorldHandle* h) { return *reinterpret_cast<b2World*>(h); }
+inline BodyHandle* Handle(b2Body* b) { return reinterpret_cast<BodyHandle*>(b); }
+inline JointHandle* Handle(b2Joint* j) { return reinterpret_cast<JointHandle*>(j); }
+inline FixtureHandle* Handle(b2Fixture* f) { return reinterpret_cast<FixtureHandle*>(f); }
+inline WorldHandle* Handle(b2World* w) { return reinterpret_cast<WorldHandle*>(w); }
 
 inline b2Vec2 ToB2(Vector2 v) { return {v.x, v.y}; }
 inline Vector2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
@@ -65,7 +77,7 @@ struct ShapeBuilder {
   Affine2 map;
   b2Body* body = nullptr;
   b2FixtureDef def;
-  std::vector<b2Fixture*>* out = nullptr;
+  std::vector<FixtureHandle*>* out = nullptr;
   const Collider2D* owner = nullptr;
   int skipped = 0;
 

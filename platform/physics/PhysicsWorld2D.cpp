@@ -169,7 +169,7 @@ struct PhysicsWorldImpl final : b2ContactListener, b2ContactFilter, b2Destructio
     Collider2D* c = ColliderOf(f);
     if (!c || c == releasing) return;
     auto& v = c->_fixtures;
-    v.erase(std::remove(v.begin(), v.end(), f), v.end());
+    v.erase(std::remove(v.begin(), v.end(), Handle(f)), v.end());
     if (v.empty()) {
       c->_attached = nullptr;
       PurgePairs(c);
@@ -205,10 +205,10 @@ struct PhysicsWorldImpl final : b2ContactListener, b2ContactFilter, b2Destructio
   void ReleaseFixtures(Collider2D& c) {
     releasing = &c;
     if (c._ownBody) {
-      world.DestroyBody(c._ownBody);
+      world.DestroyBody(B2(c._ownBody));
       c._ownBody = nullptr;
     } else if (c._attached && c._attached->_body) {
-      for (b2Fixture* f : c._fixtures) c._attached->_body->DestroyFixture(f);
+      for (FixtureHandle* f : c._fixtures) B2(c._attached->_body)->DestroyFixture(B2(f));
       c._attached->_massDirty = true;
     }
     c._fixtures.clear();
@@ -234,7 +234,7 @@ struct PhysicsWorldImpl final : b2ContactListener, b2ContactFilter, b2Destructio
     float angle;
     if (owner) {
       owner->SyncIfMoved();
-      body = owner->_body;
+      body = B2(owner->_body);
       pos = body->GetPosition();
       angle = body->GetAngle();
     } else {
@@ -245,7 +245,8 @@ struct PhysicsWorldImpl final : b2ContactListener, b2ContactFilter, b2Destructio
       d.type = b2_staticBody;
       d.position = pos;
       d.angle = angle;
-      body = c._ownBody = world.CreateBody(&d);
+      body = world.CreateBody(&d);
+      c._ownBody = Handle(body);
     }
     ShapeBuilder sb;
     sb.map = LocalToBodyFrame(t, pos, angle);
@@ -275,7 +276,7 @@ struct PhysicsWorldImpl final : b2ContactListener, b2ContactFilter, b2Destructio
     SceneObject& o = c.gameObject();
     if (o.layer != c._layer) {
       c._layer = o.layer;
-      for (b2Fixture* f : c._fixtures) f->Refilter();
+      for (FixtureHandle* f : c._fixtures) B2(f)->Refilter();
     }
     Transform& t = o.transform();
     uint64_t stamp = t.changeStamp();
@@ -288,7 +289,7 @@ struct PhysicsWorldImpl final : b2ContactListener, b2ContactFilter, b2Destructio
         Build(c);
         return;
       }
-      c._ownBody->SetTransform(pos, angle);
+      B2(c._ownBody)->SetTransform(pos, angle);
       c._syncedStamp = stamp;
       return;
     }
@@ -298,7 +299,7 @@ struct PhysicsWorldImpl final : b2ContactListener, b2ContactFilter, b2Destructio
       c._syncedStamp = stamp;  // the body's own write-back: rigid motion
       return;
     }
-    if (!LocalToBodyFrame(t, b->_body->GetPosition(), b->_body->GetAngle()).Near(c._shape)) {
+    if (!LocalToBodyFrame(t, B2(b->_body)->GetPosition(), B2(b->_body)->GetAngle()).Near(c._shape)) {
       Build(c);
       return;
     }
@@ -309,7 +310,7 @@ struct PhysicsWorldImpl final : b2ContactListener, b2ContactFilter, b2Destructio
     if (uint32_t v = Layers::matrixVersion(); v != matrixVersion) {
       matrixVersion = v;
       for (Collider2D* c : colliders)
-        for (b2Fixture* f : c->_fixtures) f->Refilter();
+        for (FixtureHandle* f : c->_fixtures) B2(f)->Refilter();
     }
     // In the order they were marked (so the world is built as it was
     // written); building can mark more (a body's goodbye), which join the end.
@@ -466,8 +467,9 @@ void PhysicsWorld2D::SetGravity(Vector2 g) { _impl->world.SetGravity(ToB2(g)); }
 bool PhysicsWorld2D::allowSleeping() const { return _impl->world.GetAllowSleeping(); }
 void PhysicsWorld2D::SetAllowSleeping(bool on) { _impl->world.SetAllowSleeping(on); }
 
-b2World& PhysicsWorld2D::box2dWorld() { return _impl->world; }
-b2Body* PhysicsWorld2D::groundBody() { return _impl->ground; }
+WorldHandle* PhysicsWorld2D::backendWorld() { return Handle(&_impl->world); }
+int PhysicsWorld2D::contactCount() { return _impl->world.GetContactCount(); }
+BodyHandle* PhysicsWorld2D::groundBody() { return Handle(_impl->ground); }
 size_t PhysicsWorld2D::bodyCount() const { return _impl->bodies.size(); }
 size_t PhysicsWorld2D::colliderCount() const { return _impl->colliders.size(); }
 
@@ -566,11 +568,11 @@ void PhysicsWorld2D::Step(float dt) {
   // Kinematic moves: the velocity that reaches the target in this step.
   for (Body2D* b : w.bodies) {
     if (!b->_hasMoveTarget && !b->_hasMoveRotation) continue;
-    b->_savedVelocity = FromB2(b->_body->GetLinearVelocity());
-    b->_savedAngularVelocity = b->_body->GetAngularVelocity();
-    if (b->_hasMoveTarget) b->_body->SetLinearVelocity(ToB2((b->_moveTarget - FromB2(b->_body->GetPosition())) / dt));
+    b->_savedVelocity = FromB2(B2(b->_body)->GetLinearVelocity());
+    b->_savedAngularVelocity = B2(b->_body)->GetAngularVelocity();
+    if (b->_hasMoveTarget) B2(b->_body)->SetLinearVelocity(ToB2((b->_moveTarget - FromB2(B2(b->_body)->GetPosition())) / dt));
     if (b->_hasMoveRotation)
-      b->_body->SetAngularVelocity(Mathf::DeltaAngle(b->_body->GetAngle() * Mathf::Rad2Deg, b->_moveRotation) *
+      B2(b->_body)->SetAngularVelocity(Mathf::DeltaAngle(B2(b->_body)->GetAngle() * Mathf::Rad2Deg, b->_moveRotation) *
                                    Mathf::Deg2Rad / dt);
   }
 
@@ -580,8 +582,8 @@ void PhysicsWorld2D::Step(float dt) {
 
   for (Body2D* b : w.bodies) {
     if (b->_hasMoveTarget || b->_hasMoveRotation) {
-      if (b->_hasMoveTarget) b->_body->SetLinearVelocity(ToB2(b->_savedVelocity));
-      if (b->_hasMoveRotation) b->_body->SetAngularVelocity(b->_savedAngularVelocity);
+      if (b->_hasMoveTarget) B2(b->_body)->SetLinearVelocity(ToB2(b->_savedVelocity));
+      if (b->_hasMoveRotation) B2(b->_body)->SetAngularVelocity(b->_savedAngularVelocity);
       b->_hasMoveTarget = b->_hasMoveRotation = false;
     }
     b->WriteBack();
@@ -730,7 +732,7 @@ Collider2D* PhysicsWorld2D::OverlapBox(Vector2 centre, Vector2 size, float degre
   q.box = &box;
   q.at = &at;
   q.mask = static_cast<uint32_t>(layerMask);
-  q.ignore = ignore ? ignore->box2dBody() : nullptr;
+  q.ignore = ignore ? B2(ignore->backendBody()) : nullptr;
   b2AABB aabb;
   box.ComputeAABB(&aabb, at, 0);
   _impl->world.QueryAABB(&q, aabb);
@@ -742,7 +744,8 @@ void PhysicsWorld2D::DebugGeometry(const LineSink& line) const {
   const Color kStatic{0.5f, 0.9f, 0.5f, 1}, kDynamic{0.4f, 0.7f, 1, 1}, kAsleep{0.6f, 0.6f, 0.6f, 1},
       kTrigger{1, 0.9f, 0.3f, 1}, kJoint{1, 0.5f, 0.1f, 1}, kHit{0.2f, 1, 0.2f, 1}, kMiss{1, 0.25f, 0.25f, 1};
   for (const Collider2D* c : w.colliders) {
-    for (const b2Fixture* f : c->_fixtures) {
+    for (FixtureHandle* h : c->_fixtures) {
+      const b2Fixture* f = B2(h);
       const b2Body* body = f->GetBody();
       Color col = f->IsSensor() ? kTrigger
                   : body->GetType() == b2_staticBody ? kStatic
@@ -753,7 +756,7 @@ void PhysicsWorld2D::DebugGeometry(const LineSink& line) const {
   }
   for (const DistanceJoint2D* j : w.joints) {
     if (!j->_joint) continue;
-    line(FromB2(j->_joint->GetAnchorB()), FromB2(j->_joint->GetAnchorA()), kJoint);
+    line(FromB2(B2(j->_joint)->GetAnchorB()), FromB2(B2(j->_joint)->GetAnchorA()), kJoint);
   }
   // The casts of the latest step (older ones would smear along the path).
   int latest = w.rayCount > 0 ? w.rays[(w.rayHead - 1 + kRayHistory) % kRayHistory].step : 0;

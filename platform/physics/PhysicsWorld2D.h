@@ -21,9 +21,8 @@
 #include "platform/core/Math.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/RaycastHit2D.h"
+#include "platform/physics/BackendHandles.h"
 
-class b2World;
-class b2Body;
 
 namespace qm {
 
@@ -84,8 +83,10 @@ class PhysicsWorld2D : public SceneSystem {
   int stepCount() const { return _steps; }
 
   // --- internal (bodies, colliders, joints register themselves) ---
-  b2World& box2dWorld();
-  b2Body* groundBody();
+  WorldHandle* backendWorld();
+  // Contacts the backend is tracking now (benchmarks compare it with a bare world's).
+  int contactCount();
+  BodyHandle* groundBody();
   void Register(Body2D& b);
   void Unregister(Body2D& b);
   void Register(Collider2D& c);

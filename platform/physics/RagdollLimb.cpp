@@ -41,8 +41,8 @@ void RagdollLimb::Build() {
   d.angle = a;
   d.gravityScale = _useGravity ? 1.0f : 0.0f;
   d.userData.pointer = reinterpret_cast<uintptr_t>(this);
-  b2World& w = _world->box2dWorld();
-  _body = w.CreateBody(&d);
+  b2World& w = B2(_world->backendWorld());
+  _body = Handle(w.CreateBody(&d));
   _syncedStamp = t.changeStamp();
   _releaseRotation = t.rotation();
   _releaseAngle = a;
@@ -57,9 +57,9 @@ void RagdollLimb::Build() {
     float x = wp.x - p.x, y = wp.y - p.y;
     return Vector2{c * x + s * y, -s * x + c * y};
   };
-  std::vector<b2Fixture*> made;
+  std::vector<FixtureHandle*> made;
   ShapeBuilder sb;
-  sb.body = _body;
+  sb.body = B2(_body);
   sb.def.density = 1;
   sb.def.friction = 0.6f;
   sb.def.filter.groupIndex = -1;  // limbs never collide with each other
@@ -100,18 +100,18 @@ void RagdollLimb::BuildHinge() {
   if (!parentLimb->_body || _hinge) return;
   Vector3 at = transform().TransformPoint(hinge);
   b2RevoluteJointDef d;
-  d.Initialize(parentLimb->_body, _body, b2Vec2(at.x, at.y));
+  d.Initialize(B2(parentLimb->_body), B2(_body), b2Vec2(at.x, at.y));
   d.enableLimit = useLimits;
   d.lowerAngle = std::min(lowerAngle, upperAngle) * Mathf::Deg2Rad;
   d.upperAngle = std::max(lowerAngle, upperAngle) * Mathf::Deg2Rad;
   d.collideConnected = false;
   d.userData.pointer = reinterpret_cast<uintptr_t>(this);
-  _hinge = _world->box2dWorld().CreateJoint(&d);
+  _hinge = Handle(B2(_world->backendWorld()).CreateJoint(&d));
 }
 
 // Limits may be tuned after the limb was built; the hinge follows them.
 void RagdollLimb::ApplyLimits() {
-  auto* h = static_cast<b2RevoluteJoint*>(_hinge);
+  auto* h = static_cast<b2RevoluteJoint*>(B2(_hinge));
   float lo = std::min(lowerAngle, upperAngle) * Mathf::Deg2Rad, hi = std::max(lowerAngle, upperAngle) * Mathf::Deg2Rad;
   if (h->IsLimitEnabled() != useLimits) h->EnableLimit(useLimits);
   if (h->GetLowerLimit() != lo || h->GetUpperLimit() != hi) h->SetLimits(lo, hi);
@@ -119,10 +119,10 @@ void RagdollLimb::ApplyLimits() {
 
 void RagdollLimb::Release() {
   if (!_world) return;
-  b2World& w = _world->box2dWorld();
-  if (_hinge) w.DestroyJoint(_hinge);
+  b2World& w = B2(_world->backendWorld());
+  if (_hinge) w.DestroyJoint(B2(_hinge));
   _hinge = nullptr;
-  if (_body) w.DestroyBody(_body);  // children's hinges say goodbye
+  if (_body) w.DestroyBody(B2(_body));  // children's hinges say goodbye
   _body = nullptr;
   if (_registered) _world->Unregister(*this);
   _registered = false;
@@ -131,7 +131,7 @@ void RagdollLimb::Release() {
 void RagdollLimb::PushFromTransform() {
   Transform& t = transform();
   Vector3 p = t.position();
-  _body->SetTransform(b2Vec2(p.x, p.y), PlaneAngle(t.rotation()));
+  B2(_body)->SetTransform(b2Vec2(p.x, p.y), PlaneAngle(t.rotation()));
   _syncedStamp = t.changeStamp();
 }
 
@@ -139,29 +139,29 @@ void RagdollLimb::Capture() {
   PushFromTransform();
   Transform& t = transform();
   _releaseRotation = t.rotation();
-  _releaseAngle = _body->GetAngle();
+  _releaseAngle = B2(_body)->GetAngle();
   _releaseZ = t.position().z;
-  _body->SetAwake(true);
+  B2(_body)->SetAwake(true);
 }
 
 void RagdollLimb::WriteBack() {
-  if (!_body || _kinematic || !_body->IsAwake()) return;
-  const b2Vec2& p = _body->GetPosition();
-  float turn = (_body->GetAngle() - _releaseAngle) * Mathf::Rad2Deg;
+  if (!_body || _kinematic || !B2(_body)->IsAwake()) return;
+  const b2Vec2& p = B2(_body)->GetPosition();
+  float turn = (B2(_body)->GetAngle() - _releaseAngle) * Mathf::Rad2Deg;
   Transform& t = transform();
   t.SetPositionAndRotation({p.x, p.y, _releaseZ}, Quaternion::AngleAxis(turn, {0, 0, 1}) * _releaseRotation);
   _syncedStamp = t.changeStamp();
 }
 
 void RagdollLimb::ApplyMass() {
-  if (_body && !_kinematic) SetBodyMass(_body, std::max(_mass, kMinMass));
+  if (_body && !_kinematic) SetBodyMass(B2(_body), std::max(_mass, kMinMass));
 }
 
 void RagdollLimb::ApplyType() {
   if (!_body) return;
-  _body->SetType(_kinematic ? b2_kinematicBody : b2_dynamicBody);
-  _body->SetLinearVelocity(b2Vec2_zero);
-  _body->SetAngularVelocity(0);
+  B2(_body)->SetType(_kinematic ? b2_kinematicBody : b2_dynamicBody);
+  B2(_body)->SetLinearVelocity(b2Vec2_zero);
+  B2(_body)->SetAngularVelocity(0);
   ApplyMass();
 }
 
@@ -177,7 +177,7 @@ void RagdollLimb::SetKinematic(bool on) {
 void RagdollLimb::SetUseGravity(bool on) {
   EnsureBuilt();
   _useGravity = on;
-  if (_body) _body->SetGravityScale(on ? 1.0f : 0.0f);
+  if (_body) B2(_body)->SetGravityScale(on ? 1.0f : 0.0f);
 }
 
 void RagdollLimb::SetMass(float m) {
@@ -189,7 +189,7 @@ void RagdollLimb::SetMass(float m) {
 Vector3 RagdollLimb::velocity() const {
   EnsureBuilt();
   if (!_body || _kinematic) return _pendingVelocity;
-  b2Vec2 v = _body->GetLinearVelocity();
+  b2Vec2 v = B2(_body)->GetLinearVelocity();
   return {v.x, v.y, 0};
 }
 
@@ -198,21 +198,21 @@ void RagdollLimb::SetVelocity(Vector3 v) {
   EnsureBuilt();
   _pendingVelocity = {v.x, v.y, 0};
   if (_body && !_kinematic) {
-    _body->SetLinearVelocity(b2Vec2(v.x, v.y));
-    _body->SetAwake(true);
+    B2(_body)->SetLinearVelocity(b2Vec2(v.x, v.y));
+    B2(_body)->SetAwake(true);
   }
 }
 
 Vector3 RagdollLimb::angularVelocity() const {
   EnsureBuilt();
   if (!_body || _kinematic) return {0, 0, _pendingAngular};
-  return {0, 0, _body->GetAngularVelocity()};
+  return {0, 0, B2(_body)->GetAngularVelocity()};
 }
 
 void RagdollLimb::SetAngularVelocity(Vector3 w) {
   EnsureBuilt();
   _pendingAngular = w.z;
-  if (_body && !_kinematic) _body->SetAngularVelocity(w.z);
+  if (_body && !_kinematic) B2(_body)->SetAngularVelocity(w.z);
 }
 
 }  // namespace qm

@@ -16,9 +16,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/physics/BackendHandles.h"
 
-class b2Body;
-class b2Joint;
 
 namespace qm {
 
@@ -75,8 +74,8 @@ class RagdollLimb : public Component {
   void ApplyType();
 
   RagdollWorld* _world = nullptr;
-  b2Body* _body = nullptr;
-  b2Joint* _hinge = nullptr;
+  BodyHandle* _body = nullptr;
+  JointHandle* _hinge = nullptr;
   bool _kinematic = true;
   bool _useGravity = true;
   float _mass = 1;

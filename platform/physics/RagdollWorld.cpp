@@ -66,7 +66,7 @@ void RagdollWorld::SetGravity(Vector3 g) {
   _impl->gravityZ = g.z;  // seen from the side, depth has no part
 }
 
-b2World& RagdollWorld::box2dWorld() { return _impl->world; }
+WorldHandle* RagdollWorld::backendWorld() { return Handle(&_impl->world); }
 
 void RagdollWorld::Register(RagdollLimb& l) {
   auto& v = _impl->limbs;
@@ -105,10 +105,10 @@ void RagdollWorld::DebugGeometry(const LineSink& line) const {
   const Color kLimb{1, 0.5f, 0.9f, 1}, kHeld{0.7f, 0.5f, 0.7f, 1}, kHinge{1, 1, 1, 1};
   for (const RagdollLimb* l : _impl->limbs) {
     if (!l->_body) continue;
-    for (const b2Fixture* f = l->_body->GetFixtureList(); f; f = f->GetNext())
+    for (const b2Fixture* f = B2(l->_body)->GetFixtureList(); f; f = f->GetNext())
       DrawFixture(*f, l->_kinematic ? kHeld : kLimb, line);
     if (l->_hinge) {
-      Vector2 p = FromB2(l->_hinge->GetAnchorB());
+      Vector2 p = FromB2(B2(l->_hinge)->GetAnchorB());
       line(p + Vector2{-0.05f, 0}, p + Vector2{0.05f, 0}, kHinge);
       line(p + Vector2{0, -0.05f}, p + Vector2{0, 0.05f}, kHinge);
     }

@@ -9,8 +9,8 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/BackendHandles.h"
 
-class b2World;
 
 namespace qm {
 
@@ -39,7 +39,7 @@ class RagdollWorld : public SceneSystem {
   void DebugGeometry(const LineSink& line) const;
 
   // --- internal ---
-  b2World& box2dWorld();
+  WorldHandle* backendWorld();
   void Register(RagdollLimb& l);
   void Unregister(RagdollLimb& l);
   void HangChildrenOf(RagdollLimb& parent);

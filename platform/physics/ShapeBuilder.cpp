@@ -138,7 +138,7 @@ void ShapeBuilder::Chain(const Vector2* localPts, int n) {
 
 void ShapeBuilder::Add(const b2Shape& s) {
   def.shape = &s;
-  out->push_back(body->CreateFixture(&def));
+  out->push_back(Handle(body->CreateFixture(&def)));
 }
 
 void SetBodyMass(b2Body* body, float mass) {

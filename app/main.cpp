@@ -19,6 +19,29 @@
 #include "platform/core/Files.h"
 #include "platform/core/EngineLog.h"
 
+namespace {
+
+// --write-icon: an SVG when the file's name ends in .svg, else a PNG of the size asked.
+int WriteIcon(const qm::LaunchOptions& options) {
+  std::string error;
+  const std::string& to = options.writeIcon;
+  if (to.size() > 4 && to.compare(to.size() - 4, 4, ".svg") == 0) {
+    if (!qm::Files::WriteWhole(to, qm::GameIconSvg(), 0644, error)) {
+      std::fprintf(stderr, "quillmere: %s\n", error.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  auto icon = qm::PaintGameIcon(options.iconSize);
+  if (!qm::WritePng(to, icon->width(), icon->height(), icon->pixels(), error)) {
+    std::fprintf(stderr, "quillmere: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   qm::LaunchOptions options;
   std::string error;
@@ -39,22 +62,7 @@ int main(int argc, char** argv) {
     std::fputs(qm::VersionText(), stdout);
     return 0;
   }
-  if (!options.writeIcon.empty()) {
-    const std::string& to = options.writeIcon;
-    if (to.size() > 4 && to.compare(to.size() - 4, 4, ".svg") == 0) {
-      if (!qm::Files::WriteWhole(to, qm::GameIconSvg(), 0644, error)) {
-        std::fprintf(stderr, "quillmere: %s\n", error.c_str());
-        return 1;
-      }
-      return 0;
-    }
-    auto icon = qm::PaintGameIcon(options.iconSize);
-    if (!qm::WritePng(options.writeIcon, icon->width(), icon->height(), icon->pixels(), error)) {
-      std::fprintf(stderr, "quillmere: %s\n", error.c_str());
-      return 1;
-    }
-    return 0;
-  }
+  if (!options.writeIcon.empty()) return WriteIcon(options);
   // Listing the buttons builds the scene and draws nothing: no window needed.
   if (options.listButtons) options.headless = true;
   try {

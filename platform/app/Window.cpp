@@ -144,6 +144,53 @@ void Window::ToggleFullscreen() {
   if (!_fullscreen && _windowedW > 0 && _windowedH > 0) SDL_SetWindowSize(_window, _windowedW, _windowedH);
 }
 
+void Window::PadEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        if (_controllers.emplace(id, pad).second) {
+          const char* name = SDL_GameControllerName(pad);
+          Input::PadPlugged(name ? name : "a gamepad");
+        } else {
+          SDL_GameControllerClose(pad);
+        }
+      }
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (auto it = _controllers.find(e.cdevice.which); it != _controllers.end()) {
+        auto* pad = static_cast<SDL_GameController*>(it->second);
+        const char* name = SDL_GameControllerName(pad);
+        Input::PadUnplugged(name ? name : "a gamepad");
+        SDL_GameControllerClose(pad);
+        _controllers.erase(it);
+      }
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+      switch (e.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_A: Input::PadPress(Input::PadButton::A, down); break;
+        case SDL_CONTROLLER_BUTTON_B: Input::PadPress(Input::PadButton::B, down); break;
+        case SDL_CONTROLLER_BUTTON_START: Input::PadPress(Input::PadButton::Start, down); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: Input::PadPress(Input::PadButton::Up, down); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: Input::PadPress(Input::PadButton::Down, down); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: Input::PadPress(Input::PadButton::Left, down); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: Input::PadPress(Input::PadButton::Right, down); break;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: Input::PadPress(Input::PadButton::LeftShoulder, down); break;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: Input::PadPress(Input::PadButton::RightShoulder, down); break;
+        default: break;
+      }
+      break;
+    }
+    case SDL_CONTROLLERAXISMOTION:
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+        Input::PadAxis(e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 1, static_cast<float>(e.caxis.value) / 32767.0f);
+      break;
+    default: break;
+  }
+}
+
 bool Window::PumpEvents() {
   int ww, wh, pw, ph;
   SDL_GetWindowSize(_window, &ww, &wh);
@@ -188,45 +235,11 @@ bool Window::PumpEvents() {
         }
         break;
       case SDL_CONTROLLERDEVICEADDED:
-        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
-          const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
-          if (_controllers.emplace(id, pad).second) {
-            const char* name = SDL_GameControllerName(pad);
-            Input::PadPlugged(name ? name : "a gamepad");
-          } else {
-            SDL_GameControllerClose(pad);
-          }
-        }
-        break;
       case SDL_CONTROLLERDEVICEREMOVED:
-        if (auto it = _controllers.find(e.cdevice.which); it != _controllers.end()) {
-          auto* pad = static_cast<SDL_GameController*>(it->second);
-          const char* name = SDL_GameControllerName(pad);
-          Input::PadUnplugged(name ? name : "a gamepad");
-          SDL_GameControllerClose(pad);
-          _controllers.erase(it);
-        }
-        break;
       case SDL_CONTROLLERBUTTONDOWN:
-      case SDL_CONTROLLERBUTTONUP: {
-        const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-        switch (e.cbutton.button) {
-          case SDL_CONTROLLER_BUTTON_A: Input::PadPress(Input::PadButton::A, down); break;
-          case SDL_CONTROLLER_BUTTON_B: Input::PadPress(Input::PadButton::B, down); break;
-          case SDL_CONTROLLER_BUTTON_START: Input::PadPress(Input::PadButton::Start, down); break;
-          case SDL_CONTROLLER_BUTTON_DPAD_UP: Input::PadPress(Input::PadButton::Up, down); break;
-          case SDL_CONTROLLER_BUTTON_DPAD_DOWN: Input::PadPress(Input::PadButton::Down, down); break;
-          case SDL_CONTROLLER_BUTTON_DPAD_LEFT: Input::PadPress(Input::PadButton::Left, down); break;
-          case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: Input::PadPress(Input::PadButton::Right, down); break;
-          case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: Input::PadPress(Input::PadButton::LeftShoulder, down); break;
-          case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: Input::PadPress(Input::PadButton::RightShoulder, down); break;
-          default: break;
-        }
-        break;
-      }
+      case SDL_CONTROLLERBUTTONUP:
       case SDL_CONTROLLERAXISMOTION:
-        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
-          Input::PadAxis(e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 1, static_cast<float>(e.caxis.value) / 32767.0f);
+        PadEvent(e);
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) {

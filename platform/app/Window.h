@@ -8,6 +8,7 @@
 #include <vector>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace qm {
 
@@ -47,6 +48,8 @@ class Window {
   int _windowedX = 0, _windowedY = 0;
   static inline std::string _geometryFile;
   void SaveGeometry() const;
+  // A gamepad's arrival, departure, buttons and stick, into Input.
+  void PadEvent(const SDL_Event& e);
   bool _pads = false;  // the game controller subsystem is up
   std::map<int32_t, void*> _controllers;  // open pads (SDL_GameController) by joystick instance id
 };

@@ -52,6 +52,24 @@ AnimationController& BuildAnimator(SceneObject& on, PuppetRig& rig) {
 
 }  // namespace
 
+// Every costume piece on its bone (torso first, then the rig's limbs), each
+// with its zapped look.
+static void AttachCostumePieces(Scene& scene, const CharacterLook& dress, PlayerAttachments& attachments,
+                                const std::vector<Transform*>& bones) {
+  if (!dress.pieces) return;
+  for (int i = 0; i < kAttachmentTypeCount; ++i) {
+    const CostumePiece& piece = dress.pieces->pieces[static_cast<size_t>(i)];
+    size_t boneIndex = 0;
+    for (size_t b = 0; b < CostumePieces::kBones.size(); ++b)
+      if (CostumePieces::kBones[b] == piece.bone) boneIndex = b;
+    SceneObject& o = scene.CreateObject(std::string(kAttachmentTypeNames[static_cast<size_t>(i)]), bones[boneIndex]);
+    o.transform().SetLocalPositionAndRotation(piece.model.position, piece.model.localRotation());
+    o.transform().SetLocalScale(piece.model.scale);
+    piece.model.Dress(o, dress.zapped);
+    attachments.pieces[static_cast<size_t>(i)] = &o;
+  }
+}
+
 CharacterModel BuildCharacter(Scene& scene, Transform* parent, const CharacterLook& dress) {
   const DataNode& look = dress.look;
   CharacterModel c;
@@ -158,22 +176,8 @@ CharacterModel BuildCharacter(Scene& scene, Transform* parent, const CharacterLo
   }
   rig.Bind();
 
-  // Every costume piece on its bone, each with its zapped look.
-  auto& attachments = modelObj.AddComponent<PlayerAttachments>();
-  c.attachments = &attachments;
-  if (dress.pieces) {
-    for (int i = 0; i < kAttachmentTypeCount; ++i) {
-      const CostumePiece& piece = dress.pieces->pieces[static_cast<size_t>(i)];
-      size_t boneIndex = 0;
-      for (size_t b = 0; b < CostumePieces::kBones.size(); ++b)
-        if (CostumePieces::kBones[b] == piece.bone) boneIndex = b;
-      SceneObject& o = scene.CreateObject(std::string(kAttachmentTypeNames[static_cast<size_t>(i)]), bones[boneIndex]);
-      o.transform().SetLocalPositionAndRotation(piece.model.position, piece.model.localRotation());
-      o.transform().SetLocalScale(piece.model.scale);
-      piece.model.Dress(o, dress.zapped);
-      attachments.pieces[static_cast<size_t>(i)] = &o;
-    }
-  }
+  c.attachments = &modelObj.AddComponent<PlayerAttachments>();
+  AttachCostumePieces(scene, dress, *c.attachments, bones);
 
   // The pack anchor on the back (+z), turned so that its -z points away from it.
   SceneObject& anchor = scene.CreateObject("BackpackParent", &torso.transform());

@@ -109,7 +109,12 @@ void Image::DrawUi(UiDrawContext& ctx, float alpha) {
       quad(r.x, r.y, r.x + r.width, r.y + h, 0, 0, 1, fill);
     return;
   }
-  // Radial: a fan from the centre, sweeping from the origin side.
+  DrawRadialFill(ctx, r, m, tex, c, fill);
+}
+
+// A radial fill: a fan from the centre, sweeping from the origin side.
+void Image::DrawRadialFill(UiDrawContext& ctx, const Rect& r, const Matrix4x4& m, TextureRef tex, Color c,
+                           float fill) const {
   const float starts[4] = {-Mathf::PI * 0.5f, 0.0f, Mathf::PI * 0.5f, Mathf::PI};
   float a0 = starts[std::clamp(fillOrigin, 0, 3)];
   float sweep = fill * 2.0f * Mathf::PI * (fillClockwise ? -1.0f : 1.0f);

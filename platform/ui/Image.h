@@ -10,6 +10,9 @@
 
 namespace qm {
 
+struct Rect;
+struct TextureRef;
+
 class Image : public Graphic {
  public:
   enum class Type { Simple, Sliced, Filled };
@@ -27,6 +30,9 @@ class Image : public Graphic {
   bool preserveAspect = false;
 
   void DrawUi(UiDrawContext& ctx, float alpha) override;
+
+ private:
+  void DrawRadialFill(UiDrawContext& ctx, const Rect& r, const Matrix4x4& m, TextureRef tex, Color c, float fill) const;
 };
 
 }  // namespace qm

@@ -115,6 +115,28 @@ Vector2 SwingPilot::Local(const Sim& s, Vector2 v) { return Vector2{s.up.y, -s.u
 
 Vector2 SwingPilot::RopeOrigin(const Sim& s, const PilotView& view) { return s.p + Local(s, view.ropeOriginOffset); }
 
+// A circle of the body inside a box: the way out along the box's shallowest
+// side, with the motion into that side stopped.
+static Vector2 PushOut(Vector2 c, float r, const PilotBox& b, Vector2& v) {
+  const float left = c.x + r - b.min.x, rightSide = b.max.x - (c.x - r);
+  const float below = c.y + r - b.min.y, above = b.max.y - (c.y - r);
+  const float m = std::min({left, rightSide, below, above});
+  if (m == below) {
+    v.y = std::min(v.y, 0.0f);
+    return {0, -below};
+  }
+  if (m == above) {
+    v.y = std::max(v.y, 0.0f);
+    return {0, above};
+  }
+  if (m == left) {
+    v.x = std::min(v.x, 0.0f);
+    return {-left, 0};
+  }
+  v.x = std::max(v.x, 0.0f);
+  return {rightSide, 0};
+}
+
 void SwingPilot::Step(Sim& s, bool held, const PilotView& view) const {
   ++tl_steps;
   const float dt = feel.step;
@@ -215,24 +237,7 @@ void SwingPilot::Step(Sim& s, bool held, const PilotView& view) const {
     for (Vector2& c : samples) {
       if (!CircleHitsBox(c, r, b)) continue;
       s.bumped = true;
-      // Push out along the shallowest side and stop the motion into it.
-      float left = c.x + r - b.min.x, rightSide = b.max.x - (c.x - r);
-      float below = c.y + r - b.min.y, above = b.max.y - (c.y - r);
-      float m = std::min({left, rightSide, below, above});
-      Vector2 push;
-      if (m == below) {
-        push = {0, -below};
-        s.v.y = std::min(s.v.y, 0.0f);
-      } else if (m == above) {
-        push = {0, above};
-        s.v.y = std::max(s.v.y, 0.0f);
-      } else if (m == left) {
-        push = {-left, 0};
-        s.v.x = std::min(s.v.x, 0.0f);
-      } else {
-        push = {rightSide, 0};
-        s.v.x = std::max(s.v.x, 0.0f);
-      }
+      const Vector2 push = PushOut(c, r, b, s.v);
       s.p += push;
       for (Vector2& other : samples) other += push;
     }

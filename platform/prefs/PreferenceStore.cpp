@@ -134,7 +134,7 @@ bool PreferenceStore::TryOpenReadOnly() {
     int rc = sqlite3_open_v2(uri.c_str(), &_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
     Outcome o;
     if (rc == SQLITE_OK) rc = Check(o);
-    if (rc == SQLITE_OK && o.damage.empty()) rc = LoadRows(o);
+    if (rc == SQLITE_OK && o.damage.empty()) rc = LoadRows();
     CloseDatabase();
     if (rc == SQLITE_OK && o.damage.empty()) {
       _readOnly = true;
@@ -164,7 +164,7 @@ PreferenceStore::Outcome PreferenceStore::TryOpen() {
     sqlite3_extended_result_codes(_db, 1);
     rc = Check(o);
   }
-  if (rc == SQLITE_OK && o.damage.empty()) rc = LoadRows(o);
+  if (rc == SQLITE_OK && o.damage.empty()) rc = LoadRows();
   if (rc == SQLITE_OK && o.damage.empty()) rc = Prepare();
   if (rc != SQLITE_OK && o.damage.empty()) {
     std::string why = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
@@ -224,7 +224,7 @@ int PreferenceStore::Check(Outcome& o) {
   return SQLITE_OK;
 }
 
-int PreferenceStore::LoadRows(Outcome& o) {
+int PreferenceStore::LoadRows() {
   if (!_hasTable) return SQLITE_OK;
   sqlite3_stmt* st = nullptr;
   int rc = sqlite3_prepare_v2(_db, "SELECT key, type, value, typeof(value) FROM prefs", -1, &st, nullptr);
@@ -262,7 +262,6 @@ int PreferenceStore::LoadRows(Outcome& o) {
     }
   }
   sqlite3_finalize(st);
-  (void)o;
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 

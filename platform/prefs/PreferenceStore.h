@@ -92,7 +92,8 @@ class PreferenceStore {
   Outcome TryOpen();
   bool TryOpenReadOnly();
   int Check(Outcome& o);
-  int LoadRows(Outcome& o);
+  // Reads every row; a row that cannot be ours is left out with a warning (see the .cpp).
+  int LoadRows();
   int Prepare();
   void CloseDatabase();
   void MoveAside(const std::string& problem);

@@ -123,7 +123,7 @@ struct Game {
     engine->scene().BeginLoad();
     if (!BuildScene(*engine, error)) std::abort();
     engine->scene().EndLoad();
-    world = PhysicsWorld2D::Current();
+    world = engine->scene().GetSystem<PhysicsWorld2D>();
     // Past the consent screen and well into a run.
     for (int f = 0; f < 60 * 20; ++f) engine->StepFrame();
   }

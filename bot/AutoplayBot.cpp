@@ -218,7 +218,7 @@ void AutoplayBot::Fly() {
     if (player->body) {
       f.mass = player->body->mass();
       f.angularDrag = player->body->angularDrag();
-      if (auto* world = PhysicsWorld2D::Current()) f.gravity = world->gravity().y * player->body->gravityScale();
+      if (auto* world = scene().GetSystem<PhysicsWorld2D>()) f.gravity = world->gravity().y * player->body->gravityScale();
     }
     _feelRead = true;
   }
@@ -373,7 +373,7 @@ void AutoplayBot::BuildView(PilotView& v) {
   // Only what the camera shows counts: a shape is seen when its span along
   // x, at the body's height, falls on the screen, or fell on it earlier in
   // the run and is not yet far behind (a player remembers what was passed).
-  Camera* cam = Camera::main();
+  Camera* cam = Camera::main(scene());
   const float screenW = static_cast<float>(Screen::width());
   if (cam) {
     // The screen's right edge at the body's height, as a place along x.

@@ -422,6 +422,11 @@ void BuildScreensAndRoom(GameBuild& b) {
   screenLinks.best = markers.best;
   screenLinks.tutorialAnchor = player.transform().position();
   ScreenParts screens = BuildScreens(scene, screenLinks);
+  b.engine.AddSummary([gsm = screens.gameState] {
+    nlohmann::json j;
+    j["screen"] = std::string(GameStateManager::StateName(gsm->UiState()));
+    return j.dump();
+  });
   inputFlags.touchCatcher = screens.touchCatcher;
   if (Canvas* canvas = scene.FindComponent<Canvas>(true)) player.reticle = &BuildHookReticle(scene, canvas->transform());
 

@@ -40,7 +40,6 @@
 #include "game/services/UiSounds.h"
 #include "platform/anim/AnimationController.h"
 #include "platform/anim/AnimationSystem.h"
-#include "platform/app/Engine.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/DataFile.h"
@@ -203,14 +202,6 @@ class ScreensBuilder {
     BuildShopTiles();
     BindButtons();
     WireGame();
-    if (Engine* e = Engine::Current()) {
-      GameStateManager* gsm = _parts.gameState;
-      e->AddSummary([gsm] {
-        nlohmann::json j;
-        j["screen"] = std::string(GameStateManager::StateName(gsm->UiState()));
-        return j.dump();
-      });
-    }
     _doc.CheckAllRead();
     return _parts;
   }

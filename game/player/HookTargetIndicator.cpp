@@ -5,11 +5,11 @@
 
 namespace qm {
 
-void HookTargetIndicator::Start() { _camera = Camera::main(); }
+void HookTargetIndicator::Start() { _camera = Camera::main(scene()); }
 
 void HookTargetIndicator::SetWorldPos(Vector3 wp) {
   // Shown before its first frame the reticle has not started yet: find the camera now.
-  if (!_camera) _camera = Camera::main();
+  if (!_camera) _camera = Camera::main(scene());
   if (!_camera || !rect) return;
   const Vector3 sp = _camera->WorldToScreenPoint(wp);
   // Placing the pivot at the screen point keeps the reticle over its target

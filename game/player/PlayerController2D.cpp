@@ -46,7 +46,7 @@ void PlayerController2D::TurnWithFigure(float degrees) {
   // out the solver's own small overlap with a roof the box rests against.
   constexpr float kSkin = 0.03f;
   auto* box = body->gameObject().GetComponent<BoxCollider2D>();
-  PhysicsWorld2D* world = PhysicsWorld2D::Current();
+  PhysicsWorld2D* world = scene().GetSystem<PhysicsWorld2D>();
   if (box && world && std::fabs(Mathf::DeltaAngle(body->rotation(), degrees)) > 0.01f) {
     const Vector2 size{std::max(box->size().x - 2 * kSkin, 0.01f), std::max(box->size().y - 2 * kSkin, 0.01f)};
     const float r = degrees * Mathf::Deg2Rad, c = std::cos(r), s = std::sin(r);
@@ -96,7 +96,7 @@ void PlayerController2D::FixedUpdate() {
   const bool onJoint = joint != nullptr;
 
   Vector3 hookPoint = visualHookPoint ? visualHookPoint->position() : transform().position();
-  auto hit = Physics2D::Raycast({hookPoint.x + ropeXDist, hookPoint.y}, {0, 1}, Mathf::Infinity, _groundMask);
+  auto hit = Physics2D::Raycast(scene(), {hookPoint.x + ropeXDist, hookPoint.y}, {0, 1}, Mathf::Infinity, _groundMask);
 
   if (reticle) {
     bool playing = game && game->IsRunOnScreen();

@@ -119,6 +119,7 @@ int SavedSettings::executionOrder() const { return ExecutionOrder::SavedSettings
 void SavedSettings::Start() {
   std::weak_ptr<bool> alive = _alive;
   const bool asked = AdvertisingId::RequestAdvertisingIdentifierAsync(
+      scene(),
       [this, alive](const std::string& id, bool, const std::string&) {
         if (alive.lock()) advertisingId = id;
       });

@@ -97,7 +97,6 @@ void Mix(uint64_t& h, const void* data, size_t n) {
 }  // namespace
 
 Engine::Engine(LaunchOptions options) : _options(std::move(options)) {
-  _current = this;
   Time::Reset();
   Input::Reset();
   Application::ResetQuit();
@@ -245,7 +244,6 @@ Engine::~Engine() {
   _window.reset();
   EngineLog::SetFile("");
   if (_lockFd >= 0) ::close(_lockFd);
-  if (_current == this) _current = nullptr;
 }
 
 bool Engine::PacedByDisplay() const {
@@ -286,7 +284,7 @@ void Engine::StepFrame() {
   if (_trace) WriteTrace();
   if (_frameLog) {
     // What the player saw: the frame's real length and where the camera drew from.
-    const Camera* cam = Camera::main();
+    const Camera* cam = Camera::main(*_scene);
     std::fprintf(_frameLog, "%.6f %.5f\n", dt, cam ? cam->transform().position().x : 0.0f);
   }
 }

@@ -23,8 +23,6 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  static Engine* Current() { return _current; }
-
   Scene& scene() { return *_scene; }
   const LaunchOptions& options() const { return _options; }
   Window* window() const { return _window.get(); }
@@ -60,7 +58,6 @@ class Engine {
   void WriteTrace();
   void OpenOutputs();
 
-  static inline Engine* _current = nullptr;
   LaunchOptions _options;
   std::unique_ptr<Window> _window;
   std::unique_ptr<Scene> _scene;

@@ -51,7 +51,7 @@ void AudioSource::PlayOneShot(AudioClip* c, float volumeScale) {
 
 bool AudioSource::isPlaying() const {
   if (!_playing || !clip) return false;
-  AudioSystem* a = AudioSystem::Current();
+  AudioSystem* a = scene().GetSystem<AudioSystem>();
   if (a && a->hasDevice() && _channel >= 0) return a->ChannelPlaying(_channel, this);
   // No device: as long as the clip would take.
   return loop || Time::unscaledTime() - _startedAt < clip->length();
@@ -70,7 +70,7 @@ void AudioSource::OnDisable() {
   _playWhenClipped = false; Stop(); }
 
 void AudioSource::OnDestroy() {
-  if (AudioSystem* a = AudioSystem::Current()) a->ReleaseOwner(this);
+  if (AudioSystem* a = scene().GetSystem<AudioSystem>()) a->ReleaseOwner(this);
 }
 
 }  // namespace qm

@@ -47,7 +47,7 @@ int MixVolume(float v) { return static_cast<int>(std::lround(std::fmax(0.0f, std
 
 }  // namespace
 
-AudioSystem::AudioSystem() { _current = this; }
+AudioSystem::AudioSystem() = default;
 
 AudioSystem::~AudioSystem() {
   if (_open) {
@@ -56,7 +56,23 @@ AudioSystem::~AudioSystem() {
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
-  if (_current == this) _current = nullptr;
+}
+
+void AudioSystem::PauseOpenDevice(bool paused) {
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  if (!Mix_QuerySpec(&frequency, &format, &channels)) return;
+  if (paused)
+    Mix_Pause(-1);
+  else
+    Mix_Resume(-1);
+}
+
+void AudioSystem::SetOpenDeviceVolume(float volume) {
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  if (!Mix_QuerySpec(&frequency, &format, &channels)) return;
+  Mix_MasterVolume(static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
 }
 
 AudioSystem& AudioSystem::Ensure(Scene& scene) {

@@ -21,8 +21,9 @@ class AudioSystem : public SceneSystem {
   ~AudioSystem() override;
 
   static AudioSystem& Ensure(Scene& scene);
-  // The device open now, if any (one per process).
-  static AudioSystem* Current() { return _current; }
+  // SDL_mixer holds one device per process: these act on it when it is open.
+  static void PauseOpenDevice(bool paused);
+  static void SetOpenDeviceVolume(float volume);
 
   // Opens the device; false (and silent from then on) when there is none.
   bool Open(std::string& error);
@@ -45,7 +46,6 @@ class AudioSystem : public SceneSystem {
   void NotePlay(const AudioClip& clip);
 
  private:
-  static inline AudioSystem* _current = nullptr;
   bool _open = false;
   std::vector<const AudioSource*> _owners;
   int _plays = 0;

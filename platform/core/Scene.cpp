@@ -8,8 +8,6 @@
 namespace qm {
 
 Scene::Scene() {
-  _previous = _current;
-  _current = this;
   _staging = std::make_unique<SceneObject>(this, "__staging");
   _staging->_activeSelf = false;
   _active.reserve(1024);
@@ -61,7 +59,6 @@ Scene::~Scene() {
   _objects.clear();
   _staging.reset();
   _systems.clear();
-  if (_current == this) _current = _previous;
 }
 
 Scene::DispatchScope::~DispatchScope() {

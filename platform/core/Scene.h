@@ -40,6 +40,13 @@ class SceneSystem {
   virtual void OnPresent() {}
   // After deferred destruction, last thing in the frame.
   virtual void OnFrameEnd() {}
+
+  // The scene the system was added to (set by AddSystem, after construction).
+  Scene& scene() const { return *_addedTo; }
+
+ private:
+  friend class Scene;
+  Scene* _addedTo = nullptr;
 };
 
 // A recipe that builds an object tree with its components and values. Each
@@ -56,9 +63,6 @@ class Scene {
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
-
-  // The scene that is running (the last one constructed and not yet destroyed).
-  static Scene* Current() { return _current; }
 
   // Loading: between BeginLoad and EndLoad objects may be built and wired
   // freely; no Awake or OnEnable runs until EndLoad, which runs them for the
@@ -104,6 +108,7 @@ class Scene {
   T& AddSystem(Args&&... args) {
     auto s = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *s;
+    static_cast<SceneSystem&>(ref)._addedTo = this;
     _systems.push_back(std::move(s));
     return ref;
   }
@@ -112,6 +117,7 @@ class Scene {
   T& AddSystemFirst(Args&&... args) {
     auto s = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *s;
+    static_cast<SceneSystem&>(ref)._addedTo = this;
     _systems.insert(_systems.begin(), std::move(s));
     return ref;
   }
@@ -172,9 +178,6 @@ class Scene {
   void DestroyNow(SceneObject& o);
   void DestroyComponentNow(Component& c);
   void RemoveFromLists(Component& c);
-
-  static inline Scene* _current = nullptr;
-  Scene* _previous = nullptr;
 
   std::vector<std::unique_ptr<SceneObject>> _objects;
   std::vector<size_t> _freeSlots;

@@ -452,11 +452,6 @@ PhysicsWorld2D::~PhysicsWorld2D() {
   _impl->world.SetContactListener(nullptr);
 }
 
-PhysicsWorld2D* PhysicsWorld2D::Current() {
-  Scene* s = Scene::Current();
-  return s ? s->GetSystem<PhysicsWorld2D>() : nullptr;
-}
-
 PhysicsWorld2D& PhysicsWorld2D::For(Scene& scene) {
   if (auto* w = scene.GetSystem<PhysicsWorld2D>()) return *w;
   return scene.AddSystem<PhysicsWorld2D>();
@@ -551,7 +546,7 @@ void PhysicsWorld2D::SyncTransforms() {
 void PhysicsWorld2D::OnPhysicsStep() {
   if (!_duplicateChecked) {
     _duplicateChecked = true;
-    if (Scene* s = Scene::Current(); s && s->GetSystem<PhysicsWorld2D>() != this) {
+    if (scene().GetSystem<PhysicsWorld2D>() != this) {
       _ignored = true;
       EngineLog::Error("A second PhysicsWorld2D was added to the scene; it is not stepped");
     }
@@ -770,15 +765,15 @@ void PhysicsWorld2D::DebugGeometry(const LineSink& line) const {
 
 // ---------------------------------------------------------------------------
 
-std::optional<RaycastHit2D> Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance,
-                                               int32_t layerMask) {
-  PhysicsWorld2D* w = PhysicsWorld2D::Current();
+std::optional<RaycastHit2D> Physics2D::Raycast(const Scene& scene, Vector2 origin, Vector2 direction,
+                                               float distance, int32_t layerMask) {
+  PhysicsWorld2D* w = scene.GetSystem<PhysicsWorld2D>();
   if (!w) return std::nullopt;
   return w->Raycast(origin, direction, distance, layerMask);
 }
 
-Collider2D* Physics2D::OverlapPoint(Vector2 point, int32_t layerMask) {
-  PhysicsWorld2D* w = PhysicsWorld2D::Current();
+Collider2D* Physics2D::OverlapPoint(const Scene& scene, Vector2 point, int32_t layerMask) {
+  PhysicsWorld2D* w = scene.GetSystem<PhysicsWorld2D>();
   return w ? w->OverlapPoint(point, layerMask) : nullptr;
 }
 

@@ -37,7 +37,6 @@ class PhysicsWorld2D : public SceneSystem {
   ~PhysicsWorld2D() override;
 
   // The world of the current scene, or null.
-  static PhysicsWorld2D* Current();
   // The scene's world, added if it has none yet.
   static PhysicsWorld2D& For(Scene& scene);
 
@@ -105,16 +104,16 @@ class PhysicsWorld2D : public SceneSystem {
   bool _ignored = false;
 };
 
-// Convenience queries on the current scene's world.
+// Convenience queries on a scene's world (none: nothing is hit).
 class Physics2D {
  public:
   // Every layer but "Ignore Raycast".
   static constexpr int32_t DefaultRaycastLayers = ~(1 << 2);
   static constexpr int32_t AllLayers = -1;
 
-  static std::optional<RaycastHit2D> Raycast(Vector2 origin, Vector2 direction, float distance = Mathf::Infinity,
+  static std::optional<RaycastHit2D> Raycast(const Scene& scene, Vector2 origin, Vector2 direction, float distance = Mathf::Infinity,
                                              int32_t layerMask = DefaultRaycastLayers);
-  static Collider2D* OverlapPoint(Vector2 point, int32_t layerMask = DefaultRaycastLayers);
+  static Collider2D* OverlapPoint(const Scene& scene, Vector2 point, int32_t layerMask = DefaultRaycastLayers);
 };
 
 }  // namespace qm

@@ -34,11 +34,6 @@ RagdollWorld::~RagdollWorld() {
   _impl->world.SetDestructionListener(nullptr);
 }
 
-RagdollWorld* RagdollWorld::Current() {
-  Scene* s = Scene::Current();
-  return s ? s->GetSystem<RagdollWorld>() : nullptr;
-}
-
 RagdollWorld& RagdollWorld::For(Scene& scene) {
   if (auto* w = scene.GetSystem<RagdollWorld>()) return *w;
   return scene.AddSystem<RagdollWorld>();

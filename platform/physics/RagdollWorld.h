@@ -22,7 +22,6 @@ class RagdollWorld : public SceneSystem {
   RagdollWorld();
   ~RagdollWorld() override;
 
-  static RagdollWorld* Current();
   static RagdollWorld& For(Scene& scene);
 
   // The "automatic simulation" switch; off at start.

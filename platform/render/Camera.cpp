@@ -10,10 +10,8 @@
 
 namespace qm {
 
-Camera* Camera::main() {
-  Scene* s = Scene::Current();
-  if (!s) return nullptr;
-  RenderSystem* rs = RenderSystem::Find(*s);
+Camera* Camera::main(const Scene& scene) {
+  RenderSystem* rs = RenderSystem::Find(scene);
   if (!rs) return nullptr;
   for (Camera* c : rs->cameras())
     if (c->isActiveAndEnabled() && c->gameObject().CompareTag("MainCamera")) return c;

@@ -30,7 +30,7 @@ class Camera : public Component {
   bool fog = true;                       // false: the scene's fog does not apply
 
   // The first live, enabled camera tagged "MainCamera"; null if none.
-  static Camera* main();
+  static Camera* main(const Scene& scene);
 
   // Size of the target in pixels.
   int pixelWidth() const;

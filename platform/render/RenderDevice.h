@@ -40,9 +40,8 @@ class RenderDevice {
   // A renderer on the window's drawable area; with `vsync`, presenting waits
   // for the display's refresh where the display offers it.
   static std::unique_ptr<RenderDevice> CreateForWindow(SDL_Window* window, std::string& error, bool vsync = false);
-  // The device alive now (the last one created), or null.
-  static RenderDevice* Current() { return _current; }
-  // Forgets the backend texture of a resource; safe with no device.
+  // Forgets the backend texture of a resource in the device alive now (the
+  // last one created; a texture does not know which drew it); safe with none.
   static void Release(uint64_t textureId);
   // A fresh identity for a resource that owns a backend texture.
   static uint64_t NewTextureId();

@@ -425,7 +425,7 @@ void RenderSystem::DrawCamera(Camera& cam) {
 void RenderSystem::DrawDebugLines() {
   const auto& lines = DebugDraw::lines();
   if (lines.empty()) return;
-  Camera* cam = Camera::main();
+  Camera* cam = Camera::main(scene());
   if (!cam) {
     for (Camera* c : _cameras)
       if (!c->targetTexture && c->isActiveAndEnabled()) {

@@ -67,11 +67,10 @@ std::string NewUuid() {
 }
 }  // namespace
 
-bool AdvertisingId::RequestAdvertisingIdentifierAsync(Callback callback) {
-  Scene* scene = Scene::Current();
-  if (!scene || !callback) return false;
-  if (!scene->GetSystem<AdvertisingIdAnswer>()) scene->AddSystem<AdvertisingIdAnswer>(scene);
-  Pending().push_back({scene, std::move(callback)});
+bool AdvertisingId::RequestAdvertisingIdentifierAsync(Scene& scene, Callback callback) {
+  if (!callback) return false;
+  if (!scene.GetSystem<AdvertisingIdAnswer>()) scene.AddSystem<AdvertisingIdAnswer>(&scene);
+  Pending().push_back({&scene, std::move(callback)});
   return true;
 }
 

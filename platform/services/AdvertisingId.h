@@ -10,14 +10,16 @@
 
 namespace qm {
 
+class Scene;
+
 class AdvertisingId {
  public:
   static constexpr const char* kFileName = "advertising-id.txt";
   using Callback = std::function<void(const std::string& id, bool trackingEnabled, const std::string& error)>;
 
-  // Queues the request; false (and no callback ever) when it cannot be
-  // served, which is when no scene is running to answer on.
-  static bool RequestAdvertisingIdentifierAsync(Callback callback);
+  // Queues the request, answered at the end of a later frame of `scene`;
+  // false (and no callback ever) without a callback to answer.
+  static bool RequestAdvertisingIdentifierAsync(Scene& scene, Callback callback);
 
   // Answers every queued request now (the frame hook calls it; tests may too).
   static void DeliverPending();

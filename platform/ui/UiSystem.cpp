@@ -183,7 +183,7 @@ void UiSystem::Move(PointerState& s, Vector2 p) {
   if (!s.down) return;
   // Objects are freed only between frames: once a frame is enough to check.
   if (s.checkedFrame != Time::frameCount()) {
-    Scene* scene = Scene::Current();
+    Scene* scene = &this->scene();
     if (e.pointerDrag && !StillThere(scene, e.pointerDrag)) e.pointerDrag = nullptr;
     if (e.pointerPress && !StillThere(scene, e.pointerPress)) e.pointerPress = nullptr;
     s.checkedFrame = Time::frameCount();
@@ -210,7 +210,7 @@ void UiSystem::Up(PointerState& s, Vector2 p) {
   e.position = p;
   if (!s.down) return;
   s.down = false;
-  Scene* scene = Scene::Current();
+  Scene* scene = &this->scene();
   if (e.pointerPress && StillThere(scene, e.pointerPress)) {
     SceneObject* press = e.pointerPress;
     Send<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
@@ -332,10 +332,8 @@ void UiSystem::StepFocus() {
 // ---- buttons by name ----
 
 Button* UiSystem::FindButton(std::string_view name) const {
-  Scene* scene = Scene::Current();
-  if (!scene) return nullptr;
   Button* found = nullptr;
-  scene->ForEachObject([&](SceneObject& o) {
+  scene().ForEachObject([&](SceneObject& o) {
     if (found || o.name != name || !o.activeInHierarchy()) return;
     if (Button* b = o.GetComponent<Button>(); b && b->isActiveAndEnabled()) found = b;
   });
@@ -352,8 +350,7 @@ std::vector<std::string> UiSystem::ButtonNames() const {
       names.push_back(o->name);
   }
   // Buttons without a graphic of their own are still buttons.
-  if (Scene* scene = Scene::Current())
-    scene->ForEachObject([&](SceneObject& o) {
+  scene().ForEachObject([&](SceneObject& o) {
       if (!o.activeInHierarchy()) return;
       if (Button* b = o.GetComponent<Button>(); b && b->isActiveAndEnabled() &&
                                                  std::find(names.begin(), names.end(), o.name) == names.end())
@@ -365,8 +362,7 @@ std::vector<std::string> UiSystem::ButtonNames() const {
 std::vector<std::pair<std::string, bool>> UiSystem::AllButtonNames() const {
   std::vector<std::pair<std::string, bool>> out;
   for (std::string& n : ButtonNames()) out.emplace_back(std::move(n), true);
-  if (Scene* scene = Scene::Current())
-    scene->ForEachObject([&](SceneObject& o) {
+  scene().ForEachObject([&](SceneObject& o) {
       if (o.activeInHierarchy() || !o.GetComponent<Button>()) return;
       for (auto& e : out)
         if (e.first == o.name) return;

@@ -309,7 +309,6 @@ TEST_F(LifecycleTest, TearingDownTheSceneDisablesThenDestroysEverything) {
     Journal().clear();
   }
   EXPECT_EQ(Journal(), (Calls{"a.OnDisable", "b.OnDisable", "a.OnDestroy", "b.OnDestroy"}));
-  EXPECT_EQ(Scene::Current(), nullptr);
 }
 
 }  // namespace

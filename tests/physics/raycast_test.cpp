@@ -36,8 +36,8 @@ TEST_F(RaycastTest, HitsOnlyMaskedLayersAndTheNearest) {
   ASSERT_TRUE(any);
   EXPECT_EQ(any->collider->gameObject().name, "default-low");
 
-  // Through the static helper on the current scene's world.
-  auto viaHelper = Physics2D::Raycast({0, 0}, {0, 1}, Mathf::Infinity, ground);
+  // Through the static helper on the scene's world.
+  auto viaHelper = Physics2D::Raycast(*scene, {0, 0}, {0, 1}, Mathf::Infinity, ground);
   ASSERT_TRUE(viaHelper);
   EXPECT_EQ(viaHelper->collider, hit->collider);
 }

@@ -64,7 +64,7 @@ class DollyTest : public ::testing::Test {
 TEST_F(DollyTest, RigStandsAtTheFilesFramingAndIsTheMainCamera) {
   const DataDocument doc = DataDocument::Load("camera.json");
   const DataNode cam = doc.root()["camera"];
-  EXPECT_EQ(Camera::main(), rig.camera);
+  EXPECT_EQ(Camera::main(scene), rig.camera);
   EXPECT_FLOAT_EQ(framing.x, cam["framing"].asVector3().x);
   EXPECT_FLOAT_EQ(framing.z, cam["framing"].asVector3().z);
   if (cam.has("height")) {

@@ -60,11 +60,11 @@ TEST_F(CameraProjection, FollowsTheCameraPlacementAndTarget) {
 TEST_F(CameraProjection, MainIsTheLiveTaggedCamera) {
   Camera& untagged = MakeCamera();
   untagged.gameObject().tag = "Untagged";
-  EXPECT_EQ(Camera::main(), nullptr);
+  EXPECT_EQ(Camera::main(*scene), nullptr);
   Camera& tagged = MakeCamera();
-  EXPECT_EQ(Camera::main(), &tagged);
+  EXPECT_EQ(Camera::main(*scene), &tagged);
   tagged.gameObject().SetActive(false);
-  EXPECT_EQ(Camera::main(), nullptr);
+  EXPECT_EQ(Camera::main(*scene), nullptr);
 }
 
 }  // namespace qm::test

@@ -124,17 +124,17 @@ TEST_F(ServicesTest, TheKeyComesFromTheEnvironmentOrTheDataFile) {
   EXPECT_FALSE(AnalyticsClient::ConfiguredApiKey().empty());
 }
 
-TEST_F(ServicesTest, AdvertisingIdNeedsARunningScene) {
-  bool called = false;
-  EXPECT_FALSE(AdvertisingId::RequestAdvertisingIdentifierAsync([&](auto&, bool, auto&) { called = true; }));
-  EXPECT_FALSE(called);
+TEST_F(ServicesTest, AdvertisingIdNeedsACallbackToAnswer) {
+  Scene scene;
+  EXPECT_FALSE(AdvertisingId::RequestAdvertisingIdentifierAsync(scene, nullptr));
+  EXPECT_EQ(AdvertisingId::pendingCount(), 0u);
 }
 
 TEST_F(ServicesTest, AdvertisingIdAnswersAtTheEndOfAFrameAndIsKept) {
   std::string id;
   {
     Scene scene;
-    ASSERT_TRUE(AdvertisingId::RequestAdvertisingIdentifierAsync([&](const std::string& v, bool, const std::string& err) {
+    ASSERT_TRUE(AdvertisingId::RequestAdvertisingIdentifierAsync(scene, [&](const std::string& v, bool, const std::string& err) {
       id = v;
       EXPECT_EQ(err, "");
     }));

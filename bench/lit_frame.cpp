@@ -50,9 +50,11 @@ struct Game {
     dir = mkdtemp(tmpl);
     EngineLog::SetConsoleEnabled(false);
     Application::SetDataPath(dir);
-    PreferenceStore::Shared().SetInt(SavedSettings::Keys::GDPRAccept, 1);
-    PreferenceStore::Shared().Save();
-    PreferenceStore::CloseShared();
+    {
+      PreferenceStore seed(dir + "/" + PreferenceStore::kFileName);
+      seed.SetInt(SavedSettings::Keys::GDPRAccept, 1);
+      seed.Save();
+    }
     Screen::SetSize(1080, 1920);
     LaunchOptions o;
     o.headless = true;

@@ -42,9 +42,11 @@ struct Game {
     EngineLog::SetConsoleEnabled(false);
     // An earlier session accepted the consent: the game opens on the main screen.
     Application::SetDataPath(dir);
-    PreferenceStore::Shared().SetInt(SavedSettings::Keys::GDPRAccept, 1);
-    PreferenceStore::Shared().Save();
-    PreferenceStore::CloseShared();
+    {
+      PreferenceStore seed(dir + "/" + PreferenceStore::kFileName);
+      seed.SetInt(SavedSettings::Keys::GDPRAccept, 1);
+      seed.Save();
+    }
     LaunchOptions o;
     o.headless = true;
     o.dataDir = dir;

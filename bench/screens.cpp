@@ -20,6 +20,7 @@
 #include "game/flow/Flurry.h"
 #include "game/services/AdManager.h"
 #include "platform/services/LocalAdNetwork.h"
+#include "platform/services/Services.h"
 #include "platform/core/Application.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EngineLog.h"
@@ -41,6 +42,7 @@ constexpr double kFrame = 1.0 / 60.0;
 struct Screens {
   std::string dir;
   ShopInventory inventory = ShopInventory::Load();
+  Services services;
   std::unique_ptr<Scene> scene = std::make_unique<Scene>();
   SavedSettings* settings = nullptr;
   GameController* game = nullptr;
@@ -52,13 +54,13 @@ struct Screens {
     char tmpl[] = "/tmp/qm-bench-screens-XXXXXX";
     dir = mkdtemp(tmpl);
     Application::SetDataPath(dir);
-    PreferenceStore::CloseShared();
     EngineLog::SetConsoleEnabled(false);
     Time::Reset();
-    PreferenceStore::Shared().SetInt(SavedSettings::Keys::GDPRAccept, 1);
-    PreferenceStore::Shared().Save();
+    services.prefs().SetInt(SavedSettings::Keys::GDPRAccept, 1);
+    services.prefs().Save();
     scene->BeginLoad();
     settings = &scene->CreateObject("SavedSettings").AddComponent<SavedSettings>();
+    settings->services = &services;
     settings->shopInventory = &inventory;
     game = &scene->CreateObject("GameController").AddComponent<GameController>();
     game->settings = settings;
@@ -66,9 +68,10 @@ struct Screens {
     links.game = game;
     links.settings = settings;
     if (withAds) {
-      LocalAdNetwork::Shared().Reset();
-      LocalAdNetwork::Shared().Configure({});
+      services.ads().Reset();
+      services.ads().Configure({});
       ads = &scene->CreateObject("AdManager").AddComponent<AdManager>();
+      ads->network = &services.ads();
       ads->settings = settings;
       links.adManager = ads;
       links.adSponsors = {"A SPONSOR\nAND ITS LINE"};
@@ -81,7 +84,7 @@ struct Screens {
   }
   ~Screens() {
     scene.reset();
-    PreferenceStore::CloseShared();
+    services.ClosePrefs();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }

@@ -17,6 +17,7 @@
 #include "platform/core/EngineLog.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/services/Services.h"
 
 namespace {
 
@@ -73,13 +74,14 @@ void BM_SetterVersusBareCommit(benchmark::State& state) {
   const std::string bareDir = MakeDir("bare");
   const std::string setterDir = MakeDir("setter");
   qm::Application::SetDataPath(setterDir);
-  qm::PreferenceStore::CloseShared();
   double bareTime = 0, setterTime = 0;
   int64_t n = 0;
   {
     BareStore bare(bareDir + "/prefs.sqlite3");
+    qm::Services services;
     qm::Scene scene;
     auto& settings = scene.CreateObject("Settings").AddComponent<qm::SavedSettings>();
+    settings.services = &services;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
       ++n;
@@ -105,7 +107,6 @@ void BM_SetterVersusBareCommit(benchmark::State& state) {
   state.counters["bare_us"] = bareTime / static_cast<double>(n) * 1e6;
   state.counters["setter_us"] = setterTime / static_cast<double>(n) * 1e6;
   state.counters["ratio"] = setterTime / bareTime;
-  qm::PreferenceStore::CloseShared();
   std::filesystem::remove_all(bareDir);
   std::filesystem::remove_all(setterDir);
 }

@@ -1,8 +1,9 @@
 #pragma once
-// What every test that touches the shared singletons starts and ends with:
-// a temporary data folder of its own, and the shared store, analytics
-// client, start-up problems, quit flag, log capture and clock put back to a
-// first launch. Header-only: a test program links only what it calls.
+// What every test that touches process-wide state starts and ends with: a
+// temporary data folder of its own, and the log capture and the clock put
+// back as they were. (The store, the ad network, the reminders and the
+// analytics are a test's own Services.) Header-only: a test program links
+// only what it calls.
 
 #include <gtest/gtest.h>
 
@@ -49,16 +50,6 @@ inline void RestoreLogAndClock() {
   Clock::SetUtcOffsetOverride(std::nullopt);
   Clock::UseSystemClock();
   EngineLog::SetConsoleEnabled(true);
-}
-
-// The shared services forgotten (the next use opens them afresh in the
-// current data folder). A template, so that only the test programs that
-// call it need the store and the analytics client linked.
-template <class Store, class Analytics, class Problems>
-void ForgetSharedServices() {
-  Store::CloseShared();
-  Analytics::ResetShared();
-  Problems::Clear();
 }
 
 }  // namespace qm::test

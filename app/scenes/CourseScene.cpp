@@ -24,6 +24,7 @@
 #include "game/level/LevelFactory.h"
 #include "game/progress/SavedSettings.h"
 #include "platform/app/Engine.h"
+#include "platform/services/Services.h"
 #include "platform/core/DataFile.h"
 #include "platform/core/EngineLog.h"
 #include "platform/core/SceneObject.h"
@@ -97,9 +98,9 @@ bool BuildCourseScene(Engine& engine, std::string& error) {
   assets.levels = LevelCatalog::Load();
   const Level::LevelMode mode = ModeFromEnv();
   // A mission's course comes from the stored mission seed.
-  SavedSettings::SetIntSetting(SavedSettings::Keys::DailyMissionSeed,
-                               static_cast<int>(FloatFromEnv("QM_COURSE_SEED", 1234)));
   auto& settings = scene.CreateObject("SavedSettings").AddComponent<SavedSettings>();
+  settings.services = &engine.services();
+  settings.SetIntSetting(SavedSettings::Keys::DailyMissionSeed, static_cast<int>(FloatFromEnv("QM_COURSE_SEED", 1234)));
 
   SceneObject& glider = scene.CreateObject("Glide");
   auto& glide = glider.AddComponent<Glide>();

@@ -63,6 +63,8 @@
 #include "platform/services/AnalyticsClient.h"
 #include "platform/services/GameServices.h"
 #include "platform/services/LocalAdNetwork.h"
+#include "platform/services/LocalNotifications.h"
+#include "platform/services/Services.h"
 #include "game/services/LeaderboardManager.h"
 #include "game/services/Notifications.h"
 #include "game/services/AdManager.h"
@@ -361,9 +363,11 @@ void BuildServices(GameBuild& b) {
   adConfig.adSeconds = adData.FloatIn("adSeconds", 1, 60);
   adConfig.closeAfterSeconds = adData.FloatIn("closeAfterSeconds", 0, 10);
   adConfig.flakyFailShare = adData.FloatIn("flakyFailShare", 0, 1);
-  LocalAdNetwork::Shared().Reset();
-  LocalAdNetwork::Shared().Configure(adConfig);
+  LocalAdNetwork& network = b.engine.services().ads();
+  network.Reset();
+  network.Configure(adConfig);
   auto& ads = scene.CreateObject("AdManager").AddComponent<AdManager>();
+  ads.network = &network;
   ads.settings = &settings;
   ads.adUnitEarn250 = adData.String("adUnit");
   game.adManager = &ads;
@@ -379,6 +383,7 @@ void BuildServices(GameBuild& b) {
   notifications.missionNotificationTitle = notes.String("missionsTitle");
   notifications.missionNotificationText = notes.String("missionsText");
   notifications.settings = &settings;
+  notifications.local = &b.engine.services().notifications();
   game.notifications = &notifications;
 
   // ---- the leaderboard ----
@@ -419,6 +424,7 @@ void BuildScreensAndRoom(GameBuild& b) {
   ScreenLinks& screenLinks = b.screenLinks;
   screenLinks.game = &game;
   screenLinks.settings = &settings;
+  screenLinks.services = &b.engine.services();
   screenLinks.best = markers.best;
   screenLinks.tutorialAnchor = player.transform().position();
   ScreenParts screens = BuildScreens(scene, screenLinks);
@@ -481,6 +487,7 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   // Settings first: everything else reads it.
   assets.inventory = std::make_unique<ShopInventory>(inventoryLater.get());
   auto& settings = scene.CreateObject("SavedSettings").AddComponent<SavedSettings>();
+  settings.services = &engine.services();
   settings.shopInventory = assets.inventory.get();
   settings.tenjinApiKey = AnalyticsClient::ConfiguredApiKey();
   Application::AddPauseListener([&settings](bool paused) { settings.OnApplicationPause(paused); });

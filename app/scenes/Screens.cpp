@@ -422,6 +422,7 @@ class ScreensBuilder {
     auto& gdpr = panel.AddComponent<GdprUi>();
     _parts.gdpr = &gdpr;
     gdpr.settings = _links.settings;
+    gdpr.services = _links.services;
     gdpr.gameState = _parts.gameState;
     ToggleController& accept = MakeToggle("ConsentPanel", "AcceptToggle");
     gdpr.acceptToggle = &accept;

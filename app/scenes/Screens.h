@@ -14,6 +14,7 @@ namespace qm {
 
 class Scene;
 class Engine;
+class Services;
 class GameController;
 class SavedSettings;
 class BestScoreMarker;
@@ -55,6 +56,8 @@ struct ScreenLinks {
   LeaderboardManager* leaderboard = nullptr;
   // The reminders the settings' switch allows or cancels.
   Notifications* notifications = nullptr;
+  // What the consent screen's last switch erases.
+  Services* services = nullptr;
 };
 
 struct ScreenParts {

@@ -402,7 +402,7 @@ Routine GameController::DoClaimMissionRewardAfterDelay() {
   const Costume* costume = _missionCostumeReward;
   const Backpack* backpack = _missionBackpackReward;
   {
-    SavedSettings::Transaction together;
+    SavedSettings::Transaction together(*settings);
     if (backpack) settings->UnlockAsset(backpack->Uid);
     if (costume) settings->UnlockAsset(costume->Uid);
     if (backpack) settings->SetCurrentBackpack(backpack->Uid);
@@ -469,7 +469,7 @@ void GameController::FlyChestDiamonds() {
 void GameController::CreditChestDiamonds() {
   const int amount = settings->PendingChestDiamonds();
   if (amount <= 0) return;
-  SavedSettings::Transaction together;
+  SavedSettings::Transaction together(*settings);
   settings->SetPendingChestDiamonds(0);
   settings->AdjustCoinBalance(amount);
 }

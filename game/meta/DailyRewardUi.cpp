@@ -154,7 +154,7 @@ void DailyRewardUi::ChooseReward() {
 }
 
 void DailyRewardUi::CreditAndBook() {
-  SavedSettings::Transaction together;
+  SavedSettings::Transaction together(*settings);
   if (_diamondRewardAmount > 0) {
     if (game) game->WinChestDiamonds(_diamondRewardAmount);
   } else if (_rewardType == ShopInventory::ChestContentType::Outfit && _costumeChoice && settings) {

@@ -185,7 +185,7 @@ void ShopUi::OnUnlockRandomCostumeClicked() {
   }
   {
     // The unlock and the payment are one change of the save.
-    SavedSettings::Transaction together;
+    SavedSettings::Transaction together(*settings);
     settings->UnlockAsset(c->Uid);
     settings->AdjustCoinBalance(-costToUnlockCostumeWithDiamonds);
   }
@@ -203,7 +203,7 @@ void ShopUi::OnUnlockRandomBackpackClicked() {
     return;
   }
   {
-    SavedSettings::Transaction together;
+    SavedSettings::Transaction together(*settings);
     settings->UnlockAsset(b->Uid);
     settings->AdjustCoinBalance(-costToUnlockBackpackWithDiamonds);
   }

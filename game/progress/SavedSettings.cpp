@@ -14,6 +14,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/AdvertisingId.h"
 #include "platform/services/AnalyticsClient.h"
+#include "platform/services/Services.h"
 
 namespace qm {
 
@@ -49,8 +50,6 @@ int TruncToInt(double v) {
   return static_cast<int>(std::trunc(v));
 }
 
-PreferenceStore& Store() { return PreferenceStore::Shared(); }
-
 // Counters stop at the top of their range instead of wrapping to negative.
 int32_t Saturated(int64_t v) {
   if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
@@ -69,12 +68,17 @@ std::string_view SavedSettings::TelemetryName(Telemetry t) {
                                                                       : std::string_view{};
 }
 
-SavedSettings::Transaction::Transaction() { Store().BeginBatch(); }
-SavedSettings::Transaction::~Transaction() { Store().EndBatch(); }
+SavedSettings::Transaction::Transaction(SavedSettings& settings) : _settings(settings) { _settings.Store().BeginBatch(); }
+SavedSettings::Transaction::~Transaction() { _settings.Store().EndBatch(); }
+
+PreferenceStore& SavedSettings::Store() const {
+  Require(services, "services");
+  return services->prefs();
+}
 
 // ---------------------------------------------------------------- accessors
 
-bool SavedSettings::GetBoolSetting(const std::string& key, bool def) {
+bool SavedSettings::GetBoolSetting(const std::string& key, bool def) const {
   return Store().HasKey(key) ? Store().GetInt(key, 0) == 1 : def;
 }
 
@@ -84,7 +88,7 @@ bool SavedSettings::SetBoolSetting(const std::string& key, bool val) {
   return val;
 }
 
-int SavedSettings::GetIntSetting(const std::string& key, int def) { return Store().GetInt(key, def); }
+int SavedSettings::GetIntSetting(const std::string& key, int def) const { return Store().GetInt(key, def); }
 
 int SavedSettings::SetIntSetting(const std::string& key, int val) {
   Store().SetInt(key, val);
@@ -92,7 +96,7 @@ int SavedSettings::SetIntSetting(const std::string& key, int val) {
   return val;
 }
 
-float SavedSettings::GetFloatSetting(const std::string& key, float def) { return Store().GetFloat(key, def); }
+float SavedSettings::GetFloatSetting(const std::string& key, float def) const { return Store().GetFloat(key, def); }
 
 float SavedSettings::SetFloatSetting(const std::string& key, float val) {
   Store().SetFloat(key, val);
@@ -213,7 +217,7 @@ void SavedSettings::DropWrongTypes() {
       {Keys::PendingChestDiamonds, T::Int},
   };
   static constexpr const char* kNames[] = {"an int", "a float", "a text"};
-  auto expect = [](const std::string& key, T type) {
+  auto expect = [this](const std::string& key, T type) {
     const auto t = Store().TypeOf(key);
     if (!t || *t == type) return;
     Log::warn(Str("stored \"", key, "\" is ", kNames[static_cast<int>(*t)], " where the game keeps ",
@@ -315,7 +319,7 @@ void SavedSettings::ReadAllSettings() {
   // stopped: the player's now.
   if (const int pending = ReadIntIn(Keys::PendingChestDiamonds, 0, 1000000, 0); pending > 0) {
     Log::warn(Str("the ", pending, " diamonds of a chest opened before the game stopped are credited"));
-    SavedSettings::Transaction together;
+    SavedSettings::Transaction together(*this);
     SetIntSetting(Keys::PendingChestDiamonds, 0);
     AdjustCoinBalance(pending);
   }
@@ -608,10 +612,11 @@ bool SavedSettings::AllMissionsComplete() const {
 
 // ---------------------------------------------------------------- analytics
 
-AnalyticsClient* SavedSettings::analytics() { return AnalyticsClient::Existing(); }
+AnalyticsClient* SavedSettings::analytics() const { return services ? services->analyticsIfMade() : nullptr; }
 
 void SavedSettings::ConnectAnalytics() {
-  AnalyticsClient& client = AnalyticsClient::GetInstance(tenjinApiKey);
+  Require(services, "services");
+  AnalyticsClient& client = services->analytics(tenjinApiKey);
   if (GdprAccept()) {
     client.OptIn();
   } else {
@@ -621,13 +626,13 @@ void SavedSettings::ConnectAnalytics() {
 }
 
 void SavedSettings::TelemetryEvent(Telemetry name) {
-  if (!AnalyticsClient::Existing()) ConnectAnalytics();
-  AnalyticsClient::Existing()->SendEvent(std::string(TelemetryName(name)));
+  if (!analytics()) ConnectAnalytics();
+  analytics()->SendEvent(std::string(TelemetryName(name)));
 }
 
 void SavedSettings::TelemetryEvent(Telemetry name, const std::string& payload) {
-  if (!AnalyticsClient::Existing()) ConnectAnalytics();
-  AnalyticsClient::Existing()->SendEvent(std::string(TelemetryName(name)), payload);
+  if (!analytics()) ConnectAnalytics();
+  analytics()->SendEvent(std::string(TelemetryName(name)), payload);
 }
 
 void SavedSettings::TelemetryEvent(Telemetry name, int val) { TelemetryEvent(name, std::to_string(val)); }

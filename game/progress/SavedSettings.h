@@ -21,6 +21,8 @@
 namespace qm {
 
 class AnalyticsClient;
+class PreferenceStore;
+class Services;
 
 class SavedSettings : public Component {
  public:
@@ -61,6 +63,8 @@ class SavedSettings : public Component {
   };
 
   // Editor-set.
+  // The store every value lives in and the analytics client (always wired).
+  Services* services = nullptr;
   const ShopInventory* shopInventory = nullptr;
   GameHooks game;
   LeaderboardHooks leaderboard;
@@ -168,8 +172,8 @@ class SavedSettings : public Component {
   void TelemetryEvent(Telemetry name);
   void TelemetryEvent(Telemetry name, const std::string& payload);
   void TelemetryEvent(Telemetry name, int val);
-  // The shared analytics client (null until the first connect).
-  static AnalyticsClient* analytics();
+  // The game's analytics client (null until the first connect).
+  AnalyticsClient* analytics() const;
   int sessionAttemptCount() const { return _sessionAttemptCount; }
   float sessionStartTime() const { return _sessionStartTime; }
 
@@ -177,21 +181,24 @@ class SavedSettings : public Component {
   // in one transaction, when the outermost one ends.
   class Transaction {
    public:
-    Transaction();
+    explicit Transaction(SavedSettings& settings);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
+
+   private:
+    SavedSettings& _settings;
   };
 
-  // ---- typed accessors over the shared preference store ----
-  static bool GetBoolSetting(const std::string& key, bool def);
-  static bool SetBoolSetting(const std::string& key, bool val);
-  static int GetIntSetting(const std::string& key, int def);
-  static int SetIntSetting(const std::string& key, int val);
-  static float GetFloatSetting(const std::string& key, float def);
-  static float SetFloatSetting(const std::string& key, float val);
-  static std::string GetStringSetting(const std::string& key, const std::string& def, bool forceSave = false);
-  static std::string SetStringSetting(const std::string& key, const std::string& val);
+  // ---- typed accessors over the game's preference store ----
+  bool GetBoolSetting(const std::string& key, bool def) const;
+  bool SetBoolSetting(const std::string& key, bool val);
+  int GetIntSetting(const std::string& key, int def) const;
+  int SetIntSetting(const std::string& key, int val);
+  float GetFloatSetting(const std::string& key, float def) const;
+  float SetFloatSetting(const std::string& key, float val);
+  std::string GetStringSetting(const std::string& key, const std::string& def, bool forceSave = false);
+  std::string SetStringSetting(const std::string& key, const std::string& val);
 
   // The stored keys, spelled as the store holds them.
   struct Keys {
@@ -230,26 +237,27 @@ class SavedSettings : public Component {
   int maxChestDelaySeconds = 86400;
 
  private:
+  PreferenceStore& Store() const;
   void SetNextDailyMissionsRegenDateTime(const DateTime& t);
   static int NewMissionSeed();
   void ConnectAnalytics();
   void SetCompletionMark(int& mark, const char* key, bool done);
   // The start-up read of one date-time key: absent or unreadable, the
   // default is stored (an unreadable text is reported first).
-  static std::string ReadDateTimeSetting(const char* key, const DateTime& def);
+  std::string ReadDateTimeSetting(const char* key, const DateTime& def);
   // The start-up read of values that must make sense: a count >= lo, a
   // finite amount >= 0, a switch of 0 or 1; anything else is replaced by
   // the default (and stored so), with a warning naming the key.
-  static int ReadCount(const char* key, int lo);
-  static float ReadAmount(const char* key);
-  static bool ReadSwitch(const char* key, bool def);
+  int ReadCount(const char* key, int lo);
+  float ReadAmount(const char* key);
+  bool ReadSwitch(const char* key, bool def);
   // A stored int in [lo, hi]; anything else is replaced by `def` (stored so), with a warning.
-  static int ReadIntIn(const std::string& key, int lo, int hi, int def);
+  int ReadIntIn(const std::string& key, int lo, int hi, int def);
   // A stored date-time no later than `latest`; a later one is replaced by `def`.
-  static std::string ReadDateTimeUntil(const char* key, const DateTime& def, const DateTime& latest);
+  std::string ReadDateTimeUntil(const char* key, const DateTime& def, const DateTime& latest);
   // Drops every stored value kept as another type than the game keeps it
   // under that key, with a warning: its default is then read.
-  static void DropWrongTypes();
+  void DropWrongTypes();
 
   bool _audioMuteMusic = false;
   bool _audioMuteSfx = false;
@@ -274,8 +282,6 @@ class SavedSettings : public Component {
   std::string _defaultCostume;
   std::string _defaultBackpack;
   bool _isStarted = false;
-  // The analytics client is the platform's one shared instance
-  // (AnalyticsClient::Existing()); nothing is kept here.
   float _sessionStartTime = 0;
   int32_t _sessionAttemptCount = 0;
   int32_t _chestsUnlocked = 0;

@@ -14,7 +14,8 @@ namespace qm {
 void AdCard::Start() {
   Require(adManager, "adManager");
   Require(panel, "panel");
-  if (!network) network = &LocalAdNetwork::Shared();
+  if (!network) network = adManager->network;
+  Require(network, "network");
   panel->SetActive(false);
 }
 

@@ -18,7 +18,7 @@ class AdCard : public Component {
  public:
   // Editor-set.
   AdManager* adManager = nullptr;  // required
-  LocalAdNetwork* network = nullptr;  // the shared one unless given
+  LocalAdNetwork* network = nullptr;  // the ad manager's unless given
   SceneObject* panel = nullptr;    // required
   Text* sponsorText = nullptr;
   Text* countdownText = nullptr;

@@ -31,7 +31,7 @@ bool RetriesAfter(InitiatorHandle i) {
 
 void AdManager::Start() {
   Require(settings, "settings");
-  if (!network) network = &LocalAdNetwork::Shared();
+  Require(network, "network");
   _isShowingAd = false;
 }
 

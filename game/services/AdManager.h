@@ -56,7 +56,7 @@ class AdManager : public Component {
   // Editor-set.
   SavedSettings* settings = nullptr;  // required
   std::string adUnitEarn250 = "quillmere-rewarded";
-  // The network to talk to; the shared one unless a test gives its own.
+  // The network to talk to (always wired).
   LocalAdNetwork* network = nullptr;
 
   bool IsRewardVideoAvailable() const;

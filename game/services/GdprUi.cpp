@@ -4,6 +4,7 @@
 #include "game/progress/SavedSettings.h"
 #include "game/services/ToggleController.h"
 #include "platform/services/AppControl.h"
+#include "platform/services/Services.h"
 
 namespace qm {
 
@@ -17,7 +18,8 @@ void GdprUi::OnEnable() {
 void GdprUi::OnToggleAccept() {
   ++_toggleCount;
   if (_toggleCount >= EraseAtToggleCount) {
-    AppControl::EraseAllPreferences();
+    Require(services, "services");
+    services->EraseAllPreferences();
     AppControl::Quit();
   }
   if (!settings || !acceptToggle) return;

@@ -10,6 +10,7 @@
 namespace qm {
 
 class SavedSettings;
+class Services;
 class ToggleController;
 class ConsentHost;
 
@@ -17,6 +18,7 @@ class GdprUi : public Component {
  public:
   // Editor-set.
   SavedSettings* settings = nullptr;
+  Services* services = nullptr;  // erases the save on the last switch
   ToggleController* acceptToggle = nullptr;
   AnimationController* anim = nullptr;  // bool "PlayEnabled": the play button can be pressed
   ConsentHost* gameState = nullptr;

@@ -7,12 +7,12 @@
 namespace qm {
 
 void Notifications::Start() {
-  LocalNotifications& local = LocalNotifications::Shared();
+  Require(local, "local");
   if (HasPermission()) {
-    local.RestoreAtStart();
-  } else if (!local.scheduled().empty()) {
+    local->RestoreAtStart();
+  } else if (!local->scheduled().empty()) {
     EngineLog::Info("notifications: the player has not said yes to reminders; the scheduled ones are cancelled");
-    local.CancelAll();
+    local->CancelAll();
   }
 }
 
@@ -20,7 +20,7 @@ bool Notifications::HasPermission() const { return settings && settings->Notific
 
 std::string Notifications::GetChannel() {
   if (!_chestChannelCreated) {
-    LocalNotifications::Shared().RegisterChannel({kChannelId, "Daily Reward Channel", "Daily reward notifications", 3});
+    local->RegisterChannel({kChannelId, "Daily Reward Channel", "Daily reward notifications", 3});
     _chestChannelCreated = true;
   }
   return kChannelId;
@@ -28,14 +28,14 @@ std::string Notifications::GetChannel() {
 
 void Notifications::ScheduleDailyRewardNotification(DateTime time) {
   if (!HasPermission()) return;
-  LocalNotifications::Shared().Schedule("chest", GetChannel(), notificationTitle, notificationBody, time);
+  local->Schedule("chest", GetChannel(), notificationTitle, notificationBody, time);
 }
 
 void Notifications::ScheduleDailyMissionNotification(DateTime time) {
   if (!HasPermission()) return;
-  LocalNotifications::Shared().Schedule("missions", GetChannel(), missionNotificationTitle, missionNotificationText, time);
+  local->Schedule("missions", GetChannel(), missionNotificationTitle, missionNotificationText, time);
 }
 
-void Notifications::CancelAll() { LocalNotifications::Shared().CancelAll(); }
+void Notifications::CancelAll() { local->CancelAll(); }
 
 }  // namespace qm

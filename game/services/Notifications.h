@@ -15,6 +15,7 @@
 
 namespace qm {
 
+class LocalNotifications;
 class SavedSettings;
 
 class Notifications : public Component {
@@ -24,6 +25,7 @@ class Notifications : public Component {
   std::string missionNotificationTitle = "New daily missions!";
   std::string missionNotificationText = "Three new courses are waiting.";
   SavedSettings* settings = nullptr;
+  LocalNotifications* local = nullptr;  // the desktop's side (always wired)
 
   static constexpr const char* kChannelId = "chest_channel";
 

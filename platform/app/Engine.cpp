@@ -1,4 +1,5 @@
 #include "platform/app/Engine.h"
+#include "platform/services/Services.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -195,6 +196,7 @@ Engine::Engine(LaunchOptions options) : _options(std::move(options)) {
   } else if (_options.headless) {
     Screen::SetSize(1080, 1920);
   }
+  _services = std::make_unique<Services>();
   _scene = std::make_unique<Scene>();
   if (_ok) OpenOutputs();
 }
@@ -241,6 +243,8 @@ Engine::~Engine() {
   if (_trace) std::fclose(_trace);
   if (_frameLog) std::fclose(_frameLog);
   _scene.reset();
+  // The store closes while the data folder is still ours.
+  _services.reset();
   _window.reset();
   EngineLog::SetFile("");
   if (_lockFd >= 0) ::close(_lockFd);

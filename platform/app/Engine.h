@@ -13,7 +13,7 @@
 namespace qm {
 
 class SceneObject;
-
+class Services;
 class Window;
 
 class Engine {
@@ -24,6 +24,9 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   Scene& scene() { return *_scene; }
+  // The game's store, ad network, reminders and analytics, opened on first
+  // use; they outlive the scene that uses them.
+  Services& services() { return *_services; }
   const LaunchOptions& options() const { return _options; }
   Window* window() const { return _window.get(); }
   bool headless() const { return _options.headless; }
@@ -60,6 +63,7 @@ class Engine {
 
   LaunchOptions _options;
   std::unique_ptr<Window> _window;
+  std::unique_ptr<Services> _services;
   std::unique_ptr<Scene> _scene;
   bool _ok = true;
   bool _windowFailed = false;

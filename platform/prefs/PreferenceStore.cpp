@@ -20,11 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::unique_ptr<PreferenceStore>& SharedSlot() {
-  static std::unique_ptr<PreferenceStore> store;
-  return store;
-}
-
 const char* TypeName(PreferenceStore::Type t) {
   switch (t) {
     case PreferenceStore::Type::Int: return "int";
@@ -55,17 +50,6 @@ bool Exists(const std::string& p) {
 }
 
 }  // namespace
-
-PreferenceStore& PreferenceStore::Shared() {
-  auto& slot = SharedSlot();
-  if (!slot) {
-    const std::string& dir = Application::dataPath();
-    slot = std::make_unique<PreferenceStore>(dir.empty() ? std::string() : dir + "/" + kFileName);
-  }
-  return *slot;
-}
-
-void PreferenceStore::CloseShared() { SharedSlot().reset(); }
 
 PreferenceStore::PreferenceStore(const std::string& path) : _path(path) {
   if (_path.empty()) {

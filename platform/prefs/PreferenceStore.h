@@ -34,13 +34,6 @@ class PreferenceStore {
 
   static constexpr const char* kFileName = "prefs.sqlite3";
 
-  // The game's store: `prefs.sqlite3` in Application::dataPath(), opened on
-  // first use. With no data folder, or one that cannot hold the file, the
-  // store lives in memory only and the problem is reported.
-  static PreferenceStore& Shared();
-  // Closes the shared store; the next Shared() opens it again (tests, erase).
-  static void CloseShared();
-
   // Opens or creates the store at `path`; an empty path means memory only.
   explicit PreferenceStore(const std::string& path);
   ~PreferenceStore();

@@ -14,23 +14,11 @@
 
 namespace qm {
 
-namespace {
-std::unique_ptr<AnalyticsClient>& Slot() {
-  static std::unique_ptr<AnalyticsClient> client;
-  return client;
-}
-}  // namespace
-
-AnalyticsClient& AnalyticsClient::GetInstance(const std::string& apiKey) {
-  auto& slot = Slot();
-  if (!slot) {
-    slot.reset(new AnalyticsClient(apiKey));
-  } else if (slot->_apiKey != apiKey) {
-    slot->_apiKey = apiKey;
-    slot->_connected = false;
-    slot->_reportedNoKey = false;
-  }
-  return *slot;
+void AnalyticsClient::UseKey(const std::string& apiKey) {
+  if (_apiKey == apiKey) return;
+  _apiKey = apiKey;
+  _connected = false;
+  _reportedNoKey = false;
 }
 
 std::string AnalyticsClient::ConfiguredApiKey() {
@@ -44,10 +32,6 @@ std::string AnalyticsClient::ConfiguredApiKey() {
   if (const char* env = std::getenv("QM_ANALYTICS_API_KEY"); env && *env) return env;
   return fromFile;
 }
-
-AnalyticsClient* AnalyticsClient::Existing() { return Slot().get(); }
-
-void AnalyticsClient::ResetShared() { Slot().reset(); }
 
 std::string AnalyticsClient::EventsPath() {
   const std::string& dir = Application::dataPath();

@@ -1,6 +1,6 @@
 #pragma once
 // The local stand-in for the install-attribution and analytics SDK. The game
-// obtains the shared client for its API key, opts in or out, connects, and
+// obtains its client for its API key from its Services, opts in or out, connects, and
 // sends named events with an optional text value. While opted in and
 // connected, each event is appended as one JSON line to
 // `analytics-events.jsonl` in the data folder; opted out, events are dropped.
@@ -25,14 +25,6 @@ class AnalyticsClient {
   // The file is read and checked either way: a missing or malformed one
   // throws DataError, naming the file, the place and the rule.
   static std::string ConfiguredApiKey();
-
-  // The one client of the process; the key is taken from the first call and
-  // a later call with another key replaces it (as the SDK does).
-  static AnalyticsClient& GetInstance(const std::string& apiKey);
-  // The client if one was obtained, else null.
-  static AnalyticsClient* Existing();
-  // Drops the shared client (tests).
-  static void ResetShared();
 
   void OptIn();
   void OptOut();
@@ -60,7 +52,10 @@ class AnalyticsClient {
   void ClearRecorded() { _recorded.clear(); }
 
  private:
+  friend class Services;
   explicit AnalyticsClient(std::string apiKey) : _apiKey(std::move(apiKey)) {}
+  // Another key: the session starts again with it.
+  void UseKey(const std::string& apiKey);
   void Deliver(const Event& e);
   void Append(const Event& e);
 

@@ -7,11 +7,6 @@
 
 namespace qm {
 
-LocalAdNetwork& LocalAdNetwork::Shared() {
-  static LocalAdNetwork network;
-  return network;
-}
-
 LocalAdNetwork::LocalAdNetwork() : _worker([this] { Work(); }) {}
 
 LocalAdNetwork::~LocalAdNetwork() {

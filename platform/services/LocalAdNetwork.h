@@ -52,7 +52,6 @@ class LocalAdNetwork {
     double now = 0;  // the network's clock when asked: the countdown is endsAt - now
   };
 
-  static LocalAdNetwork& Shared();
   LocalAdNetwork();
   ~LocalAdNetwork();
   LocalAdNetwork(const LocalAdNetwork&) = delete;

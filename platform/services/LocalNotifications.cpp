@@ -124,11 +124,6 @@ std::string CutText(std::string s) {
 
 LocalNotifications::LocalNotifications() : run(RunAndWait) {}
 
-LocalNotifications& LocalNotifications::Shared() {
-  static LocalNotifications n;
-  return n;
-}
-
 void LocalNotifications::Reset() {
   _channels.clear();
   run = RunAndWait;

@@ -38,7 +38,7 @@ class LocalNotifications {
   // Titles and texts are cut to this many bytes.
   static constexpr size_t kMaxText = 500;
 
-  static LocalNotifications& Shared();
+  LocalNotifications();
 
   // Registers a channel (kept in the schedule file). True the first time in this run.
   bool RegisterChannel(const Channel& c);
@@ -71,7 +71,6 @@ class LocalNotifications {
   void Reset();
 
  private:
-  LocalNotifications();
   std::string Path() const;
   std::vector<Scheduled> Load();
   void Save(const std::vector<Scheduled>& all) const;

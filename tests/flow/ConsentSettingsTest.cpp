@@ -104,6 +104,7 @@ TEST_F(SwitchTest, TheTwentiethConsentSwitchErasesEverythingAndQuits) {
   accept.gameObject().transform().SetParent(&panel.transform());
   auto& gdpr = panel.AddComponent<GdprUi>();
   gdpr.settings = settings;
+  gdpr.services = services.get();
   gdpr.acceptToggle = &accept;
   gdpr.gameState = gsm;
   accept.toggleCallback.push_back([&gdpr] { gdpr.OnToggleAccept(); });
@@ -120,12 +121,12 @@ TEST_F(SwitchTest, TheTwentiethConsentSwitchErasesEverythingAndQuits) {
   }
   EXPECT_FALSE(Application::quitRequested());
   EXPECT_EQ(settings->CoinBalance(), 321);
-  EXPECT_GT(PreferenceStore::Shared().size(), 1u);
+  EXPECT_GT(services->prefs().size(), 1u);
 
   flip();  // the 20th: back off, and everything goes
   EXPECT_TRUE(Application::quitRequested());
   EXPECT_FALSE(settings->GdprAccept());
-  EXPECT_EQ(PreferenceStore::Shared().Keys(), std::vector<std::string>{SavedSettings::Keys::GDPRAccept});
+  EXPECT_EQ(services->prefs().Keys(), std::vector<std::string>{SavedSettings::Keys::GDPRAccept});
 }
 
 TEST_F(SwitchTest, ThePlayButtonLeavesTheConsentScreenOnlyWithConsent) {
@@ -156,12 +157,12 @@ TEST_F(SwitchTest, OpeningTheSettingsWritesNothingAndTheSwitchesDo) {
   s.musicToggle = &music;
   sound.toggleCallback.push_back([&s] { s.OnToggleSound(); });
   music.toggleCallback.push_back([&s] { s.OnToggleMusic(); });
-  const auto keysBefore = PreferenceStore::Shared().Keys();
+  const auto keysBefore = services->prefs().Keys();
   panel.SetActive(true);
   scene->RunStarts();
   EXPECT_TRUE(sound.isOn);
   EXPECT_FALSE(music.isOn);
-  EXPECT_EQ(PreferenceStore::Shared().Keys(), keysBefore);
+  EXPECT_EQ(services->prefs().Keys(), keysBefore);
 
   sound.Switching();
   while (sound.switching()) Frames(1);

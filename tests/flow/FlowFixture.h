@@ -32,6 +32,7 @@
 #include "platform/core/Time.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/AnalyticsClient.h"
+#include "platform/services/Services.h"
 
 namespace qm {
 
@@ -74,7 +75,8 @@ class FlowFixture : public ::testing::Test {
     dir = _folder.path();
     Application::SetDataPath(dir);
     Application::ResetQuit();
-    test::ForgetSharedServices<PreferenceStore, AnalyticsClient, StartupProblems>();
+    services = std::make_unique<Services>();
+    StartupProblems::Clear();
     now = DateTime::FromLocal(2025, 6, 1, 12, 0, 0, 0, 0);
     test::QuietLogAndSetClock(now, 0);
     Time::Reset();
@@ -92,7 +94,8 @@ class FlowFixture : public ::testing::Test {
 
   void TearDown() override {
     scene.reset();
-    test::ForgetSharedServices<PreferenceStore, AnalyticsClient, StartupProblems>();
+    services.reset();
+    StartupProblems::Clear();
     test::RestoreLogAndClock();
     Application::SetDataPath("");
     Application::ResetQuit();
@@ -100,8 +103,8 @@ class FlowFixture : public ::testing::Test {
 
   // Stores values before the launch, as an earlier session would have.
   void Stored(const std::string& key, int value) {
-    PreferenceStore::Shared().SetInt(key, value);
-    PreferenceStore::Shared().Save();
+    services->prefs().SetInt(key, value);
+    services->prefs().Save();
   }
 
   // Builds the scene and runs the start-up. With `graph` the screen-flow
@@ -111,6 +114,7 @@ class FlowFixture : public ::testing::Test {
     scene = std::make_unique<Scene>();
     AnimationSystem::Ensure(*scene);
     settings = &scene->CreateObject("Settings").AddComponent<SavedSettings>();
+    settings->services = services.get();
     settings->shopInventory = &inv;
     SceneObject& flow = scene->CreateObject("ScreenFlow");
     anim = &flow.AddComponent<AnimationController>();
@@ -223,6 +227,7 @@ class FlowFixture : public ::testing::Test {
   std::string dir;
   DateTime now;
   ShopInventory inv;
+  std::unique_ptr<Services> services;
   std::unique_ptr<Scene> scene;
   SavedSettings* settings = nullptr;
   AnimationController* anim = nullptr;

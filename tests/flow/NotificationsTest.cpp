@@ -31,6 +31,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/AppControl.h"
 #include "platform/services/LocalNotifications.h"
+#include "platform/services/Services.h"
 
 namespace qm {
 namespace {
@@ -50,6 +51,7 @@ std::string ReadText(const std::string& path) {
 
 struct NotificationsFixture : ::testing::Test {
   test::TempFolder dir{"qm-notify"};
+  Services services;
   Scene scene;
   Notifications* n = nullptr;
   SavedSettings* settings = nullptr;
@@ -60,22 +62,24 @@ struct NotificationsFixture : ::testing::Test {
   void SetUp() override {
     Application::SetDataPath(dir.path());
     test::QuietLogAndSetClock(now, 0);
-    LocalNotifications::Shared().Reset();
-    LocalNotifications::Shared().run = [this](const std::vector<std::string>& argv) {
+    services.notifications().Reset();
+    services.notifications().run = [this](const std::vector<std::string>& argv) {
       ran.push_back(argv);
       return 0;
     };
     settings = &scene.CreateObject("SavedSettings").AddComponent<SavedSettings>();
     n = &scene.CreateObject("Notifications").AddComponent<Notifications>();
+    settings->services = &services;
     n->settings = settings;
+    n->local = &services.notifications();
     _oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     _oldBus = bus ? bus : "";
     _hadBus = bus != nullptr;
   }
   void TearDown() override {
-    LocalNotifications::Shared().Reset();
-    PreferenceStore::CloseShared();
+    services.notifications().Reset();
+    services.ClosePrefs();
     Application::SetHeadless(false);
     test::RestoreLogAndClock();
     Application::SetDataPath("");
@@ -114,14 +118,14 @@ TEST_F(NotificationsFixture, NothingIsScheduledBeforeThePlayerSaidYes) {
   WithABus();
   n->ScheduleDailyRewardNotification(at);
   n->ScheduleDailyMissionNotification(at);
-  EXPECT_TRUE(LocalNotifications::Shared().scheduled().empty());
+  EXPECT_TRUE(services.notifications().scheduled().empty());
   EXPECT_TRUE(ran.empty());
   settings->SetNotificationsAllowed(false);  // "NOT NOW"
   n->ScheduleDailyRewardNotification(at);
-  EXPECT_TRUE(LocalNotifications::Shared().scheduled().empty());
+  EXPECT_TRUE(services.notifications().scheduled().empty());
   settings->SetNotificationsAllowed(true);
   n->ScheduleDailyRewardNotification(at);
-  EXPECT_EQ(LocalNotifications::Shared().scheduled().size(), 1u);
+  EXPECT_EQ(services.notifications().scheduled().size(), 1u);
 }
 
 TEST_F(NotificationsFixture, ASecondChestReminderKeepsTheFirstOnOneChannel) {
@@ -132,7 +136,7 @@ TEST_F(NotificationsFixture, ASecondChestReminderKeepsTheFirstOnOneChannel) {
   n->ScheduleDailyRewardNotification(later);
   n->ScheduleDailyRewardNotification(later);  // the same one again is one
   n->ScheduleDailyMissionNotification(at);
-  const auto all = LocalNotifications::Shared().scheduled();
+  const auto all = services.notifications().scheduled();
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[0].kind, "chest");
   EXPECT_EQ(all[0].fireAt, "2027-03-02 09:30:05");
@@ -141,16 +145,16 @@ TEST_F(NotificationsFixture, ASecondChestReminderKeepsTheFirstOnOneChannel) {
   EXPECT_EQ(all[2].fireAt, "2027-03-03 08:00:00");
   EXPECT_EQ(all[2].title, n->notificationTitle);
   EXPECT_EQ(all[2].channel, "chest_channel");
-  EXPECT_EQ(LocalNotifications::Shared().channels(), std::vector<std::string>{"chest_channel"});
-  EXPECT_FALSE(LocalNotifications::Shared().RegisterChannel({"chest_channel", "", "", 3})) << "once per run";
+  EXPECT_EQ(services.notifications().channels(), std::vector<std::string>{"chest_channel"});
+  EXPECT_FALSE(services.notifications().RegisterChannel({"chest_channel", "", "", 3})) << "once per run";
   EXPECT_TRUE(ran.empty()) << "no bus: nothing run";
   EXPECT_TRUE(Logged("no session bus (DBUS_SESSION_BUS_ADDRESS is not set)"));
   struct stat st {};
   ASSERT_EQ(stat(SchedulePath().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u) << "the schedule is the player's alone";
   // Erasing the save cancels them.
-  AppControl::EraseAllPreferences();
-  EXPECT_TRUE(LocalNotifications::Shared().scheduled().empty());
+  services.EraseAllPreferences();
+  EXPECT_TRUE(services.notifications().scheduled().empty());
   EXPECT_FALSE(std::filesystem::exists(SchedulePath()));
 }
 
@@ -173,7 +177,7 @@ TEST_F(NotificationsFixture, WithABusEachReminderGetsATimerOfItsOwnInUtc) {
   ASSERT_EQ(ran.size(), 2u);
   EXPECT_EQ(ran[0].back(), "quillmere-notify-chest-20270303T090000.timer") << "the first timer is left alone";
   ran.clear();
-  AppControl::EraseAllPreferences();
+  services.EraseAllPreferences();
   ASSERT_EQ(ran.size(), 2u) << "both timers stopped";
 }
 
@@ -183,11 +187,11 @@ TEST_F(NotificationsFixture, WhatIsMissingIsNamed) {
   // A PATH of only our folder: one tool there, the other missing.
   const std::string bin = Tools({{"systemd-run", "exit 0"}});
   setenv("PATH", bin.c_str(), 1);
-  EXPECT_EQ(LocalNotifications::Shared().deliveryProblem(), "gdbus is not installed (package libglib2.0-bin)");
+  EXPECT_EQ(services.notifications().deliveryProblem(), "gdbus is not installed (package libglib2.0-bin)");
   std::filesystem::remove(bin + "/systemd-run");
-  EXPECT_EQ(LocalNotifications::Shared().deliveryProblem(), "systemd-run is not installed (package systemd)");
+  EXPECT_EQ(services.notifications().deliveryProblem(), "systemd-run is not installed (package systemd)");
   Application::SetHeadless(true);
-  EXPECT_EQ(LocalNotifications::Shared().deliveryProblem(), "a headless run");
+  EXPECT_EQ(services.notifications().deliveryProblem(), "a headless run");
 }
 
 TEST_F(NotificationsFixture, AtStartThePastIsDroppedAndWhatIsToComeArmedAgain) {
@@ -200,7 +204,7 @@ TEST_F(NotificationsFixture, AtStartThePastIsDroppedAndWhatIsToComeArmedAgain) {
   WithABus();
   EngineLog::ClearRecent();
   n->Start();
-  const auto left = LocalNotifications::Shared().scheduled();
+  const auto left = services.notifications().scheduled();
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].kind, "missions");
   ASSERT_EQ(ran.size(), 2u);
@@ -214,7 +218,7 @@ TEST_F(NotificationsFixture, WithoutPermissionAnOldScheduleIsCancelledAtStart) {
   n->ScheduleDailyRewardNotification(at);
   settings->SetNotificationsAllowed(false);
   n->Start();
-  EXPECT_TRUE(LocalNotifications::Shared().scheduled().empty());
+  EXPECT_TRUE(services.notifications().scheduled().empty());
 }
 
 // Schedules that are not what the game writes: each is moved aside with a
@@ -260,7 +264,7 @@ TEST_F(NotificationsFixture, ADamagedScheduleIsMovedAsideAndTheGamePlaysOn) {
       }
     }
     EXPECT_TRUE(aside);
-    const auto all = LocalNotifications::Shared().scheduled();
+    const auto all = services.notifications().scheduled();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].title, n->notificationTitle);
   }
@@ -305,7 +309,7 @@ TEST_F(NotificationsFixture, TheTimersCommandDeliversNotifyOnARealBus) {
          {"systemctl", "exit 0"}});
   setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
   Application::SetHeadless(false);
-  LocalNotifications::Shared().Reset();  // the real runner
+  services.notifications().Reset();  // the real runner
   settings->SetNotificationsAllowed(true);
   n->notificationTitle = "-1 chest: it's \"ready\"";
   n->notificationBody = "Come back\\now.";

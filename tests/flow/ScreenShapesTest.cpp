@@ -38,6 +38,7 @@ class ScreenShapesTest : public FlowFixture {
     scene = std::make_unique<Scene>();
     scene->BeginLoad();
     settings = &scene->CreateObject("SavedSettings").AddComponent<SavedSettings>();
+    settings->services = services.get();
     settings->shopInventory = &inv;
     game = &scene->CreateObject("GameController").AddComponent<GameController>();
     game->settings = settings;

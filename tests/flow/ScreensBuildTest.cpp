@@ -35,6 +35,7 @@ class ScreensBuildTest : public FlowFixture {
     scene = std::make_unique<Scene>();
     scene->BeginLoad();
     settings = &scene->CreateObject("SavedSettings").AddComponent<SavedSettings>();
+    settings->services = services.get();
     settings->shopInventory = &inv;
     game = &scene->CreateObject("GameController").AddComponent<GameController>();
     game->settings = settings;

@@ -56,6 +56,7 @@ class ShopScreenTest : public FlowFixture {
     scene = std::make_unique<Scene>();
     scene->BeginLoad();
     settings = &scene->CreateObject("SavedSettings").AddComponent<SavedSettings>();
+    settings->services = services.get();
     settings->shopInventory = &inv;
     game = &scene->CreateObject("GameController").AddComponent<GameController>();
     game->settings = settings;
@@ -113,8 +114,8 @@ class ShopScreenTest : public FlowFixture {
     return n;
   }
   std::string SavedCostume() {
-    PreferenceStore::Shared().Save();
-    return PreferenceStore::Shared().GetString(SavedSettings::Keys::CurrentCostume, "");
+    services->prefs().Save();
+    return services->prefs().GetString(SavedSettings::Keys::CurrentCostume, "");
   }
 };
 

@@ -332,7 +332,7 @@ TEST_F(GameControllerTest, TheChestsDiamondsAreKeptWithTheBookingAndCreditedOnce
   EXPECT_EQ(settings->ChestsOpened(), 1);
   {
     // What was won is on disk, with the booking, as one commit.
-    PreferenceStore disk(PreferenceStore::Shared().path());
+    PreferenceStore disk(services->prefs().path());
     EXPECT_EQ(disk.GetInt(SavedSettings::Keys::PendingChestDiamonds), 50);
     EXPECT_EQ(disk.GetInt(SavedSettings::Keys::ChestsUnlocked), 1);
   }

@@ -17,6 +17,7 @@
 #include "game/level/LevelBlock.h"
 #include "game/level/StartBlock.h"
 #include "game/progress/SavedSettings.h"
+#include "platform/services/Services.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
@@ -61,6 +62,7 @@ inline Level::Block Obstacle(const std::string& name, float width, int threshold
 }
 
 struct Course {
+  Services services;  // with no data folder: a store in memory
   std::unique_ptr<Scene> scene = std::make_unique<Scene>();
   SceneObject* levelObject = nullptr;
   Level* level = nullptr;
@@ -102,9 +104,10 @@ struct Course {
   // A settings store whose stored mission seed is `seed`, read at its start
   // from the in-memory preference store.
   SavedSettings& UseMissionSeed(int seed) {
-    SavedSettings::SetIntSetting(SavedSettings::Keys::DailyMissionSeed, seed);
     SceneObject& o = scene->CreateObject("Settings");
     auto& settings = o.AddComponent<SavedSettings>();
+    settings.services = &services;
+    settings.SetIntSetting(SavedSettings::Keys::DailyMissionSeed, seed);
     level->settings = &settings;
     return settings;
   }

@@ -300,7 +300,7 @@ TEST(LevelGenerator, SameMissionSeedGivesTheSameCourseBlockByBlock) {
   EXPECT_GE(kinds.size(), 6u);
 
   // Another day's seed makes another course.
-  SavedSettings::SetIntSetting(SavedSettings::Keys::DailyMissionSeed, 271828);
+  settings.SetIntSetting(SavedSettings::Keys::DailyMissionSeed, 271828);
   settings.Start();
   c.level->ResetLevel();
   EXPECT_NE(c.FillTo(3000), first);

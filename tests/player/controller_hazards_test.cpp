@@ -30,12 +30,14 @@
 #include "platform/physics/RagdollWorld.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshBuilder.h"
+#include "platform/services/Services.h"
 #include "platform/render/MeshRenderer.h"
 
 namespace qm {
 namespace {
 
 struct HazardFixture : ::testing::Test {
+  Services services;  // with no data folder: a store in memory
   Scene scene;
   PlayerController2D* player = nullptr;
   GameController* game = nullptr;
@@ -70,6 +72,7 @@ struct HazardFixture : ::testing::Test {
     game = &scene.CreateObject("Game").AddComponent<GameController>();
     game->gameState = gsm;
     game->settings = &scene.CreateObject("Settings").AddComponent<SavedSettings>();
+    game->settings->services = &services;
     gsm->game = game;
     dolly = &scene.CreateObject("Rig").AddComponent<Dolly>();
     game->dolly = dolly;

@@ -20,12 +20,14 @@
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/DistanceJoint2D.h"
 #include "platform/physics/Layers.h"
+#include "platform/services/Services.h"
 #include "platform/physics/PhysicsWorld2D.h"
 
 namespace qm {
 namespace {
 
 struct RopeFixture : ::testing::Test {
+  Services services;  // with no data folder: a store in memory
   Scene scene;
   PhysicsWorld2D* world = nullptr;
   PlayerController2D* player = nullptr;
@@ -288,6 +290,7 @@ TEST_F(RopeFixture, ReticleRules) {
   auto& game = scene.CreateObject("Game").AddComponent<GameController>();
   game.gameState = &gsm;
   game.settings = &scene.CreateObject("Settings").AddComponent<SavedSettings>();
+  game.settings->services = &services;
   player->game = &game;
   SceneObject& reticleObj = scene.CreateObject("Reticle");
   player->reticle = &reticleObj.AddComponent<HookTargetIndicator>();
@@ -311,6 +314,7 @@ TEST_F(RopeFixture, NothingHappensInGameOverOrWithoutConsent) {
   auto& game = scene.CreateObject("Game").AddComponent<GameController>();
   game.gameState = &gsm;
   game.settings = &scene.CreateObject("Settings").AddComponent<SavedSettings>();
+  game.settings->services = &services;
   player->game = &game;
   Step();
   gsm.SetUiState(GameStateManager::State::GameOver);

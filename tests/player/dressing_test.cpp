@@ -31,6 +31,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/services/AnalyticsClient.h"
+#include "platform/services/Services.h"
 #include "SharedStateSupport.h"
 
 namespace qm {
@@ -41,6 +42,7 @@ struct DressingFixture : ::testing::Test {
   ShopInventory inv = ShopInventory::Load();
   CostumePieces pieces = CostumePieces::Load();
   DataDocument game = DataDocument::Load("game.json");
+  Services services;
   std::unique_ptr<Scene> scene = std::make_unique<Scene>();
   SavedSettings* settings = nullptr;
   PlayerController2D* player = nullptr;
@@ -49,12 +51,13 @@ struct DressingFixture : ::testing::Test {
 
   void SetUp() override {
     Application::SetDataPath(folder.path());
-    test::ForgetSharedServices<PreferenceStore, AnalyticsClient, StartupProblems>();
+    StartupProblems::Clear();
     EngineLog::SetConsoleEnabled(false);
     Time::Reset();
     scene->AddSystem<PhysicsWorld2D>();
     scene->AddSystem<RagdollWorld>();
     settings = &scene->CreateObject("Settings").AddComponent<SavedSettings>();
+    settings->services = &services;
     settings->shopInventory = &inv;
     SceneObject& p = scene->CreateObject("Player");
     c = BuildCharacter(*scene, &p.transform(), {game.root()["player"]["look"], &pieces, inv.zappedMaterial, true});
@@ -83,7 +86,8 @@ struct DressingFixture : ::testing::Test {
   }
   void TearDown() override {
     scene.reset();
-    test::ForgetSharedServices<PreferenceStore, AnalyticsClient, StartupProblems>();
+    services.ClosePrefs();
+    StartupProblems::Clear();
     EngineLog::SetConsoleEnabled(true);
     Application::SetDataPath("");
   }

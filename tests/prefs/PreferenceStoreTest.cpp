@@ -49,10 +49,7 @@ class PrefsTest : public ::testing::Test {
     StartupProblems::Clear();
     test::QuietLogAndSetClock(DateTime::FromLocal(2025, 6, 1, 8, 30, 0, 0, 0), 0);
   }
-  void TearDown() override {
-    PreferenceStore::CloseShared();
-    test::RestoreLogAndClock();
-  }
+  void TearDown() override { test::RestoreLogAndClock(); }
   test::TempFolder _folder{"qm-prefs"};
   std::vector<std::string> AsideFiles() const {
     std::vector<std::string> out;
@@ -270,15 +267,6 @@ TEST_F(PrefsTest, NoUsableFolderKeepsValuesInMemoryAndSaysSo) {
   EXPECT_EQ(ReadFile(dir + "/blocker"), "a file where the folder should be");
 }
 
-TEST_F(PrefsTest, SharedStoreLivesInTheDataFolder) {
-  Application::SetDataPath(dir);
-  PreferenceStore::Shared().SetInt("a", 9);
-  PreferenceStore::Shared().Save();
-  EXPECT_EQ(PreferenceStore::Shared().path(), path);
-  PreferenceStore::CloseShared();
-  EXPECT_EQ(PreferenceStore::Shared().GetInt("a"), 9);
-  EXPECT_TRUE(fs::exists(path));
-}
 
 }  // namespace
 }  // namespace qm

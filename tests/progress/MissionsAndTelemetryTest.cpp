@@ -190,7 +190,7 @@ class TelemetryTest : public SettingsTest {};
 TEST_F(TelemetryTest, EventsGoOutByNameWithTheirValues) {
   SavedSettings& s = Launch();
   s.SetGdprAccept(true);
-  AnalyticsClient::Existing()->ClearRecorded();
+  services->analyticsIfMade()->ClearRecorded();
   s.TelemetryEvent(SavedSettings::Telemetry::Distance, 1234);
   s.TelemetryEvent(SavedSettings::Telemetry::NavigateTo, "shop_open");
   s.TelemetryEvent(SavedSettings::Telemetry::Claim2XDiamonds);
@@ -231,10 +231,12 @@ TEST_F(TelemetryTest, WithoutConsentNothingIsRecorded) {
 TEST_F(TelemetryTest, AnEventWithoutAClientConnectsFirst) {
   SavedSettings& s = Launch();
   s.SetGdprAccept(true);
-  AnalyticsClient::ResetShared();
+  // Services of their own, whose client is not made yet.
+  services = std::make_unique<Services>();
+  s.services = services.get();
   s.TelemetryEvent(SavedSettings::Telemetry::ReplenishLives);
-  ASSERT_NE(AnalyticsClient::Existing(), nullptr);
-  EXPECT_TRUE(AnalyticsClient::Existing()->optedIn());
+  ASSERT_NE(services->analyticsIfMade(), nullptr);
+  EXPECT_TRUE(services->analyticsIfMade()->optedIn());
   ASSERT_EQ(events().size(), 1u);
   EXPECT_EQ(events()[0].name, "ReplenishLives");
 }
@@ -245,8 +247,8 @@ TEST_F(TelemetryTest, SessionEventsOnPauseAndAFreshSessionOnResume) {
   for (int i = 0; i < 4; ++i) s.IncAttempts();
   for (int i = 0; i < 907; ++i) Frame(0.1);
   ASSERT_NEAR(Time::unscaledTime(), 90.7f, 0.001f);
-  AnalyticsClient::Existing()->ClearRecorded();
-  const int connects = AnalyticsClient::Existing()->connectCount();
+  services->analyticsIfMade()->ClearRecorded();
+  const int connects = services->analyticsIfMade()->connectCount();
   const std::string fileBefore = [&] {
     std::ifstream f(dir + "/prefs.sqlite3", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
@@ -258,10 +260,10 @@ TEST_F(TelemetryTest, SessionEventsOnPauseAndAFreshSessionOnResume) {
   EXPECT_EQ(events()[0].value, "90");
   EXPECT_EQ(events()[1].name, "PlaysPerSession");
   EXPECT_EQ(events()[1].value, "4");
-  EXPECT_EQ(AnalyticsClient::Existing()->connectCount(), connects) << "pausing does not reconnect";
+  EXPECT_EQ(services->analyticsIfMade()->connectCount(), connects) << "pausing does not reconnect";
 
   s.OnApplicationPause(false);
-  EXPECT_EQ(AnalyticsClient::Existing()->connectCount(), connects + 1);
+  EXPECT_EQ(services->analyticsIfMade()->connectCount(), connects + 1);
   s.OnApplicationPause(true);
   ASSERT_EQ(events().size(), 4u);
   EXPECT_EQ(events()[2].value, "0");

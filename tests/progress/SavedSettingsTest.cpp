@@ -110,7 +110,7 @@ TEST_F(SettingsTest, AdjustCoinBalanceRefusesToGoBelowZero) {
   for (const Case& c : {Case{20, -30, false, 20}, Case{20, -20, true, 0}, Case{0, 0, true, 0}, Case{5, 250, true, 255},
                         Case{2147483600, 100, false, 2147483600}}) {
     SCOPED_TRACE(testing::Message() << c.stored << " + " << c.amt);
-    PreferenceStore::CloseShared();
+    services->ClosePrefs();
     {
       PreferenceStore seed(dir + "/prefs.sqlite3");
       seed.SetInt("CoinBalance", c.stored);
@@ -126,7 +126,7 @@ TEST_F(SettingsTest, AdjustCoinBalanceRefusesToGoBelowZero) {
 TEST_F(SettingsTest, UnlockingCountsOnlyNewItemsAndSendsTheirCount) {
   SavedSettings& s = Launch();
   s.SetGdprAccept(true);
-  AnalyticsClient::Existing()->ClearRecorded();
+  services->analyticsIfMade()->ClearRecorded();
 
   s.UnlockAsset("c.fixed");
   s.UnlockAsset("b.fixed");
@@ -198,7 +198,7 @@ TEST_F(SettingsTest, RecordDistanceSendsWholeMetresAndAddsToTheTotal) {
   SavedSettings& s = Launch();
   s.SetGdprAccept(true);
   s.SetTotalDistance(10.0f);
-  AnalyticsClient::Existing()->ClearRecorded();
+  services->analyticsIfMade()->ClearRecorded();
   s.RecordDistance(99.99f);
   ASSERT_EQ(events().size(), 1u);
   EXPECT_EQ(events()[0].name, "Distance");
@@ -214,14 +214,14 @@ TEST_F(SettingsTest, ConsentIsStoredBeforeAnyoneHearsOfIt) {
   bool analyticsOptedInWhenGameHeard = true;
   s.game.OnGdprChanged = [&] {
     seenByGame = OnDisk("GDPRAccept");
-    analyticsOptedInWhenGameHeard = AnalyticsClient::Existing()->optedIn();
+    analyticsOptedInWhenGameHeard = services->analyticsIfMade()->optedIn();
   };
-  const int connectsBefore = AnalyticsClient::Existing()->connectCount();
+  const int connectsBefore = services->analyticsIfMade()->connectCount();
   s.SetGdprAccept(false);
   EXPECT_EQ(seenByGame, "0") << "committed to the file before the game controller is told";
   EXPECT_TRUE(analyticsOptedInWhenGameHeard) << "analytics hears after the game controller";
-  EXPECT_FALSE(AnalyticsClient::Existing()->optedIn());
-  EXPECT_EQ(AnalyticsClient::Existing()->connectCount(), connectsBefore + 1);
+  EXPECT_FALSE(services->analyticsIfMade()->optedIn());
+  EXPECT_EQ(services->analyticsIfMade()->connectCount(), connectsBefore + 1);
   EXPECT_FALSE(s.GdprAccept());
 }
 
@@ -332,7 +332,7 @@ TEST_F(SettingsTest, TheStoreShowsTheKeysAsTheGameNamesThem) {
 TEST_F(SettingsTest, ADamagedStoreIsMovedAsideAndTheGameStartsOnDefaults) {
   Launch().AdjustCoinBalance(500);
   scene.reset();
-  PreferenceStore::CloseShared();
+  services->ClosePrefs();
   {
     std::ofstream f(dir + "/prefs.sqlite3", std::ios::binary | std::ios::trunc);
     f << "scrambled by a disk that lied";

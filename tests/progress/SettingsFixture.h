@@ -23,6 +23,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/prefs/StartupProblems.h"
 #include "platform/services/AnalyticsClient.h"
+#include "platform/services/Services.h"
 #include "SharedStateSupport.h"
 
 namespace qm {
@@ -52,7 +53,8 @@ class SettingsTest : public ::testing::Test {
   void SetUp() override {
     dir = _folder.path();
     Application::SetDataPath(dir);
-    test::ForgetSharedServices<PreferenceStore, AnalyticsClient, StartupProblems>();
+    services = std::make_unique<Services>();
+    StartupProblems::Clear();
     launchTime = DateTime::FromLocal(2025, 3, 10, 14, 0, 0, 250, kOffset);
     test::QuietLogAndSetClock(launchTime, kOffset);
     Time::Reset();
@@ -67,19 +69,21 @@ class SettingsTest : public ::testing::Test {
 
   void TearDown() override {
     scene.reset();
-    test::ForgetSharedServices<PreferenceStore, AnalyticsClient, StartupProblems>();
+    services.reset();
+    StartupProblems::Clear();
     test::RestoreLogAndClock();
     Application::SetDataPath("");
   }
 
-  // Starts the app: the store is opened afresh and the settings read it.
+  // Starts the app: the services are made afresh (the store opened again)
+  // and the settings read it.
   SavedSettings& Launch() {
     scene.reset();
-    PreferenceStore::CloseShared();
-    AnalyticsClient::ResetShared();
+    services = std::make_unique<Services>();
     scene = std::make_unique<Scene>();
     SceneObject& o = scene->CreateObject("Settings");
     settings = &o.AddComponent<SavedSettings>();
+    settings->services = services.get();
     settings->shopInventory = &inv;
     settings->tenjinApiKey = apiKey;
     settings->game.OnGdprChanged = [this] { ++gdprChanged; };
@@ -92,7 +96,7 @@ class SettingsTest : public ::testing::Test {
 
   void Frame(double seconds = 1.0 / 30.0) { scene->Frame(seconds); }
 
-  PreferenceStore& store() { return PreferenceStore::Shared(); }
+  PreferenceStore& store() { return services->prefs(); }
 
   // What another process would read from the file right now.
   std::optional<std::string> OnDisk(const std::string& key) const {
@@ -111,7 +115,7 @@ class SettingsTest : public ::testing::Test {
   }
 
   std::vector<AnalyticsClient::Event> events() const {
-    auto* a = AnalyticsClient::Existing();
+    auto* a = services->analyticsIfMade();
     return a ? a->recorded() : std::vector<AnalyticsClient::Event>{};
   }
 
@@ -120,6 +124,7 @@ class SettingsTest : public ::testing::Test {
   std::string apiKey = "k-test-0001";
   DateTime launchTime;
   ShopInventory inv;
+  std::unique_ptr<Services> services;
   std::unique_ptr<Scene> scene;
   SavedSettings* settings = nullptr;
   int gdprChanged = 0;

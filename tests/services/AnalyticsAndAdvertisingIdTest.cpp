@@ -13,6 +13,8 @@
 #include "platform/core/Scene.h"
 #include "platform/services/AdvertisingId.h"
 #include "platform/services/AnalyticsClient.h"
+#include "platform/services/Services.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "SharedStateSupport.h"
 
 namespace qm {
@@ -23,12 +25,12 @@ class ServicesTest : public ::testing::Test {
   void SetUp() override {
     dir = _folder.path();
     Application::SetDataPath(dir);
-    AnalyticsClient::ResetShared();
+    services = std::make_unique<Services>();
     EngineLog::SetConsoleEnabled(false);
     EngineLog::ClearRecent();
   }
   void TearDown() override {
-    AnalyticsClient::ResetShared();
+    services.reset();
     Application::SetDataPath("");
     EngineLog::SetConsoleEnabled(true);
   }
@@ -41,10 +43,11 @@ class ServicesTest : public ::testing::Test {
     return out;
   }
   std::string dir;
+  std::unique_ptr<Services> services;
 };
 
 TEST_F(ServicesTest, EventsAreWrittenOnlyWhileOptedInAndConnected) {
-  AnalyticsClient& a = AnalyticsClient::GetInstance("key-123-secret");
+  AnalyticsClient& a = services->analytics("key-123-secret");
   a.OptIn();
   a.SendEvent("Early");            // waits for the connection
   EXPECT_TRUE(FileLines().empty());
@@ -62,13 +65,13 @@ TEST_F(ServicesTest, EventsAreWrittenOnlyWhileOptedInAndConnected) {
   EXPECT_EQ(lines[2]["event"], "Claim2XDiamonds");
   EXPECT_FALSE(lines[2].contains("value"));
   EXPECT_LT(lines[0]["seq"].get<int>(), lines[2]["seq"].get<int>());
-  EXPECT_EQ(&AnalyticsClient::GetInstance("key-123-secret"), &a) << "one shared client";
+  EXPECT_EQ(&services->analytics("key-123-secret"), &a) << "one client per set of services";
 }
 
 // A long session sends events every run: memory keeps only the newest,
 // the file keeps them all.
 TEST_F(ServicesTest, AlongSessionKeepsOnlyTheNewestEventsInMemory) {
-  AnalyticsClient& a = AnalyticsClient::GetInstance("k");
+  AnalyticsClient& a = services->analytics("k");
   a.OptIn();
   a.Connect();
   const int sent = static_cast<int>(AnalyticsClient::kRecordedKept) * 3 + 7;
@@ -83,7 +86,7 @@ TEST_F(ServicesTest, AlongSessionKeepsOnlyTheNewestEventsInMemory) {
 }
 
 TEST_F(ServicesTest, OptingOutDropsWhatWaitedForTheConnection) {
-  AnalyticsClient& a = AnalyticsClient::GetInstance("k");
+  AnalyticsClient& a = services->analytics("k");
   a.OptIn();
   a.SendEvent("Gathered");
   a.OptOut();
@@ -96,7 +99,7 @@ TEST_F(ServicesTest, OptingOutDropsWhatWaitedForTheConnection) {
 }
 
 TEST_F(ServicesTest, WithoutAKeyNothingIsSentAndTheKeyIsNeverShown) {
-  AnalyticsClient& a = AnalyticsClient::GetInstance("");
+  AnalyticsClient& a = services->analytics("");
   a.OptIn();
   a.Connect();
   a.Connect();
@@ -107,7 +110,7 @@ TEST_F(ServicesTest, WithoutAKeyNothingIsSentAndTheKeyIsNeverShown) {
                 EngineLog::CountRecent("analytics: no API key is set; events are not recorded"),
             1);
 
-  AnalyticsClient& b = AnalyticsClient::GetInstance("super-secret-key");
+  AnalyticsClient& b = services->analytics("super-secret-key");
   b.OptIn();
   b.Connect();
   b.SendEvent("Seen");
@@ -115,6 +118,18 @@ TEST_F(ServicesTest, WithoutAKeyNothingIsSentAndTheKeyIsNeverShown) {
   std::string all((std::istreambuf_iterator<char>(f)), {});
   EXPECT_EQ(all.find("super-secret-key"), std::string::npos);
   for (auto& line : EngineLog::Recent()) EXPECT_EQ(line.find("super-secret-key"), std::string::npos) << line;
+}
+
+TEST_F(ServicesTest, TheGamesStoreLivesInTheDataFolderAndOutlivesAClose) {
+  const std::string path = dir + "/" + PreferenceStore::kFileName;
+  services->prefs().SetInt("a", 9);
+  services->prefs().Save();
+  EXPECT_EQ(services->prefs().path(), path);
+  services->ClosePrefs();
+  EXPECT_EQ(services->prefs().GetInt("a"), 9);
+  EXPECT_TRUE(std::filesystem::exists(path));
+  Services another;
+  EXPECT_EQ(another.prefs().GetInt("a"), 9) << "the same file for a second set";
 }
 
 TEST_F(ServicesTest, TheKeyComesFromTheEnvironmentOrTheDataFile) {

@@ -299,9 +299,9 @@ CourseScenery& BuildScenery(Scene& scene, SceneAssets& assets, Transform& follow
   scenery.follow = &follow;
   scenery.camera = &camera;
   scenery.metresPerUnit = metresPerUnit;
-  scenery.rock = BlockTemplates::RockMaterial();
-  scenery.roof = BlockTemplates::RoofMaterial();
-  scenery.backdrop = BlockTemplates::BackdropMaterial();
+  scenery.rock = assets.levels->materials->rock;
+  scenery.roof = assets.levels->materials->roof;
+  scenery.backdrop = assets.levels->materials->backdrop;
   scenery.water = scene.FindComponent<WaterSurface>();  // the water is built first
   scenery.Build();
   return scenery;

@@ -38,22 +38,6 @@ void AddCollider(SceneObject& o, const BlockPart& p) {
   }
 }
 
-std::shared_ptr<Material> LiveWireMaterial() {
-  static std::shared_ptr<Material> m = [] {
-    auto w = Material::Create("Course live wire");
-    w->emission = Color{0.45f, 0.4f, 0.15f, 1};
-    return w;
-  }();
-  return m;
-}
-std::shared_ptr<Material> LampMaterial() {
-  static std::shared_ptr<Material> m = [] {
-    auto w = Material::Create("Course lamp");
-    w->lit = false;
-    return w;
-  }();
-  return m;
-}
 
 // The box around some points.
 struct Extent {
@@ -197,7 +181,7 @@ struct BlockLook {
 constexpr float kLampSpan = 16.0f, kLampMinWidth = 6.0f;
 constexpr Color kLampColour{1.0f, 0.8f, 0.52f, 1};
 
-void AddLamp(SceneObject& part, Vector3 at, uint32_t seed) {
+void AddLamp(SceneObject& part, Vector3 at, uint32_t seed, const CourseMaterials& materials) {
   Scene& s = part.scene();
   SceneObject& lamp = s.CreateObject("Lamp", &part.transform());
   lamp.transform().SetLocalPosition(at);
@@ -209,7 +193,7 @@ void AddLamp(SceneObject& part, Vector3 at, uint32_t seed) {
     m->Touch();
     return m;
   }();
-  lamp.AddComponent<MeshRenderer>(fitting, LampMaterial());
+  lamp.AddComponent<MeshRenderer>(fitting, materials.lamp);
   SceneObject& glow = s.CreateObject("LampLight", &lamp.transform());
   glow.transform().SetLocalPosition({0, -0.3f, -0.4f});
   Light& light = glow.AddComponent<Light>();
@@ -224,7 +208,8 @@ void AddLamp(SceneObject& part, Vector3 at, uint32_t seed) {
   flicker.Seed(seed);
 }
 
-void BuildParts(SceneObject& root, const BlockSpec& def, const BlockLook& look, SceneObject** perch) {
+void BuildParts(SceneObject& root, const BlockSpec& def, const BlockLook& look, const CourseMaterials& materials,
+                SceneObject** perch) {
   const bool backdrop = def.kind == BlockSpec::Kind::Background;
   const uint32_t seed = NameSeed(def.name, 5);
   for (size_t i = 0; i < def.parts.size(); ++i) {
@@ -236,14 +221,12 @@ void BuildParts(SceneObject& root, const BlockSpec& def, const BlockLook& look, 
     if (p.collider) AddCollider(o, p);
     const BlockLook::Part& l = look.parts[i];
     const bool roof = !backdrop && IsRoof(p) && !IsLive(p);
-    o.AddComponent<MeshRenderer>(l.body, backdrop ? BlockTemplates::BackdropMaterial()
-                                         : roof   ? BlockTemplates::RoofMaterial()
-                                                  : BlockTemplates::RockMaterial());
+    o.AddComponent<MeshRenderer>(l.body, backdrop ? materials.backdrop : roof ? materials.roof : materials.rock);
     if (l.core) {
       SceneObject& core = root.scene().CreateObject("Core", &o.transform());
-      core.AddComponent<MeshRenderer>(l.core, LiveWireMaterial());
+      core.AddComponent<MeshRenderer>(l.core, materials.liveWire);
       SceneObject& bolt = root.scene().CreateObject("Bolt", &o.transform());
-      bolt.AddComponent<MeshRenderer>(l.bolt, LiveWireMaterial());
+      bolt.AddComponent<MeshRenderer>(l.bolt, materials.liveWire);
       // The live wire's glow on what is near it.
       const Extent e = ExtentOf(Outline(p));
       SceneObject& glow = root.scene().CreateObject("Glow", &o.transform());
@@ -261,7 +244,7 @@ void BuildParts(SceneObject& root, const BlockSpec& def, const BlockLook& look, 
         const int lamps = std::max(1, static_cast<int>(width / kLampSpan));
         for (int k = 0; k < lamps; ++k) {
           const float x = lo.x + width * (static_cast<float>(k) + 0.5f) / static_cast<float>(lamps);
-          AddLamp(o, {x, lo.y - 1.1f, -p.depth * 0.5f - 0.5f}, seed + static_cast<uint32_t>(i * 7 + k));
+          AddLamp(o, {x, lo.y - 1.1f, -p.depth * 0.5f - 0.5f}, seed + static_cast<uint32_t>(i * 7 + k), materials);
         }
       }
     }
@@ -289,31 +272,18 @@ void AddStartAnimation(SceneObject& root, StartBlock& start, SceneObject* perch)
 
 }  // namespace
 
-std::shared_ptr<Material> BlockTemplates::RockMaterial() {
-  static std::shared_ptr<Material> m = Material::Create("Course rock");
-  return m;
-}
-std::shared_ptr<Material> BlockTemplates::RoofMaterial() {
-  static std::shared_ptr<Material> m = Material::Create("Course roof");
-  return m;
-}
-std::shared_ptr<Material> BlockTemplates::BackdropMaterial() {
-  static std::shared_ptr<Material> m = Material::Create("Course backdrop");
-  return m;
-}
-
-Template BlockTemplates::Make(std::shared_ptr<const BlockSpec> def) {
+Template BlockTemplates::Make(std::shared_ptr<const BlockSpec> def, std::shared_ptr<CourseMaterials> materials) {
   auto look = std::make_shared<BlockLook>(*def);
-  return {def->name, [def, look](SceneObject& root) {
+  return {def->name, [def, look, materials](SceneObject& root) {
             if (def->kind == BlockSpec::Kind::Background) {
               root.AddComponent<BgBlock>().xSize = def->xSize;
-              BuildParts(root, *def, *look, nullptr);
+              BuildParts(root, *def, *look, *materials, nullptr);
               return;
             }
             auto& block = root.AddComponent<LevelBlock>();
             block.xSize = def->xSize;
             SceneObject* perch = nullptr;
-            BuildParts(root, *def, *look, &perch);
+            BuildParts(root, *def, *look, *materials, &perch);
             if (def->kind == BlockSpec::Kind::Start) AddStartAnimation(root, root.AddComponent<StartBlock>(), perch);
             // The pool puts a diamond at the marker's own offset from the
             // marker, so a marker at half the point shows its diamond there.

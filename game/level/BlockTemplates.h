@@ -13,15 +13,9 @@ namespace qm {
 
 class BlockTemplates {
  public:
-  static Template Make(std::shared_ptr<const BlockSpec> def);
+  static Template Make(std::shared_ptr<const BlockSpec> def, std::shared_ptr<CourseMaterials> materials);
   // The diamond pick-up: a trigger on the "Diamond" layer with its mesh and sparkles.
   static Template Diamond(float radius, Color colour);
-
-  // Shared by every block, so that the course's look can tint them all:
-  // the rock, the roofs over the course, and the backdrop behind it.
-  static std::shared_ptr<Material> RockMaterial();
-  static std::shared_ptr<Material> RoofMaterial();
-  static std::shared_ptr<Material> BackdropMaterial();
 
   // How far the start block's perch drops when play starts, and how fast.
   static constexpr float kPerchDrop = 6.0f;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/level/CourseMaterials.h"
 #include "game/level/Level.h"
 #include "platform/core/DataFile.h"
 #include "platform/core/Math.h"
@@ -90,6 +91,8 @@ class LevelCatalog {
   float diamondRadius = 0.5f;
   Color diamondColour{0.3f, 0.95f, 1.0f, 1.0f};
   SpawnRegionSpec spawnRegion, bgSpawnRegion;
+  // What the blocks made from this catalogue are drawn with (the scenery tints them).
+  std::shared_ptr<CourseMaterials> materials = CourseMaterials::Make();
 
  private:
   template <class Reader>

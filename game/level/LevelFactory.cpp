@@ -29,7 +29,7 @@ Transform& MakeRegion(Scene& scene, const std::string& name, const SpawnRegionSp
 }  // namespace
 
 Template LevelFactory::TemplateFor(const LevelCatalog& catalog, const std::string& block) {
-  return BlockTemplates::Make(std::make_shared<const BlockSpec>(catalog.block(block)));
+  return BlockTemplates::Make(std::make_shared<const BlockSpec>(catalog.block(block)), catalog.materials);
 }
 
 const Template& BlockTemplateCache::For(const LevelCatalog& catalog, const std::string& block) {

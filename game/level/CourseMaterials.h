@@ -1,0 +1,29 @@
+#pragma once
+// The materials every block of a course shares, so that the course's look
+// can tint them all at once: the rock, the roofs over the course, the
+// backdrop behind it, the live wires and the lamps. One set per loaded
+// catalogue: a scene (or a test) recolours its own and no other.
+
+#include <memory>
+
+#include "platform/render/Material.h"
+
+namespace qm {
+
+struct CourseMaterials {
+  std::shared_ptr<Material> rock, roof, backdrop, liveWire, lamp;
+
+  static std::shared_ptr<CourseMaterials> Make() {
+    auto m = std::make_shared<CourseMaterials>();
+    m->rock = Material::Create("Course rock");
+    m->roof = Material::Create("Course roof");
+    m->backdrop = Material::Create("Course backdrop");
+    m->liveWire = Material::Create("Course live wire");
+    m->liveWire->emission = Color{0.45f, 0.4f, 0.15f, 1};
+    m->lamp = Material::Create("Course lamp");
+    m->lamp->lit = false;
+    return m;
+  }
+};
+
+}  // namespace qm

@@ -70,6 +70,18 @@ static void AttachCostumePieces(Scene& scene, const CharacterLook& dress, Player
   }
 }
 
+namespace {
+// A capsule of the ragdoll that the figure becomes when it dies.
+RagdollLimb& AddRagdollCapsule(SceneObject& o, float radius, float height, float mass) {
+  auto& limb = o.AddComponent<RagdollLimb>();
+  limb.shape = RagdollLimb::Shape::Capsule;
+  limb.radius = radius;
+  limb.height = height;
+  limb.SetMass(mass);
+  return limb;
+}
+}  // namespace
+
 CharacterModel BuildCharacter(Scene& scene, Transform* parent, const CharacterLook& dress) {
   const DataNode& look = dress.look;
   CharacterModel c;
@@ -105,11 +117,7 @@ CharacterModel BuildCharacter(Scene& scene, Transform* parent, const CharacterLo
   c.torso = torso.GetComponent<MeshRenderer>();
   RagdollLimb* torsoLimb = nullptr;
   if (dress.ragdoll) {
-    torsoLimb = &torso.AddComponent<RagdollLimb>();
-    torsoLimb->shape = RagdollLimb::Shape::Capsule;
-    torsoLimb->radius = torsoR;
-    torsoLimb->height = torsoH;
-    torsoLimb->SetMass(torsoMass);
+    torsoLimb = &AddRagdollCapsule(torso, torsoR, torsoH, torsoMass);
     c.limbs.push_back(torsoLimb);
   }
 
@@ -161,15 +169,11 @@ CharacterModel BuildCharacter(Scene& scene, Transform* parent, const CharacterLo
     bone.bone = &o.transform();
     bone.hinge = s.hinge;
     if (dress.ragdoll) {
-      auto& limb = o.AddComponent<RagdollLimb>();
-      limb.shape = RagdollLimb::Shape::Capsule;
-      limb.radius = s.radius;
-      limb.height = s.height;
+      auto& limb = AddRagdollCapsule(o, s.radius, s.height, limbMass);
       limb.parentLimb = torsoLimb;
       limb.hinge = s.hinge;
       limb.lowerAngle = -s.turn;
       limb.upperAngle = s.turn;
-      limb.SetMass(limbMass);
       c.limbs.push_back(&limb);
       bone.limb = &limb;
     }

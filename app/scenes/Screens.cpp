@@ -479,6 +479,94 @@ class ScreensBuilder {
   // One tile per catalogue item, in catalogue order, on swipeable pages of
   // columns x rows. A page is a video page when most of its items unlock
   // with ad views: the button area then shows the hint instead of the buttons.
+  // A tile's picture (drawn from its model) or a dark silhouette under a
+  // lock, its name, the worn item's check mark and the ad-unlock badge.
+  void BuildTileParts(SceneObject& tileObj, AssetTile& tile, const DataNode& t, Vector2 size, const std::string& name,
+                      bool adUnlock) {
+    const Vector2 picSize{size.y * 0.64f, size.y * 0.64f};
+    SceneObject& pic = _scene.CreateObject(tileObj.name + "Icon", &tileObj.transform());
+    pic.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {0, size.y * 0.1f}, picSize);
+    auto& raw = pic.AddComponent<RawImage>();
+    raw.raycastTarget = false;
+    tile.assetImage = &raw;
+    SceneObject& lockedPic = _scene.CreateObject(tileObj.name + "Locked", &tileObj.transform());
+    lockedPic.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {0, size.y * 0.1f}, {size.x * 0.5f, size.y * 0.5f});
+    auto& lockedImg = lockedPic.AddComponent<Image>();
+    lockedImg.preserveAspect = true;
+    lockedImg.color = _layout.ColourOf(t["lockedPictureColour"]);
+    lockedImg.raycastTarget = false;
+    tile.lockedImage = &lockedImg;
+    SceneObject& padlock = _scene.CreateObject(tileObj.name + "Padlock", &lockedPic.transform());
+    padlock.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {0, -size.y * 0.04f}, {size.x * 0.26f, size.y * 0.26f});
+    auto& padlockImg = padlock.AddComponent<Image>();
+    padlockImg.sprite = _sprites.Get("lock");
+    padlockImg.preserveAspect = true;
+    padlockImg.color = _layout.ColourOf(t["textColour"]);
+    padlockImg.raycastTarget = false;
+
+    SceneObject& label = _scene.CreateObject(tileObj.name + "Label", &tileObj.transform());
+    label.AddComponent<RectTransform>().Place({0.5f, 0}, {0, size.y * 0.13f}, {size.x - 12, size.y * 0.22f});
+    auto& text = label.AddComponent<Text>();
+    text.text = name;
+    text.fontSize = t.Float("fontSize");
+    text.color = _layout.ColourOf(t["textColour"]);
+    text.raycastTarget = false;
+
+    // The worn item's check mark.
+    SceneObject& mark = _scene.CreateObject(tileObj.name + "Worn", &tileObj.transform());
+    mark.AddComponent<RectTransform>().Place({0, 1}, {size.x * 0.16f, -size.y * 0.16f}, {size.x * 0.22f, size.y * 0.22f});
+    auto& markBg = mark.AddComponent<Image>();
+    markBg.sprite = _sprites.Get("circle");
+    markBg.color = _layout.ColourOf(t["wornMarkColour"]);
+    markBg.raycastTarget = false;
+    SceneObject& tick = _scene.CreateObject(tileObj.name + "WornTick", &mark.transform());
+    tick.AddComponent<RectTransform>().Stretch(8);
+    auto& tickImg = tick.AddComponent<Image>();
+    tickImg.sprite = _sprites.Get("check");
+    tickImg.raycastTarget = false;
+    tile.wornMark = &mark;
+
+    // The ad-unlock badge: views so far of those needed ("0/3") while the item waits.
+    SceneObject& badge = _scene.CreateObject(tileObj.name + "AdBadge", &tileObj.transform());
+    badge.AddComponent<RectTransform>().Place({1, 1}, {-size.x * 0.2f, -size.y * 0.12f}, {size.x * 0.34f, size.y * 0.2f});
+    auto& badgeImg = badge.AddComponent<Image>();
+    badgeImg.sprite = _sprites.Get("pill");
+    badgeImg.type = Image::Type::Sliced;
+    badgeImg.color = _layout.ColourOf(t["badgeColour"]);
+    badgeImg.raycastTarget = false;
+    SceneObject& count = _scene.CreateObject(tileObj.name + "AdCount", &badge.transform());
+    count.AddComponent<RectTransform>().Stretch();
+    auto& countText = count.AddComponent<Text>();
+    countText.text = "0/3";
+    countText.fontSize = t.Float("fontSize");
+    countText.raycastTarget = false;
+    badge.SetActive(adUnlock);
+    tile.unlockByAdsSignboard = &badge;
+    tile.unlockByAdsCount = &countText;
+  }
+
+  // The page dots, under the tiles.
+  void BuildPageDots(SceneObject& tabObj, PagedScroll& scroll, const DataNode& t, const char* prefix, size_t pages) {
+    SceneObject& row = _scene.CreateObject(Str(prefix, "PageDots"), &tabObj.transform().parent()->gameObject().transform());
+    const RectTransform* tabRect = tabObj.GetComponent<RectTransform>();
+    const float dot = t.FloatIn("pageDotSize", 4, 100);
+    row.AddComponent<RectTransform>().Place({0.5f, 0.5f}, tabRect->anchoredPosition - Vector2{0, tabRect->sizeDelta.y * 0.5f + dot * 1.5f},
+                                            {dot * 3 * static_cast<float>(pages), dot * 2});
+    auto& dots = row.AddComponent<PageDots>();
+    dots.pages = &scroll;
+    dots.current = _layout.ColourOf(t["pageDotColour"]);
+    dots.other = dots.current;
+    dots.other.a *= 0.3f;
+    for (size_t i = 0; i < pages; ++i) {
+      SceneObject& d = _scene.CreateObject(Str(prefix, "PageDot", i + 1), &row.transform());
+      d.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {(static_cast<float>(i) - (static_cast<float>(pages) - 1) * 0.5f) * dot * 3, 0}, {dot, dot});
+      auto& img = d.AddComponent<Image>();
+      img.sprite = _sprites.Get("circle");
+      img.raycastTarget = false;
+      dots.dots.push_back(&img);
+    }
+  }
+
   template <class Item>
   std::vector<ShopUi::PageButtonMode> BuildTiles(std::string_view tab, std::string_view contentName, const char* prefix,
                                                  bool outfits, const std::vector<Item>& items) {
@@ -486,7 +574,7 @@ class ScreensBuilder {
     const int columns = t.IntIn("columns", 1, 10), rows = t.IntIn("rows", 1, 10);
     const Vector2 size = t["size"].asVector2(), gap = t["spacing"].asVector2();
     const Color owned = _layout.ColourOf(t["colour"]), locked = _layout.ColourOf(t["lockedColour"]),
-                worn = _layout.ColourOf(t["wornColour"]), lockedPicture = _layout.ColourOf(t["lockedPictureColour"]);
+                worn = _layout.ColourOf(t["wornColour"]);
     SceneObject& tabObj = ObjIn("ShopPanel", tab);
     tabObj.AddComponent<RectMask>();
     auto& scroll = tabObj.AddComponent<PagedScroll>();
@@ -537,88 +625,10 @@ class ScreensBuilder {
       });
       _tileShakes.push_back(&tileObj);
 
-      // The item's picture (drawn from its model), or a dark silhouette under a lock.
-      const Vector2 picSize{size.y * 0.64f, size.y * 0.64f};
-      SceneObject& pic = _scene.CreateObject(tileObj.name + "Icon", &tileObj.transform());
-      pic.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {0, size.y * 0.1f}, picSize);
-      auto& raw = pic.AddComponent<RawImage>();
-      raw.raycastTarget = false;
-      tile.assetImage = &raw;
-      SceneObject& lockedPic = _scene.CreateObject(tileObj.name + "Locked", &tileObj.transform());
-      lockedPic.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {0, size.y * 0.1f}, {size.x * 0.5f, size.y * 0.5f});
-      auto& lockedImg = lockedPic.AddComponent<Image>();
-      lockedImg.preserveAspect = true;
-      lockedImg.color = lockedPicture;
-      lockedImg.raycastTarget = false;
-      tile.lockedImage = &lockedImg;
-      SceneObject& padlock = _scene.CreateObject(tileObj.name + "Padlock", &lockedPic.transform());
-      padlock.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {0, -size.y * 0.04f}, {size.x * 0.26f, size.y * 0.26f});
-      auto& padlockImg = padlock.AddComponent<Image>();
-      padlockImg.sprite = _sprites.Get("lock");
-      padlockImg.preserveAspect = true;
-      padlockImg.color = _layout.ColourOf(t["textColour"]);
-      padlockImg.raycastTarget = false;
-
-      SceneObject& label = _scene.CreateObject(tileObj.name + "Label", &tileObj.transform());
-      label.AddComponent<RectTransform>().Place({0.5f, 0}, {0, size.y * 0.13f}, {size.x - 12, size.y * 0.22f});
-      auto& text = label.AddComponent<Text>();
-      text.text = items[i].ItemName;
-      text.fontSize = t.Float("fontSize");
-      text.color = _layout.ColourOf(t["textColour"]);
-      text.raycastTarget = false;
-
-      // The worn item's check mark.
-      SceneObject& mark = _scene.CreateObject(tileObj.name + "Worn", &tileObj.transform());
-      mark.AddComponent<RectTransform>().Place({0, 1}, {size.x * 0.16f, -size.y * 0.16f}, {size.x * 0.22f, size.y * 0.22f});
-      auto& markBg = mark.AddComponent<Image>();
-      markBg.sprite = _sprites.Get("circle");
-      markBg.color = _layout.ColourOf(t["wornMarkColour"]);
-      markBg.raycastTarget = false;
-      SceneObject& tick = _scene.CreateObject(tileObj.name + "WornTick", &mark.transform());
-      tick.AddComponent<RectTransform>().Stretch(8);
-      auto& tickImg = tick.AddComponent<Image>();
-      tickImg.sprite = _sprites.Get("check");
-      tickImg.raycastTarget = false;
-      tile.wornMark = &mark;
-
-      // The ad-unlock badge: views so far of those needed ("0/3") while the item waits.
-      SceneObject& badge = _scene.CreateObject(tileObj.name + "AdBadge", &tileObj.transform());
-      badge.AddComponent<RectTransform>().Place({1, 1}, {-size.x * 0.2f, -size.y * 0.12f}, {size.x * 0.34f, size.y * 0.2f});
-      auto& badgeImg = badge.AddComponent<Image>();
-      badgeImg.sprite = _sprites.Get("pill");
-      badgeImg.type = Image::Type::Sliced;
-      badgeImg.color = _layout.ColourOf(t["badgeColour"]);
-      badgeImg.raycastTarget = false;
-      SceneObject& count = _scene.CreateObject(tileObj.name + "AdCount", &badge.transform());
-      count.AddComponent<RectTransform>().Stretch();
-      auto& countText = count.AddComponent<Text>();
-      countText.text = "0/3";
-      countText.fontSize = t.Float("fontSize");
-      countText.raycastTarget = false;
-      badge.SetActive(adUnlock);
-      tile.unlockByAdsSignboard = &badge;
-      tile.unlockByAdsCount = &countText;
+      BuildTileParts(tileObj, tile, t, size, items[i].ItemName, adUnlock);
     }
     closePage();
-    // The page dots, under the tiles.
-    SceneObject& row = _scene.CreateObject(Str(prefix, "PageDots"), &tabObj.transform().parent()->gameObject().transform());
-    const RectTransform* tabRect = tabObj.GetComponent<RectTransform>();
-    const float dot = t.FloatIn("pageDotSize", 4, 100);
-    row.AddComponent<RectTransform>().Place({0.5f, 0.5f}, tabRect->anchoredPosition - Vector2{0, tabRect->sizeDelta.y * 0.5f + dot * 1.5f},
-                                            {dot * 3 * static_cast<float>(modes.size()), dot * 2});
-    auto& dots = row.AddComponent<PageDots>();
-    dots.pages = &scroll;
-    dots.current = _layout.ColourOf(t["pageDotColour"]);
-    dots.other = dots.current;
-    dots.other.a *= 0.3f;
-    for (size_t i = 0; i < modes.size(); ++i) {
-      SceneObject& d = _scene.CreateObject(Str(prefix, "PageDot", i + 1), &row.transform());
-      d.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {(static_cast<float>(i) - (static_cast<float>(modes.size()) - 1) * 0.5f) * dot * 3, 0}, {dot, dot});
-      auto& img = d.AddComponent<Image>();
-      img.sprite = _sprites.Get("circle");
-      img.raycastTarget = false;
-      dots.dots.push_back(&img);
-    }
+    BuildPageDots(tabObj, scroll, t, prefix, modes.size());
     return modes;
   }
 
@@ -641,6 +651,82 @@ class ScreensBuilder {
     auto& raw = o.AddComponent<RawImage>();
     o.AddComponent<CharacterView>().image = &raw;
     return raw;
+  }
+
+  // The chest opens on a tap, or on declining the upgrade; the reminder prompt beside it.
+  void BindChest(GameController* game) {
+    DailyRewardUi* chest = _parts.dailyReward;
+    chest->game = game;
+    chest->adManager = _links.adManager;
+    chest->settings = _links.settings;
+    chest->chestTitle = &In<Text>("ChestPanel", "ChestTitle");
+    chest->noThanksButton = &In<Text>("ChestPanel", "NoThanksButtonLabel");
+    chest->upgradeToEpicButton = &ObjIn("ChestPanel", "UpgradeToEpicButton");
+    chest->upgradeToLegendaryButton = &ObjIn("ChestPanel", "UpgradeToLegendaryButton");
+    chest->chestImage = &In<Image>("ChestPanel", "ChestButtonIcon");
+    chest->prizeInRoom = true;
+    chest->closedChestSprite = _sprites.Get("chest");
+    chest->openChestSprite = _sprites.Get("chest_open");
+    chest->tapToOpen = &ObjIn("ChestPanel", "TapToOpen");
+    chest->noThanksButtonObject = &ObjIn("ChestPanel", "NoThanksButton");
+    chest->prizeImage = &In<Image>("ChestPanel", "ChestPrize");
+    chest->diamondPrizeSprite = _sprites.Get("diamond");
+    chest->outfitPrizeSprite = _sprites.Get("person");
+    chest->backpackPrizeSprite = _sprites.Get("pack");
+    Bind("ChestPanel", "ChestButton", [chest] { chest->OnTapDailyRewardChest(); });
+    Bind("ChestPanel", "NoThanksButton", [chest] { chest->OnDeclineButtonClicked(); });
+    Bind("ChestPanel", "UpgradeToEpicButton", [chest] { chest->OnUpgradeToEpicClicked(); });
+    Bind("ChestPanel", "UpgradeToLegendaryButton", [chest] { chest->OnUpgradeToLegendaryClicked(); });
+    auto& prompt = Panel("NotificationsPanel").AddComponent<PushNotificationsPopup>();
+    prompt.countdown = &In<Text>("NotificationsPanel", "NotificationCountdown");
+    prompt.settings = _links.settings;
+    Bind("NotificationsPanel", "NotifyMeButton", [game] {
+      if (game) game->UserRequestNotification();
+    });
+    Bind("NotificationsPanel", "NotNowButton", [game] {
+      if (game) game->UserDismissesNotificationsRequest();
+    });
+
+  }
+
+  // The shake of every widget whose refusals shake it, and what keeps pulsing.
+  void AddShakesAndPulses(float amp, float len, const std::vector<float>& wobble) {
+    _parts.claim2XMain = &AddShake(ObjIn("GameOverPanel", "DoubleDiamondsButton"), amp, len, wobble);
+    _parts.claim2XMissions = &AddShake(ObjIn("MissionFailedPanel", "DoubleDiamondsButton"), amp, len, wobble);
+    _parts.claim2XPosition = &In<RectTransform>("GameOverPanel", "DoubleDiamondsButton");
+    _parts.claim2XMissionPosition = &In<RectTransform>("MissionFailedPanel", "DoubleDiamondsButton");
+    _parts.claimBundlePosition = &In<RectTransform>("MissionBundlePanel", "ClaimBundleButton");
+
+    // Widgets whose refusals shake them.
+    for (auto [panel, widget] :
+         {std::pair{"MissionCompletedPanel", "DoubleDiamondsButton"}})
+      AddShake(ObjIn(panel, widget), amp, len, wobble);
+    DailyMissionsUI& missions = *_parts.missions;
+    missions.easyButtonAnimator = &AddShake(ObjIn("MissionsPanel", "EasyMissionButton"), amp, len, wobble);
+    missions.mediumButtonAnimator = &AddShake(ObjIn("MissionsPanel", "MediumMissionButton"), amp, len, wobble);
+    missions.hardButtonAnimator = &AddShake(ObjIn("MissionsPanel", "HardMissionButton"), amp, len, wobble);
+    missions.replenishButtonAnimator = &AddShake(ObjIn("MissionsPanel", "ReplenishLivesButton"), amp, len, wobble);
+    missions.livesIndicatorAnim = &AddShake(ObjIn("MissionsPanel", "LivesCounter"), amp, len, wobble);
+    AddPulse(*missions.replenishButtonAnimator, ObjIn("MissionsPanel", "ReplenishLivesButton"), _root["pulse"]);
+    ShopUi& shop = *_parts.shop;
+    shop.unlockCostumeButtonAnimator = &AddShake(ObjIn("ShopPanel", "UnlockRandomOutfitButton"), amp, len, wobble);
+    shop.unlockBackpackButtonAnimator = &AddShake(ObjIn("ShopPanel", "UnlockRandomBackpackButton"), amp, len, wobble);
+    shop.earn250CostumeButtonAnimator = &AddShake(ObjIn("ShopPanel", "EarnOutfitDiamondsButton"), amp, len, wobble);
+    shop.earn250BackpackButtonAnimator = &AddShake(ObjIn("ShopPanel", "EarnBackpackDiamondsButton"), amp, len, wobble);
+    for (SceneObject* tile : _tileShakes) AddShake(*tile, amp, len, wobble);
+    // What keeps pulsing whenever it shows: the chest on offer, the prizes to
+    // claim, and a new best.
+    for (auto [panel, widget] : {std::pair{"ChestPanel", "ChestButton"}, {"RewardPanel", "ClaimOutfitButton"},
+                                 {"MissionBundlePanel", "ClaimBundleButton"}, {"GameOverPanel", "NewBestBadge"}}) {
+      SceneObject& o = ObjIn(panel, widget);
+      auto* anim = o.GetComponent<AnimationController>();
+      if (!anim) anim = &o.AddComponent<AnimationController>();
+      AddPulse(*anim, o, _root["pulse"]);
+      auto& pulse = o.AddComponent<PulsingButton>();
+      pulse.anim = anim;
+      // Added to a live button, its enable came before it knew its controller.
+      if (pulse.isActiveAndEnabled()) pulse.OnEnable();
+    }
   }
 
   void BindButtons() {
@@ -681,39 +767,7 @@ class ScreensBuilder {
       if (game) game->OnLoseMissionBundleClicked();
     });
 
-    // The chest opens on a tap, or on declining the upgrade.
-    DailyRewardUi* chest = _parts.dailyReward;
-    chest->game = game;
-    chest->adManager = _links.adManager;
-    chest->settings = _links.settings;
-    chest->chestTitle = &In<Text>("ChestPanel", "ChestTitle");
-    chest->noThanksButton = &In<Text>("ChestPanel", "NoThanksButtonLabel");
-    chest->upgradeToEpicButton = &ObjIn("ChestPanel", "UpgradeToEpicButton");
-    chest->upgradeToLegendaryButton = &ObjIn("ChestPanel", "UpgradeToLegendaryButton");
-    chest->chestImage = &In<Image>("ChestPanel", "ChestButtonIcon");
-    chest->prizeInRoom = true;
-    chest->closedChestSprite = _sprites.Get("chest");
-    chest->openChestSprite = _sprites.Get("chest_open");
-    chest->tapToOpen = &ObjIn("ChestPanel", "TapToOpen");
-    chest->noThanksButtonObject = &ObjIn("ChestPanel", "NoThanksButton");
-    chest->prizeImage = &In<Image>("ChestPanel", "ChestPrize");
-    chest->diamondPrizeSprite = _sprites.Get("diamond");
-    chest->outfitPrizeSprite = _sprites.Get("person");
-    chest->backpackPrizeSprite = _sprites.Get("pack");
-    Bind("ChestPanel", "ChestButton", [chest] { chest->OnTapDailyRewardChest(); });
-    Bind("ChestPanel", "NoThanksButton", [chest] { chest->OnDeclineButtonClicked(); });
-    Bind("ChestPanel", "UpgradeToEpicButton", [chest] { chest->OnUpgradeToEpicClicked(); });
-    Bind("ChestPanel", "UpgradeToLegendaryButton", [chest] { chest->OnUpgradeToLegendaryClicked(); });
-    auto& prompt = Panel("NotificationsPanel").AddComponent<PushNotificationsPopup>();
-    prompt.countdown = &In<Text>("NotificationsPanel", "NotificationCountdown");
-    prompt.settings = _links.settings;
-    Bind("NotificationsPanel", "NotifyMeButton", [game] {
-      if (game) game->UserRequestNotification();
-    });
-    Bind("NotificationsPanel", "NotNowButton", [game] {
-      if (game) game->UserDismissesNotificationsRequest();
-    });
-
+    BindChest(game);
     // Taking the run's diamonds leaves every game-over panel the same way;
     // doubling them plays its own click or error sound.
     for (const char* panel : {"GameOverPanel", "MissionFailedPanel", "MissionCompletedPanel"}) {
@@ -742,42 +796,7 @@ class ScreensBuilder {
                                    {"ShopPanel", "EarnBackpackDiamondsButton"}})
         marks.disableIfRewardUnAvailable.push_back(&ObjIn(panel, std::string(button) + "Icon"));
     }
-    _parts.claim2XMain = &AddShake(ObjIn("GameOverPanel", "DoubleDiamondsButton"), amp, len, wobble);
-    _parts.claim2XMissions = &AddShake(ObjIn("MissionFailedPanel", "DoubleDiamondsButton"), amp, len, wobble);
-    _parts.claim2XPosition = &In<RectTransform>("GameOverPanel", "DoubleDiamondsButton");
-    _parts.claim2XMissionPosition = &In<RectTransform>("MissionFailedPanel", "DoubleDiamondsButton");
-    _parts.claimBundlePosition = &In<RectTransform>("MissionBundlePanel", "ClaimBundleButton");
-
-    // Widgets whose refusals shake them.
-    for (auto [panel, widget] :
-         {std::pair{"MissionCompletedPanel", "DoubleDiamondsButton"}})
-      AddShake(ObjIn(panel, widget), amp, len, wobble);
-    DailyMissionsUI& missions = *_parts.missions;
-    missions.easyButtonAnimator = &AddShake(ObjIn("MissionsPanel", "EasyMissionButton"), amp, len, wobble);
-    missions.mediumButtonAnimator = &AddShake(ObjIn("MissionsPanel", "MediumMissionButton"), amp, len, wobble);
-    missions.hardButtonAnimator = &AddShake(ObjIn("MissionsPanel", "HardMissionButton"), amp, len, wobble);
-    missions.replenishButtonAnimator = &AddShake(ObjIn("MissionsPanel", "ReplenishLivesButton"), amp, len, wobble);
-    missions.livesIndicatorAnim = &AddShake(ObjIn("MissionsPanel", "LivesCounter"), amp, len, wobble);
-    AddPulse(*missions.replenishButtonAnimator, ObjIn("MissionsPanel", "ReplenishLivesButton"), _root["pulse"]);
-    ShopUi& shop = *_parts.shop;
-    shop.unlockCostumeButtonAnimator = &AddShake(ObjIn("ShopPanel", "UnlockRandomOutfitButton"), amp, len, wobble);
-    shop.unlockBackpackButtonAnimator = &AddShake(ObjIn("ShopPanel", "UnlockRandomBackpackButton"), amp, len, wobble);
-    shop.earn250CostumeButtonAnimator = &AddShake(ObjIn("ShopPanel", "EarnOutfitDiamondsButton"), amp, len, wobble);
-    shop.earn250BackpackButtonAnimator = &AddShake(ObjIn("ShopPanel", "EarnBackpackDiamondsButton"), amp, len, wobble);
-    for (SceneObject* tile : _tileShakes) AddShake(*tile, amp, len, wobble);
-    // What keeps pulsing whenever it shows: the chest on offer, the prizes to
-    // claim, and a new best.
-    for (auto [panel, widget] : {std::pair{"ChestPanel", "ChestButton"}, {"RewardPanel", "ClaimOutfitButton"},
-                                 {"MissionBundlePanel", "ClaimBundleButton"}, {"GameOverPanel", "NewBestBadge"}}) {
-      SceneObject& o = ObjIn(panel, widget);
-      auto* anim = o.GetComponent<AnimationController>();
-      if (!anim) anim = &o.AddComponent<AnimationController>();
-      AddPulse(*anim, o, _root["pulse"]);
-      auto& pulse = o.AddComponent<PulsingButton>();
-      pulse.anim = anim;
-      // Added to a live button, its enable came before it knew its controller.
-      if (pulse.isActiveAndEnabled()) pulse.OnEnable();
-    }
+    AddShakesAndPulses(amp, len, wobble);
   }
 
   // The board over everything: RANKS opens it, its back button and Escape close it.

@@ -30,6 +30,8 @@
 #include "game/player/TouchCatcher.h"
 #include "game/progress/SavedSettings.h"
 #include "game/services/GdprUi.h"
+#include "game/flow/BackKey.h"
+#include "game/flow/PointerRelay.h"
 #include "game/services/SettingsUi.h"
 #include "game/services/StartupNotice.h"
 #include "game/services/AdCard.h"
@@ -65,56 +67,6 @@ namespace qm {
 namespace {
 
 constexpr const char* kLayoutFile = "ui/screens.json";
-constexpr int32_t kEscapeKey = 27;  // the desktop's back button
-
-// Hands the catcher's pointer events to the touch catcher, so that a press
-// anywhere but on a widget is the game's one input.
-// While an ad is on screen no press reaches the game, and what was held is let go.
-class PointerRelay : public Component, public IPointerDownHandler, public IPointerUpHandler {
- public:
-  TouchCatcher* catcher = nullptr;
-  AdManager* ads = nullptr;
-  void Update() override {
-    if (ads && ads->IsCurrentlyShowingAd() && catcher) catcher->ReleaseAll();
-  }
-  void OnPointerDown(PointerEventData& e) override {
-    if (ads && ads->IsCurrentlyShowingAd()) return;
-    if (catcher) catcher->OnPointerDown(e.pointerId);
-  }
-  void OnPointerUp(PointerEventData& e) override {
-    if (catcher) catcher->OnPointerUp(e.pointerId);
-  }
-};
-
-// Escape does what a phone's back button does: over an ad it closes the ad.
-class BackKey : public Component {
- public:
-  GameStateManager* gameState = nullptr;
-  AdManager* ads = nullptr;
-  LeaderboardManager* leaderboard = nullptr;
-  // "QUIT?": back on the main screen asks it; back again answers NO.
-  SceneObject* quitPanel = nullptr;
-  void Update() override {
-    if (!gameState || !Input::KeyPressedThisFrame(kEscapeKey)) return;
-    if (quitPanel && quitPanel->activeSelf()) {
-      quitPanel->SetActive(false);
-      return;
-    }
-    if (ads && ads->IsCurrentlyShowingAd()) {
-      ads->CloseShownAd();
-      return;
-    }
-    if (leaderboard && leaderboard->IsShowing()) {
-      leaderboard->Close();
-      return;
-    }
-    if (quitPanel && gameState->UiState() == GameStateManager::State::Main && gameState->uiInteractionEnabled()) {
-      quitPanel->SetActive(true);
-      return;
-    }
-    gameState->OnBackButtonPressed();
-  }
-};
 
 ScreenPanel PanelOf(SceneObject& o) {
   ScreenPanel p;

@@ -52,7 +52,8 @@ std::shared_ptr<Sprite> PaintGameIcon(int size) {
   for (const Shape& s : Drawing()) {
     switch (s.kind) {
       case Shape::Kind::RoundedRect:
-        p.RoundedRect(s.points[0].x * k, s.points[0].y * k, s.points[1].x * k, s.points[1].y * k, s.value * k, s.colour);
+        p.RoundedRect(s.points[0].x * k, s.points[0].y * k, s.points[1].x * k, s.points[1].y * k, s.value * k,
+                      s.colour);
         break;
       case Shape::Kind::Rect:
         p.Rect(s.points[0].x * k, s.points[0].y * k, s.points[1].x * k, s.points[1].y * k, s.colour);
@@ -82,7 +83,8 @@ std::string GameIconSvg() {
       case Shape::Kind::RoundedRect:
       case Shape::Kind::Rect: {
         const float x = s.points[0].x, w = s.points[1].x, h = s.points[1].y, top = y(s.points[0].y + h);
-        std::snprintf(buf, sizeof buf, "  <rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" rx=\"%g\" fill=\"%s\" stroke=\"none\"/>\n",
+        std::snprintf(buf, sizeof buf,
+                      "  <rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" rx=\"%g\" fill=\"%s\" stroke=\"none\"/>\n",
                       static_cast<double>(x), static_cast<double>(top), static_cast<double>(w), static_cast<double>(h),
                       static_cast<double>(s.kind == Shape::Kind::Rect ? 0.0f : std::min(s.value, h * 0.5f)),
                       fill.c_str());
@@ -104,7 +106,8 @@ std::string GameIconSvg() {
                         static_cast<double>(y(q.y)));
           pts += p;
         }
-        std::snprintf(buf, sizeof buf, "  <polygon points=\"%s\" fill=\"%s\" stroke=\"none\"/>\n", pts.c_str(), fill.c_str());
+        std::snprintf(buf, sizeof buf, "  <polygon points=\"%s\" fill=\"%s\" stroke=\"none\"/>\n", pts.c_str(),
+                      fill.c_str());
         break;
       }
     }

@@ -11,12 +11,8 @@ struct SceneEntry {
   bool (*build)(Engine&, std::string&);
 };
 constexpr SceneEntry kScenes[] = {
-    {"game", BuildGameScene},
-    {"demo", BuildDemoScene},
-    {"showcase", BuildShowcaseScene},
-    {"physics", BuildPhysicsScene},
-    {"course", BuildCourseScene},
-    {"wardrobe", BuildWardrobeScene},
+    {"game", BuildGameScene},       {"demo", BuildDemoScene},     {"showcase", BuildShowcaseScene},
+    {"physics", BuildPhysicsScene}, {"course", BuildCourseScene}, {"wardrobe", BuildWardrobeScene},
 };
 }  // namespace
 

@@ -6,18 +6,18 @@
 
 #include "app/GameIcon.h"
 #include "app/Scenes.h"
-#include "platform/app/Window.h"
-#include "platform/render/PngFile.h"
-#include "platform/ui/Sprite.h"
+#include "game/player/TouchCatcher.h"
 #include "platform/app/Engine.h"
 #include "platform/app/InputScript.h"
-#include "game/player/TouchCatcher.h"
+#include "platform/app/Window.h"
+#include "platform/core/DataFile.h"
+#include "platform/core/EngineLog.h"
+#include "platform/core/Files.h"
+#include "platform/render/PngFile.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/core/DataFile.h"
-#include "platform/core/Files.h"
-#include "platform/core/EngineLog.h"
 
 namespace {
 

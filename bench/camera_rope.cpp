@@ -21,7 +21,6 @@
 
 #include "HeapCounter.h"
 
-
 namespace qm {
 namespace {
 
@@ -60,9 +59,8 @@ void BM_DollyFixedStep(benchmark::State& state) {
     if (x > 5000) x = 0;
   }
   state.counters["allocs_per_step"] = static_cast<double>(allocs) / static_cast<double>(steps);
-  state.counters["frame_share"] =
-      benchmark::Counter(static_cast<double>(steps) * kFrameNs * 1e-9,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["frame_share"] = benchmark::Counter(static_cast<double>(steps) * kFrameNs * 1e-9,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DollyFixedStep);
 
@@ -85,9 +83,8 @@ void BM_RopeFrame(benchmark::State& state) {
     ++frames;
   }
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
-  state.counters["frame_share"] =
-      benchmark::Counter(static_cast<double>(frames) * kFrameNs * 1e-9,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["frame_share"] = benchmark::Counter(static_cast<double>(frames) * kFrameNs * 1e-9,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RopeFrame);
 

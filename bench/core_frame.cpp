@@ -27,7 +27,6 @@
 
 // ---- every heap allocation of the program is counted ----
 
-
 namespace qm {
 namespace {
 
@@ -150,9 +149,15 @@ void Paired(benchmark::State& state, const char* allocName, SceneWork sceneWork,
     // Which one runs first alternates, so neither always finds the caches warmed by the other.
     uint64_t a0 = bench::HeapAllocations();
     auto t0 = Clock::now();
-    if (sceneFirst) sceneWork(); else plainWork();
+    if (sceneFirst)
+      sceneWork();
+    else
+      plainWork();
     auto t1 = Clock::now();
-    if (sceneFirst) plainWork(); else sceneWork();
+    if (sceneFirst)
+      plainWork();
+    else
+      sceneWork();
     auto t2 = Clock::now();
     allocations += bench::HeapAllocations() - a0;
     double first = std::chrono::duration<double, std::nano>(t1 - t0).count();
@@ -173,12 +178,14 @@ void Paired(benchmark::State& state, const char* allocName, SceneWork sceneWork,
 
 void BM_Frame(benchmark::State& state) {
   World& w = TheWorld();
-  Paired(state, "allocs/frame", [&w] { w.scene.Frame(0.0); }, [&w] { w.PlainFrame(); });
+  Paired(
+      state, "allocs/frame", [&w] { w.scene.Frame(0.0); }, [&w] { w.PlainFrame(); });
   benchmark::DoNotOptimize(w.sink);
 }
 void BM_FixedStep(benchmark::State& state) {
   World& w = TheWorld();
-  Paired(state, "allocs/step", [&w] { w.scene.RunFixedStep(); }, [&w] { w.PlainStep(); });
+  Paired(
+      state, "allocs/step", [&w] { w.scene.RunFixedStep(); }, [&w] { w.PlainStep(); });
   benchmark::DoNotOptimize(w.sink);
 }
 BENCHMARK(BM_Frame);
@@ -211,9 +218,10 @@ int main(int argc, char** argv) {
   std::printf("allocations while building the scene: %llu\n", static_cast<unsigned long long>(qm::g_buildAllocations));
   for (auto& [name, f] : reporter.figures) {
     bool frame = name == "BM_Frame";
-    std::printf("%-12s scene %8.0f ns  plain loop %8.0f ns  ratio %.2f (target <= 1.5)  allocations per %s %.3f (target 0)\n",
-                frame ? "frame" : "fixed step", f["scene_ns"], f["plain_ns"], f["ratio"], frame ? "frame" : "step",
-                f[frame ? "allocs/frame" : "allocs/step"]);
+    std::printf(
+        "%-12s scene %8.0f ns  plain loop %8.0f ns  ratio %.2f (target <= 1.5)  allocations per %s %.3f (target 0)\n",
+        frame ? "frame" : "fixed step", f["scene_ns"], f["plain_ns"], f["ratio"], frame ? "frame" : "step",
+        f[frame ? "allocs/frame" : "allocs/step"]);
   }
   benchmark::Shutdown();
   return 0;

@@ -137,8 +137,9 @@ struct Data {
 
 // The costume with the most pieces and the backpack with the most parts: the heaviest dressing.
 const Costume& Heaviest(const ShopInventory& inv) {
-  return *std::max_element(inv.costumes.begin(), inv.costumes.end(),
-                           [](const Costume& a, const Costume& b) { return a.attachments.size() < b.attachments.size(); });
+  return *std::max_element(inv.costumes.begin(), inv.costumes.end(), [](const Costume& a, const Costume& b) {
+    return a.attachments.size() < b.attachments.size();
+  });
 }
 const Backpack& Bulkiest(const ShopInventory& inv) {
   return *std::max_element(inv.backpacks.begin(), inv.backpacks.end(), [](const Backpack& a, const Backpack& b) {

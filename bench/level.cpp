@@ -57,10 +57,10 @@ struct Course {
   void Frame(float dx) {
     x += dx;
     centre->transform().SetPosition({x, 1, 0});
-    level->spawnRegion->SetPosition({x + catalog->spawnRegion.offset.x, catalog->spawnRegion.offset.y,
-                                     catalog->spawnRegion.offset.z});
-    level->bgSpawnRegion->SetPosition({x + catalog->bgSpawnRegion.offset.x, catalog->bgSpawnRegion.offset.y,
-                                       catalog->bgSpawnRegion.offset.z});
+    level->spawnRegion->SetPosition(
+        {x + catalog->spawnRegion.offset.x, catalog->spawnRegion.offset.y, catalog->spawnRegion.offset.z});
+    level->bgSpawnRegion->SetPosition(
+        {x + catalog->bgSpawnRegion.offset.x, catalog->bgSpawnRegion.offset.y, catalog->bgSpawnRegion.offset.z});
     level->UpdateLevel();
   }
   // Plays many runs, so that every pool has met its peak and every pooled

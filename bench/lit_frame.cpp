@@ -90,7 +90,8 @@ struct Game {
       if (o.GetComponent<CourseScenery>()) o.SetActive(on);
     });
     RenderSettings::fog = on;
-    if (Camera* cam = Camera::main(engine->scene())) cam->clearFlags = on ? Camera::ClearFlags::Gradient : Camera::ClearFlags::SolidColor;
+    if (Camera* cam = Camera::main(engine->scene()))
+      cam->clearFlags = on ? Camera::ClearFlags::Gradient : Camera::ClearFlags::SolidColor;
   }
 };
 

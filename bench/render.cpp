@@ -98,7 +98,8 @@ struct World {
     auto mat = Material::Create("Box", {0.8f, 0.4f, 0.3f});
     for (int i = 0; i < 334; ++i) {
       SceneObject& o = scene->CreateObject("Box");
-      o.transform().SetPosition({-3.6f + static_cast<float>(i % 18) * 0.42f, -6.5f + static_cast<float>(i / 18) * 0.7f, 0});
+      o.transform().SetPosition(
+          {-3.6f + static_cast<float>(i % 18) * 0.42f, -6.5f + static_cast<float>(i / 18) * 0.7f, 0});
       o.transform().SetRotation(Quaternion::Euler(static_cast<float>(i * 17 % 90), static_cast<float>(i * 29 % 90), 0));
       o.AddComponent<MeshRenderer>(mesh, mat);
     }

@@ -12,15 +12,13 @@
 #include <new>
 
 #include "app/scenes/Screens.h"
+#include "game/catalogue/ShopInventory.h"
+#include "game/flow/Flurry.h"
 #include "game/flow/GameController.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/UiController.h"
-#include "game/catalogue/ShopInventory.h"
 #include "game/progress/SavedSettings.h"
-#include "game/flow/Flurry.h"
 #include "game/services/AdManager.h"
-#include "platform/services/LocalAdNetwork.h"
-#include "platform/services/Services.h"
 #include "platform/core/Application.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EngineLog.h"
@@ -28,9 +26,10 @@
 #include "platform/core/Time.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/services/LocalAdNetwork.h"
+#include "platform/services/Services.h"
 
 #include "HeapCounter.h"
-
 
 namespace qm {
 namespace {

@@ -6,10 +6,10 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <chrono>
 #include <string>
 
 #include "game/progress/SavedSettings.h"

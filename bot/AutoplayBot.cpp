@@ -86,7 +86,8 @@ AutoplayBot& AutoplayBot::Install(Engine& engine, GameController& game, PlayerCo
     nlohmann::json j;
     nlohmann::json runs = nlohmann::json::array();
     for (const RunRecord& r : bot.runs())
-      runs.push_back({{"distance_m", r.metres}, {"ended", r.ended}, {"block", r.lastBlock ? *r.lastBlock : std::string()}});
+      runs.push_back(
+          {{"distance_m", r.metres}, {"ended", r.ended}, {"block", r.lastBlock ? *r.lastBlock : std::string()}});
     nlohmann::json samples = nlohmann::json::array();
     for (const Sample& s : bot.samples())
       samples.push_back({{"run", s.run},
@@ -124,7 +125,7 @@ void AutoplayBot::OnPumpEvents() {
       UiSystem* ui = UiSystem::Find(game->scene());
       // "all": the three in turn, a refused one (done today) leading to the next.
       static const char* const kAll[] = {"EasyMissionButton", "MediumMissionButton", "HardMissionButton"};
-      const std::string name = state == State::Main ? std::string("MissionsButton")
+      const std::string name = state == State::Main     ? std::string("MissionsButton")
                                : missionButton == "all" ? std::string(kAll[_missionCursor++ % 3])
                                                         : missionButton;
       if (ui && ui->TapButton(name, why) && _trace) std::fprintf(stderr, "bot taps %s\n", name.c_str());
@@ -218,7 +219,8 @@ void AutoplayBot::Fly() {
     if (player->body) {
       f.mass = player->body->mass();
       f.angularDrag = player->body->angularDrag();
-      if (auto* world = scene().GetSystem<PhysicsWorld2D>()) f.gravity = world->gravity().y * player->body->gravityScale();
+      if (auto* world = scene().GetSystem<PhysicsWorld2D>())
+        f.gravity = world->gravity().y * player->body->gravityScale();
     }
     _feelRead = true;
   }
@@ -256,7 +258,8 @@ void AutoplayBot::Fly() {
   // Hanging still at the top of a short rope, every plan puts letting go a
   // little later (from rest, every moment looks like the next): a player
   // lets go.
-  const bool hanging = view.onRope && view.ropeLength <= player->minRopeLength + 0.05f && view.velocity.magnitude() < 1.0f;
+  const bool hanging =
+      view.onRope && view.ropeLength <= player->minRopeLength + 0.05f && view.velocity.magnitude() < 1.0f;
   _hangingSince = hanging ? (_hangingSince < 0 ? Time::time() : _hangingSince) : -1.0f;
   if (hanging && Time::time() - _hangingSince > kLongestHang) {
     _plannedHeld = false;
@@ -267,10 +270,12 @@ void AutoplayBot::Fly() {
   SetHeld(_plannedHeld);
   Remember(view);
   if (_trace)
-    std::fprintf(stderr, "bot t=%.2f p=(%.2f,%.2f) v=(%.2f,%.2f) rope=%d out=%d L=%.2f held=%d plan=%d score=%.1f tgt=%.1f g=%zu h=%zu\n",
+    std::fprintf(stderr,
+                 "bot t=%.2f p=(%.2f,%.2f) v=(%.2f,%.2f) rope=%d out=%d L=%.2f held=%d plan=%d score=%.1f tgt=%.1f "
+                 "g=%zu h=%zu\n",
                  Time::time(), view.position.x, view.position.y, view.velocity.x, view.velocity.y, view.onRope,
-                 view.ropeOut, view.ropeLength, _held, _pilot.lastDelay(), _pilot.lastScore(), _pilot.lastTargetHeight(), view.ground.size(),
-                 view.hazards.size());
+                 view.ropeOut, view.ropeLength, _held, _pilot.lastDelay(), _pilot.lastScore(),
+                 _pilot.lastTargetHeight(), view.ground.size(), view.hazards.size());
   if (_trace) {
     std::fprintf(stderr, "   up=(%.2f,%.2f) spin=%.2f", view.up.x, view.up.y, view.spin);
     for (const PilotBox& b : view.hazards)
@@ -309,7 +314,8 @@ void AutoplayBot::LearnFrom(const PilotView& view) {
       f.releaseDv += dv * (rate * 4);
     }
     if (_trace)
-      std::fprintf(stderr, "err dp=(%.3f,%.3f) dv=(%.3f,%.3f) rope=%d | r=%.2f t=%.2f br=%.2f bt=%.2f rel=(%.2f,%.2f)\n",
+      std::fprintf(stderr,
+                   "err dp=(%.3f,%.3f) dv=(%.3f,%.3f) rope=%d | r=%.2f t=%.2f br=%.2f bt=%.2f rel=(%.2f,%.2f)\n",
                    view.position.x - s.p.x, view.position.y - s.p.y, dv.x, dv.y, view.onRope, f.ropeRadialDv,
                    f.ropeTangentDv, f.biteRadialDv, f.biteTangentDv, f.releaseDv.x, f.releaseDv.y);
   }
@@ -348,7 +354,9 @@ void AutoplayBot::BuildView(PilotView& v) {
   // From the centre of mass, in the body's axes.
   const Vector2 right{v.up.y, -v.up.x};
   const Vector2 origin = player->body ? player->body->position() : v.position;
-  auto local = [&](Vector2 world) { return Vector2{Vector2::Dot(world - v.position, right), Vector2::Dot(world - v.position, v.up)}; };
+  auto local = [&](Vector2 world) {
+    return Vector2{Vector2::Dot(world - v.position, right), Vector2::Dot(world - v.position, v.up)};
+  };
   const Vector2 com = local(origin) * -1.0f;  // the centre of mass from the origin
   if (player->body) {
     if (auto* box = player->body->gameObject().GetComponent<BoxCollider2D>()) {
@@ -478,8 +486,13 @@ nlohmann::json AutoplayBot::Report() const {
   std::sort(d.begin(), d.end());
   auto pct = [&](double q) { return d.empty() ? 0.0f : d[static_cast<size_t>(q * static_cast<double>(d.size() - 1))]; };
   r["runs"] = _runs.size();
-  r["distance_m"] = {{"p10", pct(0.1)}, {"p25", pct(0.25)}, {"median", pct(0.5)}, {"p75", pct(0.75)},
-                     {"p90", pct(0.9)},  {"max", pct(1.0)},   {"mean", d.empty() ? 0.0 : sum / d.size()}};
+  r["distance_m"] = {{"p10", pct(0.1)},
+                     {"p25", pct(0.25)},
+                     {"median", pct(0.5)},
+                     {"p75", pct(0.75)},
+                     {"p90", pct(0.9)},
+                     {"max", pct(1.0)},
+                     {"mean", d.empty() ? 0.0 : sum / d.size()}};
   r["ended"] = ends;
   r["decisions"] = _pilot.decisions();
   r["steps_imagined"] = _pilot.stepsImagined();
@@ -512,19 +525,23 @@ nlohmann::json AutoplayBot::Report() const {
     const Sample &a = _samples[full], &b = _samples.back();
     const double runs = static_cast<double>(b.run - a.run);
     r["pools_full_run"] = a.run;
-    r["heap_since_pools_full"] = {{"first", a.heapBytes},
-                                  {"last", b.heapBytes},
-                                  {"bytes_per_run", runs > 0 ? (static_cast<double>(b.heapBytes) - static_cast<double>(a.heapBytes)) / runs : 0.0}};
+    r["heap_since_pools_full"] = {
+        {"first", a.heapBytes},
+        {"last", b.heapBytes},
+        {"bytes_per_run",
+         runs > 0 ? (static_cast<double>(b.heapBytes) - static_cast<double>(a.heapBytes)) / runs : 0.0}};
   }
   // Caches filled by rare cases warm up for a few dozen runs more; the
   // second half of a session shows the steady state.
   if (_samples.size() >= 4) {
     const Sample &a = _samples[_samples.size() / 2], &b = _samples.back();
     const double runs = static_cast<double>(b.run - a.run);
-    r["heap_second_half"] = {{"from_run", a.run},
-                             {"first", a.heapBytes},
-                             {"last", b.heapBytes},
-                             {"bytes_per_run", runs > 0 ? (static_cast<double>(b.heapBytes) - static_cast<double>(a.heapBytes)) / runs : 0.0}};
+    r["heap_second_half"] = {
+        {"from_run", a.run},
+        {"first", a.heapBytes},
+        {"last", b.heapBytes},
+        {"bytes_per_run",
+         runs > 0 ? (static_cast<double>(b.heapBytes) - static_cast<double>(a.heapBytes)) / runs : 0.0}};
   }
   return r;
 }

@@ -19,8 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/Scene.h"
 #include "bot/SwingPilot.h"
+#include "platform/core/Scene.h"
 
 namespace qm {
 
@@ -36,7 +36,7 @@ class AutoplayBot : public SceneSystem {
   // heap figures taken between runs measure the game, not the bot.
   struct RunRecord {
     float metres = 0;
-    const char* ended = "running";  // "Drowned", "Electrocuted", "Finished" or "running"
+    const char* ended = "running";           // "Drowned", "Electrocuted", "Finished" or "running"
     const std::string* lastBlock = nullptr;  // the block the run ended in (one of the names met)
   };
   struct Sample {
@@ -53,8 +53,9 @@ class AutoplayBot : public SceneSystem {
   // Off the play screen the bot taps the first of these buttons that a
   // finger can press (the consent's accept toggle only until consent is
   // given), a moment after the screen has settled.
-  std::vector<std::string> menuTaps{"AcceptToggle", "PlayButton", "ContinueButton", "ClaimBundleButton", "LoseItButton",
-                                    "NoThanksButton", "NotNowButton", "ChestButton",    "BackButton"};
+  std::vector<std::string> menuTaps{"AcceptToggle",      "PlayButton",   "ContinueButton",
+                                    "ClaimBundleButton", "LoseItButton", "NoThanksButton",
+                                    "NotNowButton",      "ChestButton",  "BackButton"};
   int stopAfterRuns = 0;  // 0: never
   // A mission button ("EasyMissionButton" ...) to play daily missions
   // through the missions menu instead of the endless game ("all": the three

@@ -257,7 +257,8 @@ bool SwingPilot::DefaultHold(const Sim& s, const PilotView& view) const {
     Vector2 d = s.p - s.hook;
     // Forward of straight below by the release angle or more (the angle
     // atan2(d.x, -d.y), compared without the trigonometry).
-    static const float kCos = std::cos(kReleaseAngleDeg * Mathf::Deg2Rad), kSin = std::sin(kReleaseAngleDeg * Mathf::Deg2Rad);
+    static const float kCos = std::cos(kReleaseAngleDeg * Mathf::Deg2Rad),
+                       kSin = std::sin(kReleaseAngleDeg * Mathf::Deg2Rad);
     bool swungThrough = d.x >= 0 && d.x * kCos + d.y * kSin >= 0 && (d.x != 0 || d.y != 0) && s.v.y > 0;
     bool atTheTop = s.length <= feel.minRopeLength + 0.05f && s.attachedFor > 0.6f;
     return !(swungThrough || atTheTop || s.attachedFor > kMaxSecondsOnRope);
@@ -275,7 +276,8 @@ float SwingPilot::DeathScore(const Sim& s, int stepsDone, const PilotView& view)
 
 float SwingPilot::Terminal(const Sim& s, const PilotView& view) const {
   // Progress, and the speed and height to carry it on.
-  float score = s.p.x - view.position.x + 0.6f * std::max(s.v.x, 0.0f) - cruiseWeight * std::fabs(s.p.y - _targetHeight);
+  float score =
+      s.p.x - view.position.x + 0.6f * std::max(s.v.x, 0.0f) - cruiseWeight * std::fabs(s.p.y - _targetHeight);
   if (s.bumped) score -= 3.0f;
   if (s.lowest < floorHeight) score -= (floorHeight - s.lowest) * floorWeight;
   // Hanging at the top of a short rope gets nowhere.
@@ -457,8 +459,8 @@ float SwingPilot::SearchShared(const Sim& start, bool held, int stepsLeft, const
   for (Piece& p : pieces)
     jobs.push_back([this, &p, &view] {
       const int64_t mine = tl_steps;
-      p.value = p.keep ? Keep(p.state, p.held, p.stepsLeft, view)
-                       : AfterChange(p.state, p.held, p.level, p.stepsLeft, view);
+      p.value =
+          p.keep ? Keep(p.state, p.held, p.stepsLeft, view) : AfterChange(p.state, p.held, p.level, p.stepsLeft, view);
       p.steps = tl_steps - mine;
     });
   _pool->Run(jobs);

@@ -22,12 +22,12 @@ struct PilotBox {
 struct PilotView {
   // The body: a box with rounded ends as far as the pilot is concerned,
   // standing on its own up axis, which turns with the rope and spins off it.
-  Vector2 position;        // the body's centre of mass
+  Vector2 position;  // the body's centre of mass
   Vector2 velocity;
-  Vector2 up{0, 1};        // the body's up axis
-  float spin = 0;          // radians a second, anticlockwise (the figure's flips)
-  float radius = 0.45f;    // half the body's width
-  float halfSpan = 0;      // from the shape's centre to the centres of its ends
+  Vector2 up{0, 1};      // the body's up axis
+  float spin = 0;        // radians a second, anticlockwise (the figure's flips)
+  float radius = 0.45f;  // half the body's width
+  float halfSpan = 0;    // from the shape's centre to the centres of its ends
   // From the centre of mass, in the body's axes: to the shape's centre, to
   // where the rope leaves the pack, and to where the rope holds the body.
   Vector2 shapeOffset;
@@ -35,11 +35,11 @@ struct PilotView {
   Vector2 anchor{0, 0.4f};
   // The rope, when one is out.
   bool onRope = false;
-  bool ropeOut = false;    // fired, maybe not yet biting
+  bool ropeOut = false;  // fired, maybe not yet biting
   Vector2 hook;
-  float ropeLength = 0;    // the joint's current length
+  float ropeLength = 0;  // the joint's current length
   float secondsOnRope = 0;
-  bool held = false;       // the finger is down now
+  bool held = false;  // the finger is down now
 
   // What is on screen.
   std::vector<PilotBox> ground;   // what the rope bites (and the body bumps)
@@ -121,7 +121,7 @@ class SwingPilot {
     Vector2 up{0, 1};
     float spin = 0;
     bool onRope = false;
-    bool firing = false;   // pressed, joint not yet made
+    bool firing = false;  // pressed, joint not yet made
     float fireTimer = 0;
     Vector2 hook;
     float length = 0;

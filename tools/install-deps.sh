@@ -17,9 +17,10 @@ play=(
 )
 # Testing: the test and benchmark libraries, a virtual display, the desktop
 # and AppStream validators, a private session bus and gdbus for the
-# reminders, sqlite3 for looking at saves, and the package's tools.
+# reminders, sqlite3 for looking at saves, the formatter the tree is
+# checked with, and the package's tools.
 testing=(
-  git sqlite3 libgtest-dev libgmock-dev libbenchmark-dev
+  git sqlite3 libgtest-dev libgmock-dev libbenchmark-dev clang-format
   xvfb xauth desktop-file-utils appstream
   dbus-daemon dbus-bin libglib2.0-bin
   debhelper lintian

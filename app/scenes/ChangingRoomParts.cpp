@@ -91,8 +91,10 @@ RoomParts BuildChangingRoom(Scene& scene, const DataNode& d, const DataNode& loo
 
   // The shop's backdrop: a wall, a round floor and a warm spot behind the avatar.
   SceneObject& background = scene.CreateObject("ShopBackground", stage);
-  Shape(scene, "Backdrop", &background.transform(), {0, 1.5f, 3}, MeshBuilder::Box({14, 10, 0.2f}), d["backdropColour"].asColor());
-  Shape(scene, "Floor", &background.transform(), {0, -0.6f, 0}, MeshBuilder::Cylinder(0.1f, 2.2f, 32), d["floorColour"].asColor());
+  Shape(scene, "Backdrop", &background.transform(), {0, 1.5f, 3}, MeshBuilder::Box({14, 10, 0.2f}),
+        d["backdropColour"].asColor());
+  Shape(scene, "Floor", &background.transform(), {0, -0.6f, 0}, MeshBuilder::Cylinder(0.1f, 2.2f, 32),
+        d["floorColour"].asColor());
   auto& spot = Shape(scene, "Spot", &background.transform(), {0, 1.3f, 2.85f}, MeshBuilder::Cylinder(0.05f, 1.5f, 32),
                      d["spotColour"].asColor());
   spot.transform().SetLocalEulerAngles({90, 0, 0});
@@ -100,7 +102,8 @@ RoomParts BuildChangingRoom(Scene& scene, const DataNode& d, const DataNode& loo
 
   // The posed avatar, turned by a drag or by the turntable.
   SceneObject& avatar = scene.CreateObject("PosedAvatar", stage);
-  parts.avatar = BuildCharacter(scene, &avatar.transform(), {look, links.pieces, links.inventory->zappedMaterial, false});
+  parts.avatar =
+      BuildCharacter(scene, &avatar.transform(), {look, links.pieces, links.inventory->zappedMaterial, false});
   parts.avatar.figure->SetLocalEulerAngles({0, d.FloatIn("figureYaw", -360, 360), 0});
   parts.avatar.attachments->authoritativeLocalTransformSource = links.playerAttachments;
   AddCheer(*parts.avatar.animator, *parts.avatar.rig);
@@ -108,9 +111,12 @@ RoomParts BuildChangingRoom(Scene& scene, const DataNode& d, const DataNode& loo
   // The prizes stand apart from the avatar, each framed by its own viewpoint.
   SceneObject& chest = scene.CreateObject("RewardChest", stage);
   chest.transform().SetLocalPosition({-12, 0, 0});
-  Shape(scene, "ChestBase", &chest.transform(), {0, 0.45f, 0}, MeshBuilder::Box({1.6f, 0.9f, 1.0f}), d["chestColour"].asColor());
-  Shape(scene, "ChestLid", &chest.transform(), {0, 1.05f, 0}, MeshBuilder::Box({1.66f, 0.32f, 1.06f}), d["chestColour"].asColor());
-  Shape(scene, "ChestBand", &chest.transform(), {0, 0.7f, -0.52f}, MeshBuilder::Box({0.3f, 0.8f, 0.06f}), d["chestBandColour"].asColor());
+  Shape(scene, "ChestBase", &chest.transform(), {0, 0.45f, 0}, MeshBuilder::Box({1.6f, 0.9f, 1.0f}),
+        d["chestColour"].asColor());
+  Shape(scene, "ChestLid", &chest.transform(), {0, 1.05f, 0}, MeshBuilder::Box({1.66f, 0.32f, 1.06f}),
+        d["chestColour"].asColor());
+  Shape(scene, "ChestBand", &chest.transform(), {0, 0.7f, -0.52f}, MeshBuilder::Box({0.3f, 0.8f, 0.06f}),
+        d["chestBandColour"].asColor());
   SceneObject& packs = scene.CreateObject("RewardBackpacks", stage);
   packs.transform().SetLocalPosition({12, 1.0f, 0});
   Shape(scene, "Stand", stage, {12, 0.3f, 0}, MeshBuilder::Cylinder(0.6f, 0.7f, 24), d["standColour"].asColor());
@@ -133,7 +139,8 @@ RoomParts BuildChangingRoom(Scene& scene, const DataNode& d, const DataNode& loo
   cam.clearColor = d["backdropColour"].asColor();
   cam.depth = -10;
   // The mission bundle shares the reward viewpoint: it frames whichever of its windows is on screen.
-  auto viewpoint = [&](const char* name, Transform* subject, float height, Vector3 aim, std::vector<RawImage*> windows) {
+  auto viewpoint = [&](const char* name, Transform* subject, float height, Vector3 aim,
+                       std::vector<RawImage*> windows) {
     SceneObject& o = scene.CreateObject(name);
     auto& v = o.AddComponent<RoomViewpoint>();
     v.subject = subject;

@@ -55,9 +55,9 @@ RoomParts BuildChangingRoom(Scene& scene, const DataNode& room, const DataNode& 
 class ShopIcons : public Component, public ShopIconSource {
  public:
   std::optional<DataNode> look;  // the character's look
-  int iconSize = 192;             // pixels, square
-  float iconFieldOfView = 24;     // degrees
-  Vector3 stage;                  // where the models stand while they are drawn
+  int iconSize = 192;            // pixels, square
+  float iconFieldOfView = 24;    // degrees
+  Vector3 stage;                 // where the models stand while they are drawn
   const ShopInventory* inventory = nullptr;
   const CostumePieces* pieces = nullptr;
 

@@ -137,8 +137,20 @@ CharacterModel BuildCharacter(Scene& scene, Transform* parent, const CharacterLo
       {"Head", PuppetRig::Head, {0, torsoH * 0.5f + hr * 0.9f, 0}, hr * 2, hr, {0, -hr * 0.9f, 0}, headTurn},
       {"ArmL", PuppetRig::ArmL, {-torsoR - limbR, torsoH * 0.15f, 0.05f}, armH, limbR, {0, armH * 0.45f, 0}, armTurn},
       {"ArmR", PuppetRig::ArmR, {torsoR + limbR, torsoH * 0.15f, -0.05f}, armH, limbR, {0, armH * 0.45f, 0}, armTurn},
-      {"LegL", PuppetRig::LegL, {-torsoR * 0.45f, -torsoH * 0.5f - legH * 0.4f, 0.05f}, legH, legR, {0, legH * 0.45f, 0}, legTurn},
-      {"LegR", PuppetRig::LegR, {torsoR * 0.45f, -torsoH * 0.5f - legH * 0.4f, -0.05f}, legH, legR, {0, legH * 0.45f, 0}, legTurn},
+      {"LegL",
+       PuppetRig::LegL,
+       {-torsoR * 0.45f, -torsoH * 0.5f - legH * 0.4f, 0.05f},
+       legH,
+       legR,
+       {0, legH * 0.45f, 0},
+       legTurn},
+      {"LegR",
+       PuppetRig::LegR,
+       {torsoR * 0.45f, -torsoH * 0.5f - legH * 0.4f, -0.05f},
+       legH,
+       legR,
+       {0, legH * 0.45f, 0},
+       legTurn},
   };
   auto& rig = modelObj.AddComponent<PuppetRig>();
   c.rig = &rig;
@@ -146,7 +158,8 @@ CharacterModel BuildCharacter(Scene& scene, Transform* parent, const CharacterLo
   for (const LimbShape& s : limbShapes) {
     const bool head = s.joint == PuppetRig::Head;
     const bool arm = s.joint == PuppetRig::ArmL || s.joint == PuppetRig::ArmR;
-    auto mesh = head ? MeshBuilder::Sphere(s.radius, headSegments) : MeshBuilder::Capsule(s.height, s.radius, limbSegments);
+    auto mesh =
+        head ? MeshBuilder::Sphere(s.radius, headSegments) : MeshBuilder::Capsule(s.height, s.radius, limbSegments);
     SceneObject& o = part(s.name, c.figure, s.pos, mesh, head ? skinMat : arm ? suitMat : accentMat);
     Renderer* r = o.GetComponent<MeshRenderer>();
     (head ? c.skin : arm ? c.suit : c.accent).push_back(r);
@@ -156,10 +169,12 @@ CharacterModel BuildCharacter(Scene& scene, Transform* parent, const CharacterLo
       const float f = -hr * 0.92f;
       part("EyeL", &o.transform(), {-hr * 0.33f, hr * 0.12f, f}, MeshBuilder::Sphere(hr * 0.13f, 8), featureMat);
       part("EyeR", &o.transform(), {hr * 0.33f, hr * 0.12f, f}, MeshBuilder::Sphere(hr * 0.13f, 8), featureMat);
-      part("Mouth", &o.transform(), {0, -hr * 0.36f, f * 0.97f}, MeshBuilder::Box({hr * 0.4f, hr * 0.08f, hr * 0.1f}), featureMat);
+      part("Mouth", &o.transform(), {0, -hr * 0.36f, f * 0.97f}, MeshBuilder::Box({hr * 0.4f, hr * 0.08f, hr * 0.1f}),
+           featureMat);
       part("Nose", &o.transform(), {0, -hr * 0.08f, f * 1.04f}, MeshBuilder::Sphere(hr * 0.1f, 8), skinMat);
     } else if (arm) {
-      SceneObject& hand = part("Hand", &o.transform(), {0, -s.height * 0.5f, 0}, MeshBuilder::Sphere(s.radius * 1.3f, 8), skinMat);
+      SceneObject& hand =
+          part("Hand", &o.transform(), {0, -s.height * 0.5f, 0}, MeshBuilder::Sphere(s.radius * 1.3f, 8), skinMat);
       c.skin.push_back(hand.GetComponent<MeshRenderer>());
     } else {
       part("Shoe", &o.transform(), {0, -s.height * 0.5f, -s.radius * 0.6f},

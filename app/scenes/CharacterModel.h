@@ -27,9 +27,9 @@ struct CharacterModel {
   Transform* model = nullptr;   // what the puppet places and turns
   Transform* figure = nullptr;  // the body under it, turned towards the camera
   Renderer* torso = nullptr;
-  std::vector<Renderer*> suit;    // arms
-  std::vector<Renderer*> accent;  // legs
-  std::vector<Renderer*> skin;    // head and hands
+  std::vector<Renderer*> suit;      // arms
+  std::vector<Renderer*> accent;    // legs
+  std::vector<Renderer*> skin;      // head and hands
   std::vector<RagdollLimb*> limbs;  // torso first
   PlayerAttachments* attachments = nullptr;
   BackpackParent* backpackParent = nullptr;
@@ -39,7 +39,7 @@ struct CharacterModel {
 };
 
 struct CharacterLook {
-  DataNode look;                     // the "look" block of game.json
+  DataNode look;  // the "look" block of game.json
   const CostumePieces* pieces = nullptr;
   std::shared_ptr<Material> zapped;  // the pieces' electrocuted look
   bool ragdoll = true;               // give the bones ragdoll limbs

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "app/Scenes.h"
-#include "game/ExecutionOrder.h"
 #include "app/scenes/SceneParts.h"
+#include "game/ExecutionOrder.h"
 #include "game/level/DiamondPool.h"
 #include "game/level/Level.h"
 #include "game/level/LevelBlock.h"
@@ -24,13 +24,13 @@
 #include "game/level/LevelFactory.h"
 #include "game/progress/SavedSettings.h"
 #include "platform/app/Engine.h"
-#include "platform/services/Services.h"
 #include "platform/core/DataFile.h"
 #include "platform/core/EngineLog.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/render/Camera.h"
+#include "platform/services/Services.h"
 
 namespace qm {
 
@@ -53,7 +53,8 @@ class Glide : public Component {
       float x = b->transform().position().x;
       if (x < _logged) continue;
       _logged = x + 0.01f;
-      EngineLog::Info(Str("course: ", b->gameObject().name, " at ", x * metresPerUnit, " m (x ", x, ", t ", x / speed, " s)"));
+      EngineLog::Info(
+          Str("course: ", b->gameObject().name, " at ", x * metresPerUnit, " m (x ", x, ", t ", x / speed, " s)"));
     }
   }
 

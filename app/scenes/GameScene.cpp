@@ -11,6 +11,9 @@
 #include "app/scenes/CharacterModel.h"
 #include "app/scenes/SceneParts.h"
 #include "app/scenes/Screens.h"
+#include "bot/AutoplayBot.h"
+#include "game/catalogue/CostumePieces.h"
+#include "game/catalogue/ShopInventory.h"
 #include "game/flow/GameController.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/UiController.h"
@@ -23,7 +26,6 @@
 #include "game/level/SwallowBox.h"
 #include "game/meta/DailyMissionsUI.h"
 #include "game/meta/ShopUi.h"
-#include "game/catalogue/ShopInventory.h"
 #include "game/player/CameraRig.h"
 #include "game/player/Dolly.h"
 #include "game/player/FixedUpdateInputFlags.h"
@@ -34,24 +36,25 @@
 #include "game/player/PlayerGlow.h"
 #include "game/player/Puppet.h"
 #include "game/player/PuppetRig.h"
-#include "game/catalogue/CostumePieces.h"
 #include "game/player/Rope.h"
 #include "game/player/RopeRig.h"
 #include "game/player/TouchCatcher.h"
 #include "game/progress/SavedSettings.h"
+#include "game/services/AdManager.h"
+#include "game/services/LeaderboardManager.h"
+#include "game/services/Notifications.h"
 #include "platform/app/Engine.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Application.h"
 #include "platform/core/DataFile.h"
-#include "platform/core/Interpolation.h"
 #include "platform/core/EngineLog.h"
+#include "platform/core/Interpolation.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Body2D.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/DistanceJoint2D.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/PhysicsWorld2D.h"
-#include "bot/AutoplayBot.h"
 #include "platform/physics/RagdollLimb.h"
 #include "platform/physics/RagdollWorld.h"
 #include "platform/render/Material.h"
@@ -59,15 +62,12 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/WorldText.h"
-#include "platform/ui/Canvas.h"
 #include "platform/services/AnalyticsClient.h"
 #include "platform/services/GameServices.h"
 #include "platform/services/LocalAdNetwork.h"
 #include "platform/services/LocalNotifications.h"
 #include "platform/services/Services.h"
-#include "game/services/LeaderboardManager.h"
-#include "game/services/Notifications.h"
-#include "game/services/AdManager.h"
+#include "platform/ui/Canvas.h"
 
 namespace qm {
 
@@ -176,9 +176,10 @@ void BuildPlayerGlow(GameBuild& b) {
   auto& glow = glowObj.AddComponent<PlayerGlow>();
   const DataNode ring = look["zapRing"], softRing = look["softRing"];
   SceneObject& zapRing = scene.CreateObject("ZapRing", &glowObj.transform());
-  zapRing.AddComponent<MeshRenderer>(MeshBuilder::Strip(RingPoints(ring.FloatIn("radius", 0.01f, 100), ring.IntIn("segments", 3, 256)),
-                                                        ring.FloatIn("width", 0.001f, 10), Color::white(), true),
-                                     Material::Create("ZapRing", look["zapRingColour"].asColor()));
+  zapRing.AddComponent<MeshRenderer>(
+      MeshBuilder::Strip(RingPoints(ring.FloatIn("radius", 0.01f, 100), ring.IntIn("segments", 3, 256)),
+                         ring.FloatIn("width", 0.001f, 10), Color::white(), true),
+      Material::Create("ZapRing", look["zapRingColour"].asColor()));
   zapRing.SetActive(false);
   // A broken ring, so that its turning shows.
   std::vector<Vector3> arc = RingPoints(softRing.FloatIn("radius", 0.01f, 100), softRing.IntIn("segments", 3, 256));
@@ -201,7 +202,8 @@ void BuildPlayerGlow(GameBuild& b) {
   if (glowStart != "None" && glowStart != "SoftRing") look["glowAtStart"].Fail("must be \"None\" or \"SoftRing\"");
   glow.type = glowStart == "SoftRing" ? PlayerGlow::GlowType::SoftRing : PlayerGlow::GlowType::None;
   glow.zapSound = sounds.zap;
-  glow.teleportOutFx = &BuildBurst(scene, "TeleportOut", look["teleportColour"].asColor(), look.IntIn("teleportCount", 1, 2000));
+  glow.teleportOutFx =
+      &BuildBurst(scene, "TeleportOut", look["teleportColour"].asColor(), look.IntIn("teleportCount", 1, 2000));
   glow.teleportOutFx->transform().SetParent(&glowObj.transform(), false);
 
   b.glow = &glow;
@@ -248,7 +250,8 @@ void BuildPlayerController(GameBuild& b) {
   player.playerAnimator = visual.animator;
   player.backpackParent = visual.backpackParent;
   player.grapplingHookOnRope = &hookOnRope;
-  player.grappleSparks = &BuildBurst(scene, "GrappleSparks", look["sparkColour"].asColor(), look.IntIn("sparkCount", 1, 2000));
+  player.grappleSparks =
+      &BuildBurst(scene, "GrappleSparks", look["sparkColour"].asColor(), look.IntIn("sparkCount", 1, 2000));
   player.uncoilTime = playerData.FloatIn("uncoilTime", 0, 10);
   player.minRopeLength = playerData.FloatIn("minRopeLength", 0, 1000);
   player.createJointAfterSeconds = playerData.FloatIn("createJointAfterSeconds", 0, 10);
@@ -354,7 +357,7 @@ void BuildServices(GameBuild& b) {
   if (dataFill != "always" && dataFill != "never" && dataFill != "flaky")
     adData["fill"].Fail("must be \"always\", \"never\" or \"flaky\"");
   const std::string fill = engine.options().ads.empty() ? dataFill : engine.options().ads;
-  adConfig.fill = fill == "never" ? LocalAdNetwork::Fill::Never
+  adConfig.fill = fill == "never"   ? LocalAdNetwork::Fill::Never
                   : fill == "flaky" ? LocalAdNetwork::Fill::Flaky
                                     : LocalAdNetwork::Fill::Always;
   adConfig.seed = engine.options().seed ? static_cast<uint32_t>(*engine.options().seed) : 1u;
@@ -434,7 +437,8 @@ void BuildScreensAndRoom(GameBuild& b) {
     return j.dump();
   });
   inputFlags.touchCatcher = screens.touchCatcher;
-  if (Canvas* canvas = scene.FindComponent<Canvas>(true)) player.reticle = &BuildHookReticle(scene, canvas->transform());
+  if (Canvas* canvas = scene.FindComponent<Canvas>(true))
+    player.reticle = &BuildHookReticle(scene, canvas->transform());
 
   // ---- the changing room and the shop's pictures ----
   const DataNode roomData = assets.Keep(DataDocument::Load("room.json"));
@@ -459,7 +463,6 @@ void BuildScreensAndRoom(GameBuild& b) {
   icons.inventory = assets.inventory.get();
   icons.pieces = assets.pieces.get();
   screens.shop->icons = &icons;
-
 }
 
 }  // namespace

@@ -67,14 +67,22 @@ MusicScore MusicScore::Compose(const DataNode& m) {
     sec["parts"].RequireSize(1, 7);
     sec["parts"].ForEach([&](const DataNode& p, size_t) {
       const std::string s = p.asString();
-      if (s == "pad") pad = true;
-      else if (s == "bass") bass = true;
-      else if (s == "arp") arp = true;
-      else if (s == "lead") lead = true;
-      else if (s == "kick") kick = true;
-      else if (s == "snare") snare = true;
-      else if (s == "hats") hats = true;
-      else p.Fail("a part is one of pad, bass, arp, lead, kick, snare, hats");
+      if (s == "pad")
+        pad = true;
+      else if (s == "bass")
+        bass = true;
+      else if (s == "arp")
+        arp = true;
+      else if (s == "lead")
+        lead = true;
+      else if (s == "kick")
+        kick = true;
+      else if (s == "snare")
+        snare = true;
+      else if (s == "hats")
+        hats = true;
+      else
+        p.Fail("a part is one of pad, bass, arp, lead, kick, snare, hats");
     });
     for (int b = 0; b < bars; ++b, ++barIndex) {
       const Chord& c = chords[static_cast<size_t>(barIndex) % chords.size()];
@@ -104,8 +112,8 @@ MusicScore MusicScore::Compose(const DataNode& m) {
         while (at < 4.0f - 1e-3f) {
           const float len = dice.Below(3) == 0 ? 1.0f : 0.5f;
           const int degree = dice.Below(4) == 0 ? scale[dice.Below(7)] : tones[dice.Below(3)];
-          add(t0 + at * beat, Voice(W::Square, beat * len * 0.95f, AudioSynth::Midi(base + 24 + degree),
-                                    volume * 0.13f, 0.01f, beat * len * 0.6f));
+          add(t0 + at * beat, Voice(W::Square, beat * len * 0.95f, AudioSynth::Midi(base + 24 + degree), volume * 0.13f,
+                                    0.01f, beat * len * 0.6f));
           at += len;
         }
       }

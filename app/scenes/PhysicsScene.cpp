@@ -129,12 +129,11 @@ bool BuildPhysicsScene(Engine& engine, std::string&) {
       .AddComponent<EdgeCollider2D>(std::vector<Vector2>{{-6, 0}, {-3, -0.5f}, {0, 0}, {3, -0.5f}, {6, 0}});
   Solid(scene, "Walls", {0, 0}, 0, "Ground")
       .AddComponent<EdgeCollider2D>(std::vector<Vector2>{{-5.4f, 8}, {-5.4f, -7}});
-  Solid(scene, "Walls", {0, 0}, 0, "Ground")
-      .AddComponent<EdgeCollider2D>(std::vector<Vector2>{{5.4f, 8}, {5.4f, -7}});
+  Solid(scene, "Walls", {0, 0}, 0, "Ground").AddComponent<EdgeCollider2D>(std::vector<Vector2>{{5.4f, 8}, {5.4f, -7}});
   Solid(scene, "Slope", {2.5f, 0}, -25, "Ground").AddComponent<BoxCollider2D>(Vector2{5, 0.4f});
   Solid(scene, "Cup", {-3.5f, -5}, 0, "Ground")
-      .AddComponent<PolygonCollider2D>(
-          std::vector<Vector2>{{-1.5f, 0}, {1.5f, 0}, {1.5f, 1.5f}, {1, 1.5f}, {1, 0.5f}, {-1, 0.5f}, {-1, 1.5f}, {-1.5f, 1.5f}});
+      .AddComponent<PolygonCollider2D>(std::vector<Vector2>{
+          {-1.5f, 0}, {1.5f, 0}, {1.5f, 1.5f}, {1, 1.5f}, {1, 0.5f}, {-1, 0.5f}, {-1, 1.5f}, {-1.5f, 1.5f}});
   SceneObject& wire = Solid(scene, "Wire", {0, -3}, 0, "Hazard");
   wire.tag = "DeadlyTouch";
   wire.AddComponent<BoxCollider2D>(Vector2{2, 0.2f});

@@ -5,22 +5,20 @@
 
 #include "app/scenes/MusicScore.h"
 
+#include "game/catalogue/CostumePieces.h"
+#include "game/catalogue/ShopInventory.h"
 #include "game/flow/GameController.h"
 #include "game/level/BestScoreMarker.h"
+#include "game/level/BlockTemplates.h"
 #include "game/level/FinishLineMarker.h"
 #include "game/level/LevelCatalog.h"
 #include "game/level/SwallowBox.h"
-#include "game/level/BlockTemplates.h"
+#include "game/player/PlayerAttachments.h"
+#include "game/player/PlayerController2D.h"
+#include "game/progress/SavedSettings.h"
 #include "game/scenery/CourseScenery.h"
 #include "game/scenery/ShowPlaneXz.h"
 #include "game/scenery/WaterSurface.h"
-#include "game/catalogue/CostumePieces.h"
-#include "platform/services/GameServices.h"
-#include "game/catalogue/ShopInventory.h"
-#include "game/player/PlayerAttachments.h"
-#include "game/player/PlayerController2D.h"
-#include "platform/render/Renderer.h"
-#include "game/progress/SavedSettings.h"
 #include "platform/anim/AnimationController.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/app/Engine.h"
@@ -39,7 +37,9 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/WorldText.h"
+#include "platform/services/GameServices.h"
 #include "platform/ui/UiSystem.h"
 
 namespace qm {
@@ -89,12 +89,18 @@ class FollowX : public Component {
 AudioSynth::Tone ToneFrom(const DataNode& n) {
   AudioSynth::Tone t;
   const std::string wave = n.String("wave");
-  if (wave == "sine") t.wave = AudioSynth::Wave::Sine;
-  else if (wave == "square") t.wave = AudioSynth::Wave::Square;
-  else if (wave == "triangle") t.wave = AudioSynth::Wave::Triangle;
-  else if (wave == "saw") t.wave = AudioSynth::Wave::Saw;
-  else if (wave == "noise") t.wave = AudioSynth::Wave::Noise;
-  else n["wave"].Fail("must be one of sine, square, triangle, saw, noise");
+  if (wave == "sine")
+    t.wave = AudioSynth::Wave::Sine;
+  else if (wave == "square")
+    t.wave = AudioSynth::Wave::Square;
+  else if (wave == "triangle")
+    t.wave = AudioSynth::Wave::Triangle;
+  else if (wave == "saw")
+    t.wave = AudioSynth::Wave::Saw;
+  else if (wave == "noise")
+    t.wave = AudioSynth::Wave::Noise;
+  else
+    n["wave"].Fail("must be one of sine, square, triangle, saw, noise");
   t.duration = n.FloatIn("duration", 0.001f, 10.0f);
   t.startHz = n.FloatIn("startHz", 1, 20000);
   t.endHz = n.FloatIn("endHz", 1, 20000);
@@ -193,7 +199,8 @@ GameSounds& BuildSounds(Scene& scene, SceneAssets& assets) {
   SceneObject& m = scene.CreateObject("Music", &holder.transform());
   auto& src = m.AddComponent<AudioSource>();
   src.loop = true;
-  jobs.push_back({&src, "music", [score] { return AudioSynth::SequenceSamples(score.notes, score.length, 5, /*wrap*/ true); }});
+  jobs.push_back(
+      {&src, "music", [score] { return AudioSynth::SequenceSamples(score.notes, score.length, 5, /*wrap*/ true); }});
   // Without a sound device nothing is heard: the data is still read and
   // checked above, but no samples are made (the music alone is most of a
   // headless start). The sources keep their clips, empty.
@@ -291,8 +298,7 @@ ParticleSystem& BuildSplash(Scene& scene, const DataNode& data, const std::strin
   return splash;
 }
 
-CourseScenery& BuildScenery(Scene& scene, SceneAssets& assets, Transform& follow, Camera& camera,
-                            float metresPerUnit) {
+CourseScenery& BuildScenery(Scene& scene, SceneAssets& assets, Transform& follow, Camera& camera, float metresPerUnit) {
   DataNode data = assets.Keep(DataDocument::Load("looks.json"));
   auto& scenery = scene.CreateObject("Scenery").AddComponent<CourseScenery>();
   scenery.looks = CourseLooks::Load(data);
@@ -351,10 +357,11 @@ MarkerParts BuildMarkers(Scene& scene, const DataNode& data, GameController& gam
     BestScoreMarker* marker = m.best;
     a.AddState(l, "Shatter", length)
         .OnEnter([&shards] { shards.Play(true); })
-        .Track(Curve::Linear(0, 1, length, 0), [line, text](float v) {
-          line->SetLocalScale({v, 1, 1});
-          text->SetLocalScale({v, v, 1});
-        })
+        .Track(Curve::Linear(0, 1, length, 0),
+               [line, text](float v) {
+                 line->SetLocalScale({v, 1, 1});
+                 text->SetLocalScale({v, v, 1});
+               })
         .OnEnd([marker] { marker->OnShatterComplete(); });
     a.AddTransition(l, "Standing", "Shatter").When(shattered);
     a.AddTransition(l, "Shatter", "Standing").WhenNot(shattered);

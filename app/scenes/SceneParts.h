@@ -116,8 +116,7 @@ WaterParts BuildWater(Scene& scene, const DataNode& data, Transform& follow, Col
 ParticleSystem& BuildSplash(Scene& scene, const DataNode& data, const std::string& name, Color tint);
 
 // The sky, fog, tints and far ridges that change with distance (assets/looks.json).
-CourseScenery& BuildScenery(Scene& scene, SceneAssets& assets, Transform& follow, Camera& camera,
-                            float metresPerUnit);
+CourseScenery& BuildScenery(Scene& scene, SceneAssets& assets, Transform& follow, Camera& camera, float metresPerUnit);
 
 struct MarkerParts {
   BestScoreMarker* best = nullptr;

@@ -8,36 +8,34 @@
 #include <functional>
 
 #include "app/scenes/UiLayout.h"
+#include "game/catalogue/ShopInventory.h"
+#include "game/flow/BackKey.h"
+#include "game/flow/CharacterView.h"
 #include "game/flow/DirectorBooth.h"
+#include "game/flow/Flurry.h"
 #include "game/flow/GameController.h"
 #include "game/flow/GameStateManager.h"
+#include "game/flow/PointerRelay.h"
 #include "game/flow/RunPause.h"
 #include "game/flow/ScreenFlow.h"
 #include "game/flow/Tutorial.h"
 #include "game/flow/UiController.h"
-#include "game/meta/DailyMissionsUI.h"
-#include "game/meta/DailyRewardUi.h"
-#include "game/catalogue/ShopInventory.h"
-#include "game/flow/CharacterView.h"
 #include "game/meta/AssetTile.h"
 #include "game/meta/ChangingRoomView.h"
+#include "game/meta/DailyMissionsUI.h"
+#include "game/meta/DailyRewardUi.h"
 #include "game/meta/ShopUi.h"
-#include "game/scenery/PulsingButton.h"
-#include "game/services/LeaderboardManager.h"
-#include "game/services/PushNotificationsPopup.h"
-#include "platform/ui/PageDots.h"
-#include "platform/ui/RawImage.h"
 #include "game/player/TouchCatcher.h"
 #include "game/progress/SavedSettings.h"
-#include "game/services/GdprUi.h"
-#include "game/flow/BackKey.h"
-#include "game/flow/PointerRelay.h"
-#include "game/services/SettingsUi.h"
-#include "game/services/StartupNotice.h"
+#include "game/scenery/PulsingButton.h"
 #include "game/services/AdCard.h"
 #include "game/services/AdManager.h"
 #include "game/services/DisableIfNoRewardAd.h"
-#include "game/flow/Flurry.h"
+#include "game/services/GdprUi.h"
+#include "game/services/LeaderboardManager.h"
+#include "game/services/PushNotificationsPopup.h"
+#include "game/services/SettingsUi.h"
+#include "game/services/StartupNotice.h"
 #include "game/services/ToggleController.h"
 #include "game/services/UiSounds.h"
 #include "platform/anim/AnimationController.h"
@@ -55,8 +53,10 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/PageDots.h"
 #include "platform/ui/PagedScroll.h"
 #include "platform/ui/PointerEventData.h"
+#include "platform/ui/RawImage.h"
 #include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -102,8 +102,10 @@ void AddPulse(AnimationController& a, SceneObject& o, const DataNode& data) {
   Transform* t = &o.transform();
   a.AddState(l, "Still").OnEnter([t] { t->SetLocalScale({1, 1, 1}); });
   const float period = data.FloatIn("period", 0.1f, 10), scale = data.FloatIn("scale", 1, 2);
-  a.AddState(l, "Pulsing", period, true).Track(Curve({{0, 1, 0, 0}, {period * 0.5f, scale, 0, 0}, {period, 1, 0, 0}}),
-                                               [t](float v) { t->SetLocalScale({v, v, 1}); });
+  a.AddState(l, "Pulsing", period, true)
+      .Track(Curve({{0, 1, 0, 0}, {period * 0.5f, scale, 0, 0}, {period, 1, 0, 0}}), [t](float v) {
+        t->SetLocalScale({v, v, 1});
+      });
   a.AddTransition(l, "Still", "Pulsing").When(pulsing);
   a.AddTransition(l, "Pulsing", "Still").WhenNot(pulsing);
 }
@@ -283,9 +285,12 @@ class ScreensBuilder {
     auto& runPause = _scene.CreateObject("RunPause").AddComponent<RunPause>();
     runPause.game = _links.game;
     runPause.panel = &pausePanel;
-    for (auto [panel, button] : {std::pair{"GameOverPanel", "ContinueButton"}, {"MissionFailedPanel", "ContinueButton"},
-                                 {"MissionCompletedPanel", "ContinueButton"}, {"RewardPanel", "LoseItButton"},
-                                 {"MissionBundlePanel", "LoseItButton"}, {"ChestPanel", "NoThanksButton"}})
+    for (auto [panel, button] : {std::pair{"GameOverPanel", "ContinueButton"},
+                                 {"MissionFailedPanel", "ContinueButton"},
+                                 {"MissionCompletedPanel", "ContinueButton"},
+                                 {"RewardPanel", "LoseItButton"},
+                                 {"MissionBundlePanel", "LoseItButton"},
+                                 {"ChestPanel", "NoThanksButton"}})
       _setup.secondaryButtons.push_back(PanelOf(ObjIn(panel, button)));
     _setup.balance = &Panel("BalanceDisplay").transform();
     // The tutorial hint joins in BuildTutorial; the graph is made after it.
@@ -466,7 +471,8 @@ class ScreensBuilder {
 
     // The worn item's check mark.
     SceneObject& mark = _scene.CreateObject(tileObj.name + "Worn", &tileObj.transform());
-    mark.AddComponent<RectTransform>().Place({0, 1}, {size.x * 0.16f, -size.y * 0.16f}, {size.x * 0.22f, size.y * 0.22f});
+    mark.AddComponent<RectTransform>().Place({0, 1}, {size.x * 0.16f, -size.y * 0.16f},
+                                             {size.x * 0.22f, size.y * 0.22f});
     auto& markBg = mark.AddComponent<Image>();
     markBg.sprite = _sprites.Get("circle");
     markBg.color = _layout.ColourOf(t["wornMarkColour"]);
@@ -480,7 +486,8 @@ class ScreensBuilder {
 
     // The ad-unlock badge: views so far of those needed ("0/3") while the item waits.
     SceneObject& badge = _scene.CreateObject(tileObj.name + "AdBadge", &tileObj.transform());
-    badge.AddComponent<RectTransform>().Place({1, 1}, {-size.x * 0.2f, -size.y * 0.12f}, {size.x * 0.34f, size.y * 0.2f});
+    badge.AddComponent<RectTransform>().Place({1, 1}, {-size.x * 0.2f, -size.y * 0.12f},
+                                              {size.x * 0.34f, size.y * 0.2f});
     auto& badgeImg = badge.AddComponent<Image>();
     badgeImg.sprite = _sprites.Get("pill");
     badgeImg.type = Image::Type::Sliced;
@@ -499,11 +506,13 @@ class ScreensBuilder {
 
   // The page dots, under the tiles.
   void BuildPageDots(SceneObject& tabObj, PagedScroll& scroll, const DataNode& t, const char* prefix, size_t pages) {
-    SceneObject& row = _scene.CreateObject(Str(prefix, "PageDots"), &tabObj.transform().parent()->gameObject().transform());
+    SceneObject& row =
+        _scene.CreateObject(Str(prefix, "PageDots"), &tabObj.transform().parent()->gameObject().transform());
     const RectTransform* tabRect = tabObj.GetComponent<RectTransform>();
     const float dot = t.FloatIn("pageDotSize", 4, 100);
-    row.AddComponent<RectTransform>().Place({0.5f, 0.5f}, tabRect->anchoredPosition - Vector2{0, tabRect->sizeDelta.y * 0.5f + dot * 1.5f},
-                                            {dot * 3 * static_cast<float>(pages), dot * 2});
+    row.AddComponent<RectTransform>().Place(
+        {0.5f, 0.5f}, tabRect->anchoredPosition - Vector2{0, tabRect->sizeDelta.y * 0.5f + dot * 1.5f},
+        {dot * 3 * static_cast<float>(pages), dot * 2});
     auto& dots = row.AddComponent<PageDots>();
     dots.pages = &scroll;
     dots.current = _layout.ColourOf(t["pageDotColour"]);
@@ -511,7 +520,8 @@ class ScreensBuilder {
     dots.other.a *= 0.3f;
     for (size_t i = 0; i < pages; ++i) {
       SceneObject& d = _scene.CreateObject(Str(prefix, "PageDot", i + 1), &row.transform());
-      d.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {(static_cast<float>(i) - (static_cast<float>(pages) - 1) * 0.5f) * dot * 3, 0}, {dot, dot});
+      d.AddComponent<RectTransform>().Place(
+          {0.5f, 0.5f}, {(static_cast<float>(i) - (static_cast<float>(pages) - 1) * 0.5f) * dot * 3, 0}, {dot, dot});
       auto& img = d.AddComponent<Image>();
       img.sprite = _sprites.Get("circle");
       img.raycastTarget = false;
@@ -638,7 +648,6 @@ class ScreensBuilder {
     Bind("NotificationsPanel", "NotNowButton", [game] {
       if (game) game->UserDismissesNotificationsRequest();
     });
-
   }
 
   // The shake of every widget whose refusals shake it, and what keeps pulsing.
@@ -650,8 +659,7 @@ class ScreensBuilder {
     _parts.claimBundlePosition = &In<RectTransform>("MissionBundlePanel", "ClaimBundleButton");
 
     // Widgets whose refusals shake them.
-    for (auto [panel, widget] :
-         {std::pair{"MissionCompletedPanel", "DoubleDiamondsButton"}})
+    for (auto [panel, widget] : {std::pair{"MissionCompletedPanel", "DoubleDiamondsButton"}})
       AddShake(ObjIn(panel, widget), amp, len, wobble);
     DailyMissionsUI& missions = *_parts.missions;
     missions.easyButtonAnimator = &AddShake(ObjIn("MissionsPanel", "EasyMissionButton"), amp, len, wobble);
@@ -668,8 +676,10 @@ class ScreensBuilder {
     for (SceneObject* tile : _tileShakes) AddShake(*tile, amp, len, wobble);
     // What keeps pulsing whenever it shows: the chest on offer, the prizes to
     // claim, and a new best.
-    for (auto [panel, widget] : {std::pair{"ChestPanel", "ChestButton"}, {"RewardPanel", "ClaimOutfitButton"},
-                                 {"MissionBundlePanel", "ClaimBundleButton"}, {"GameOverPanel", "NewBestBadge"}}) {
+    for (auto [panel, widget] : {std::pair{"ChestPanel", "ChestButton"},
+                                 {"RewardPanel", "ClaimOutfitButton"},
+                                 {"MissionBundlePanel", "ClaimBundleButton"},
+                                 {"GameOverPanel", "NewBestBadge"}}) {
       SceneObject& o = ObjIn(panel, widget);
       auto* anim = o.GetComponent<AnimationController>();
       if (!anim) anim = &o.AddComponent<AnimationController>();
@@ -726,9 +736,12 @@ class ScreensBuilder {
       Bind(panel, "ContinueButton", [game] {
         if (game) game->Claim1xDiamonds();
       });
-      Bind(panel, "DoubleDiamondsButton", [game] {
-        if (game) game->Claim2xDiamonds();
-      }, /*clickSound=*/false);
+      Bind(
+          panel, "DoubleDiamondsButton",
+          [game] {
+            if (game) game->Claim2xDiamonds();
+          },
+          /*clickSound=*/false);
     }
     BuildAdCard();
     BuildFlurry();
@@ -794,8 +807,10 @@ class ScreensBuilder {
     }
     GameController* game = _links.game;
     Bind("Title", "LeaderboardButton", [game, lb] {
-      if (game) game->OnLeaderboardButtonPressed();
-      else if (lb) lb->ShowLeaderBoard();
+      if (game)
+        game->OnLeaderboardButtonPressed();
+      else if (lb)
+        lb->ShowLeaderBoard();
     });
     Bind("LeaderboardPanel", "LeaderboardCloseButton", [lb] {
       if (lb) lb->Close();
@@ -829,10 +844,14 @@ class ScreensBuilder {
     m.missionSuccessLabelText = &In<Text>("MissionCompletedPanel", "MissionSuccessLabel");
     m.missionFailedProgressText = &In<Text>("MissionFailedPanel", "MissionFailedProgress");
     // The menu's own sounds: a start or a refill clicks, a refusal errs.
-    Bind(*m.easyButton, [mp] { mp->OnClickStartEasyMission(); }, false);
-    Bind(*m.mediumButton, [mp] { mp->OnClickStartMediumMission(); }, false);
-    Bind(*m.hardButton, [mp] { mp->OnClickStartHardMission(); }, false);
-    Bind(*m.replenishButton, [mp] { mp->OnClickReplenishLives(); }, false);
+    Bind(
+        *m.easyButton, [mp] { mp->OnClickStartEasyMission(); }, false);
+    Bind(
+        *m.mediumButton, [mp] { mp->OnClickStartMediumMission(); }, false);
+    Bind(
+        *m.hardButton, [mp] { mp->OnClickStartHardMission(); }, false);
+    Bind(
+        *m.replenishButton, [mp] { mp->OnClickReplenishLives(); }, false);
   }
 
   void BindShop() {
@@ -858,8 +877,10 @@ class ScreensBuilder {
     const DataNode prices = _root["shopPrices"];
     shop.costToUnlockCostumeWithDiamonds = prices.IntIn("outfit", 0, 1000000);
     shop.costToUnlockBackpackWithDiamonds = prices.IntIn("backpack", 0, 1000000);
-    In<Text>("ShopPanel", "UnlockRandomOutfitButtonLabel").SetText(Str("UNLOCK ", shop.costToUnlockCostumeWithDiamonds));
-    In<Text>("ShopPanel", "UnlockRandomBackpackButtonLabel").SetText(Str("UNLOCK ", shop.costToUnlockBackpackWithDiamonds));
+    In<Text>("ShopPanel", "UnlockRandomOutfitButtonLabel")
+        .SetText(Str("UNLOCK ", shop.costToUnlockCostumeWithDiamonds));
+    In<Text>("ShopPanel", "UnlockRandomBackpackButtonLabel")
+        .SetText(Str("UNLOCK ", shop.costToUnlockBackpackWithDiamonds));
     Bind("ShopPanel", "OutfitsTabButton", [sp] { sp->OnSwitchTab("outfits"); });
     Bind("ShopPanel", "BackpacksTabButton", [sp] { sp->OnSwitchTab("backpacks"); });
     Bind("ShopPanel", "UnlockRandomOutfitButton", [sp] { sp->OnUnlockRandomCostumeClicked(); });

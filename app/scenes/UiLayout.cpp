@@ -187,9 +187,7 @@ std::shared_ptr<Sprite> SpriteLibrary::Get(std::string_view name) {
   return _cache.emplace(std::string(name), job.sprite).first->second;
 }
 
-bool SpriteLibrary::Has(std::string_view name) const {
-  return _cache.count(name) || _pending.count(name);
-}
+bool SpriteLibrary::Has(std::string_view name) const { return _cache.count(name) || _pending.count(name); }
 
 // ---------------------------------------------------------------- layout
 

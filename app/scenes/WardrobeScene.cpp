@@ -48,7 +48,8 @@ void Label(Scene& scene, Vector3 at, const std::string& text) {
 
 Vector3 Slot(int i, float rowHeight, float top) {
   const int row = i / kColumns, col = i % kColumns;
-  return {(static_cast<float>(col) - (kColumns - 1) * 0.5f) * kColumnWidth, top - static_cast<float>(row) * rowHeight, 0};
+  return {(static_cast<float>(col) - (kColumns - 1) * 0.5f) * kColumnWidth, top - static_cast<float>(row) * rowHeight,
+          0};
 }
 
 // Puts a costume on at start, once the model's pieces have been switched off.
@@ -96,7 +97,8 @@ bool BuildWardrobeScene(Engine& engine, std::string& error) {
     const Costume& costume = inv.costumes[i];
     SceneObject& stand = scene.CreateObject("Costume " + costume.Uid);
     stand.transform().SetPosition(Slot(static_cast<int>(i), kCostumeRow, top));
-    CharacterModel c = BuildCharacter(scene, &stand.transform(), {look, assets.pieces.get(), inv.zappedMaterial, false});
+    CharacterModel c =
+        BuildCharacter(scene, &stand.transform(), {look, assets.pieces.get(), inv.zappedMaterial, false});
     c.figure->SetLocalEulerAngles({0, -25, 0});
     Wear(c, costume);
     Label(scene, stand.transform().position() + Vector3{0, kLabelDrop, -0.5f}, costume.ItemName);
@@ -107,7 +109,8 @@ bool BuildWardrobeScene(Engine& engine, std::string& error) {
     const Backpack& b = inv.backpacks[i];
     SceneObject& stand = scene.CreateObject("Backpack " + b.Uid);
     stand.transform().SetPosition(Slot(static_cast<int>(i), kPackRow, packTop));
-    CharacterModel c = BuildCharacter(scene, &stand.transform(), {look, assets.pieces.get(), inv.zappedMaterial, false});
+    CharacterModel c =
+        BuildCharacter(scene, &stand.transform(), {look, assets.pieces.get(), inv.zappedMaterial, false});
     c.figure->SetLocalEulerAngles({0, 145, 0});  // the back to the camera
     Wear(c, plain);
     Carry(scene, c, b);

@@ -42,11 +42,11 @@ inline constexpr int kAttachmentTypeCount = 25;
 
 // Names indexed by value.
 inline constexpr std::array<std::string_view, kAttachmentTypeCount> kAttachmentTypeNames = {
-    "PunkBraceletL", "PunkBraceletR", "Afro",           "Alien",          "Astronaut",
-    "BikerHelmet",   "BunnyEars",     "FemaleHair1",    "FemaleHair2",    "FemalePunkHair",
-    "Headset",       "MalePunkHair",  "Ninja",          "SkaterHelmet",   "Wick",
-    "Wizard",        "ObserverHelmet", "ObserverBelt",  "ActionGirlHair", "GunOnThigh",
-    "HeroGirlHair",  "OldLadyHair",   "GunOnThighLeft", "M10Hood",        "M10Hair",
+    "PunkBraceletL", "PunkBraceletR",  "Afro",           "Alien",          "Astronaut",
+    "BikerHelmet",   "BunnyEars",      "FemaleHair1",    "FemaleHair2",    "FemalePunkHair",
+    "Headset",       "MalePunkHair",   "Ninja",          "SkaterHelmet",   "Wick",
+    "Wizard",        "ObserverHelmet", "ObserverBelt",   "ActionGirlHair", "GunOnThigh",
+    "HeroGirlHair",  "OldLadyHair",    "GunOnThighLeft", "M10Hood",        "M10Hair",
 };
 
 inline std::string_view AttachmentTypeName(AttachmentType t) {

@@ -11,7 +11,6 @@
 
 namespace qm {
 
-
 struct Backpack {
   enum class UnlockOptions : int32_t { FixedDiamondCost = 0, UnlockWithAdViews = 1 };
 

@@ -23,25 +23,16 @@ std::shared_ptr<Mesh> PartMesh(const ModelPart& p, Vector3& scale) {
   const Vector3 s = p.size;
   scale = {1, 1, 1};
   switch (p.shape) {
-    case ModelPart::Shape::Box:
-      return MeshBuilder::Box(s);
-    case ModelPart::Shape::Sphere:
-      scale = s;
-      return MeshBuilder::Sphere(0.5f, 14);
-    case ModelPart::Shape::Hemisphere:
-      scale = {s.x, s.y * 2, s.z};
-      return MeshBuilder::Hemisphere(0.5f, 16);
+    case ModelPart::Shape::Box: return MeshBuilder::Box(s);
+    case ModelPart::Shape::Sphere: scale = s; return MeshBuilder::Sphere(0.5f, 14);
+    case ModelPart::Shape::Hemisphere: scale = {s.x, s.y * 2, s.z}; return MeshBuilder::Hemisphere(0.5f, 16);
     case ModelPart::Shape::Capsule: {
       const float r = std::max(s.x, s.z) * 0.5f;
       scale = {s.x / (2 * r), 1, s.z / (2 * r)};
       return MeshBuilder::Capsule(std::max(s.y, 2 * r), r, 10);
     }
-    case ModelPart::Shape::Cylinder:
-      scale = s;
-      return MeshBuilder::Cylinder(1, 0.5f, 12);
-    case ModelPart::Shape::Cone:
-      scale = s;
-      return MeshBuilder::Cone(1, 0.5f, 12);
+    case ModelPart::Shape::Cylinder: scale = s; return MeshBuilder::Cylinder(1, 0.5f, 12);
+    case ModelPart::Shape::Cone: scale = s; return MeshBuilder::Cone(1, 0.5f, 12);
     case ModelPart::Shape::Torus: {
       const float tube = std::min(s.y, s.x * 0.5f) * 0.5f;
       scale = {1, 1, s.z / s.x};
@@ -53,9 +44,12 @@ std::shared_ptr<Mesh> PartMesh(const ModelPart& p, Vector3& scale) {
 
 ModelPart::Shape ParseShape(const DataNode& n) {
   static constexpr std::pair<std::string_view, ModelPart::Shape> kShapes[] = {
-      {"box", ModelPart::Shape::Box},           {"sphere", ModelPart::Shape::Sphere},
-      {"hemisphere", ModelPart::Shape::Hemisphere}, {"capsule", ModelPart::Shape::Capsule},
-      {"cylinder", ModelPart::Shape::Cylinder}, {"cone", ModelPart::Shape::Cone},
+      {"box", ModelPart::Shape::Box},
+      {"sphere", ModelPart::Shape::Sphere},
+      {"hemisphere", ModelPart::Shape::Hemisphere},
+      {"capsule", ModelPart::Shape::Capsule},
+      {"cylinder", ModelPart::Shape::Cylinder},
+      {"cone", ModelPart::Shape::Cone},
       {"torus", ModelPart::Shape::Torus},
   };
   const std::string name = n.asString();

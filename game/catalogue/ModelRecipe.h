@@ -21,9 +21,9 @@ struct ModelPart {
   enum class Shape { Box, Sphere, Hemisphere, Capsule, Cylinder, Cone, Torus };
   std::string name;
   Shape shape = Shape::Box;
-  Vector3 position;         // local, under the model's root
-  Vector3 rotation;         // Euler degrees
-  Vector3 size{1, 1, 1};    // extents along x, y, z (a torus: outer width, tube, outer depth)
+  Vector3 position;       // local, under the model's root
+  Vector3 rotation;       // Euler degrees
+  Vector3 size{1, 1, 1};  // extents along x, y, z (a torus: outer width, tube, outer depth)
   Color color = Color::white();
 };
 

@@ -13,8 +13,8 @@ namespace qm {
 namespace {
 
 constexpr std::array<std::string_view, ShopInventory::kChestContentTypeCount> kChestNames = {
-    "Coin25", "Coin50", "Coin75", "Coin100", "Coin125", "Coin150",
-    "Coin175", "Coin200", "Coin250", "Coin500", "Outfit", "Backpack",
+    "Coin25",  "Coin50",  "Coin75",  "Coin100", "Coin125", "Coin150",
+    "Coin175", "Coin200", "Coin250", "Coin500", "Outfit",  "Backpack",
 };
 
 template <class E>
@@ -27,7 +27,7 @@ E ParseUnlockMode(const DataNode& n) {
 
 Costume ParseCostume(const DataNode& n) {
   n.AllowOnly({"Uid", "ItemName", "material", "icon", "attachments", "UnlockMode", "InitiallyUnlocked", "isRare",
-                  "isEpic", "isLegendary", "canBeMissionsPrize"});
+               "isEpic", "isLegendary", "canBeMissionsPrize"});
   Costume c;
   c.Uid = n.String("Uid");
   c.ItemName = n.String("ItemName");
@@ -56,8 +56,8 @@ Costume ParseCostume(const DataNode& n) {
 
 Backpack ParseBackpack(const DataNode& n, const std::shared_ptr<Material>& zapped) {
   n.AllowOnly({"Uid", "ItemName", "pack", "hook", "hookSize", "hookHandleSize", "icon", "ropeColor",
-                  "visualHookPointLocalPos", "hookPositionForRewardScreen", "UnlockMode", "InitiallyUnlocked",
-                  "isRare", "isEpic", "isLegendary", "canBeMissionsPrize"});
+               "visualHookPointLocalPos", "hookPositionForRewardScreen", "UnlockMode", "InitiallyUnlocked", "isRare",
+               "isEpic", "isLegendary", "canBeMissionsPrize"});
   Backpack b;
   b.Uid = n.String("Uid");
   b.ItemName = n.String("ItemName");
@@ -116,13 +116,14 @@ ShopInventory ShopInventory::FromNode(const DataNode& root) {
   root.AllowOnly({"costumes", "backpacks", "rareRewards", "epicRewards", "legendaryRewards", "zappedColor"});
   ShopInventory inv;
   // What every pack and hook shows while the player is electrocuted.
-  inv.zappedMaterial = Material::Create("Zapped", root.has("zappedColor") ? root["zappedColor"].asColor()
-                                                                           : Color{1.0f, 0.96f, 0.6f, 1.0f});
+  inv.zappedMaterial = Material::Create(
+      "Zapped", root.has("zappedColor") ? root["zappedColor"].asColor() : Color{1.0f, 0.96f, 0.6f, 1.0f});
   inv.zappedMaterial->lit = false;
   root["costumes"].RequireSize(1, 1000);
   root["backpacks"].RequireSize(1, 1000);
   root["costumes"].ForEach([&](const DataNode& n, size_t) { inv.costumes.push_back(ParseCostume(n)); });
-  root["backpacks"].ForEach([&](const DataNode& n, size_t) { inv.backpacks.push_back(ParseBackpack(n, inv.zappedMaterial)); });
+  root["backpacks"].ForEach(
+      [&](const DataNode& n, size_t) { inv.backpacks.push_back(ParseBackpack(n, inv.zappedMaterial)); });
   inv.rareRewards = ParseChest(root["rareRewards"]);
   inv.epicRewards = ParseChest(root["epicRewards"]);
   inv.legendaryRewards = ParseChest(root["legendaryRewards"]);

@@ -29,10 +29,10 @@ class RoomViewpoint : public Component {
   Transform* subject = nullptr;
   float subjectHeight = 2.0f;  // world units to fit
   float fill = 0.85f;
-  Vector3 aimOffset;           // added to the subject's position
+  Vector3 aimOffset;  // added to the subject's position
   // Where the room is seen in this viewpoint's modes: the first on screen is framed.
   std::vector<RawImage*> windows;
-  float fieldOfView = 30.0f;   // the room camera's, degrees
+  float fieldOfView = 30.0f;  // the room camera's, degrees
 
   void Start() override { Frame(); }
   void LateUpdate() override { Frame(); }

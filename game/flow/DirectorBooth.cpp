@@ -27,7 +27,9 @@ void DirectorBooth::OnCrossFadingToFromShop() {
 
 void DirectorBooth::OnCutToShop() { OnCrossFadingToFromShop(); }
 
-void DirectorBooth::OnCutToGame() { Cut(changingRoom, ChangingRoom::Mode::Disabled, gameCamera, changingRoomCamera, false); }
+void DirectorBooth::OnCutToGame() {
+  Cut(changingRoom, ChangingRoom::Mode::Disabled, gameCamera, changingRoomCamera, false);
+}
 
 void DirectorBooth::OnShowRewardAvatar(bool showBackpack) {
   Cut(changingRoom, ChangingRoom::Mode::RewardCostume, gameCamera, changingRoomCamera, true);

@@ -33,7 +33,7 @@ class Flurry : public Component {
   float wiggleScaleX = 1, wiggleScaleY = 1;
   float flurryDuration = 1, flurryDelay = 0.3f;
   Curve scaleOverTime = Curve::Constant(1);
-  SavedSettings* settings = nullptr;     // required
+  SavedSettings* settings = nullptr;  // required
   GameStateManager* gameState = nullptr;
   AdManager* adManager = nullptr;
 

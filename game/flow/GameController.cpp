@@ -10,12 +10,9 @@
 #include <cmath>
 
 #include "game/ExecutionOrder.h"
+#include "game/catalogue/ShopInventory.h"
 #include "game/flow/ChangingRoom.h"
-#include "game/meta/ShopUi.h"
-#include "game/services/LeaderboardManager.h"
 #include "game/flow/Flurry.h"
-#include "game/services/AdManager.h"
-#include "platform/ui/RectTransform.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/UiController.h"
 #include "game/level/BestScoreMarker.h"
@@ -23,22 +20,25 @@
 #include "game/level/Level.h"
 #include "game/level/SwallowBox.h"
 #include "game/meta/DailyMissionsUI.h"
-#include "game/catalogue/ShopInventory.h"
+#include "game/meta/ShopUi.h"
 #include "game/player/Dolly.h"
 #include "game/player/KillByHeight.h"
 #include "game/player/PlayerController2D.h"
 #include "game/progress/SavedSettings.h"
+#include "game/services/AdManager.h"
+#include "game/services/LeaderboardManager.h"
 #include "game/services/Notifications.h"
 #include "platform/anim/AnimationController.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Application.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EngineLog.h"
-#include "platform/core/SceneObject.h"
 #include "platform/core/Input.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 
 namespace qm {
 
@@ -53,19 +53,13 @@ float GameController::DistanceTraveled() const {
   return player ? std::max(0.0f, player->DistanceTraveled()) : 0.0f;
 }
 
-bool GameController::IsGameOver() const {
-  return gameState->UiState() == GameStateManager::State::GameOver;
-}
+bool GameController::IsGameOver() const { return gameState->UiState() == GameStateManager::State::GameOver; }
 
 bool GameController::HasCrossedFinishLine() const { return finishLine && finishLine->IsCrossed(); }
 
-bool GameController::IsRunOnScreen() const {
-  return gameState->UiState() == GameStateManager::State::Playing;
-}
+bool GameController::IsRunOnScreen() const { return gameState->UiState() == GameStateManager::State::Playing; }
 
-void GameController::SetTutorialRopeEngaged(bool engaged) {
-  gameState->SetTutorialRopeEngaged(engaged);
-}
+void GameController::SetTutorialRopeEngaged(bool engaged) { gameState->SetTutorialRopeEngaged(engaged); }
 
 void GameController::Start() {
   // Required; every other reference is optional (a part the game may lack).
@@ -104,8 +98,8 @@ void GameController::Update() {
       gameState->OnShowDailyReward();
   }
 
-  if (gameState->UiState() == GameStateManager::State::Playing && !IsMainGameMode() && _isPlaying &&
-      dailyMissionsUi && player && _currentLevel)
+  if (gameState->UiState() == GameStateManager::State::Playing && !IsMainGameMode() && _isPlaying && dailyMissionsUi &&
+      player && _currentLevel)
     dailyMissionsUi->UpdateProgress(distanceScale * player->DistanceTraveled() /
                                     static_cast<float>(_currentLevel->levelLength));
 }
@@ -305,7 +299,8 @@ void GameController::OnLeaderboardButtonPressed() {
 }
 
 void GameController::PunchAir() {
-  if (changingRoom && changingRoom->avatarAnimator && changingRoom->avatarAnimator->HasParameter(ChangingRoom::kPunchAir))
+  if (changingRoom && changingRoom->avatarAnimator &&
+      changingRoom->avatarAnimator->HasParameter(ChangingRoom::kPunchAir))
     changingRoom->avatarAnimator->SetTrigger(ChangingRoom::kPunchAir);
 }
 

@@ -76,7 +76,7 @@ class GameController : public Component,
   RectTransform* claimMissionBundleButtonPosition = nullptr;
   AudioSource* music = nullptr;
   LeaderboardManager* leaderboard = nullptr;
-  StartupNotice* notice = nullptr;  // says where an F12 picture went
+  StartupNotice* notice = nullptr;   // says where an F12 picture went
   SceneObject* quitPanel = nullptr;  // "QUIT?": no run starts while it is asked
   Notifications* notifications = nullptr;
   DailyMissionsUI* dailyMissionsUi = nullptr;

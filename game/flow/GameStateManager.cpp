@@ -3,11 +3,11 @@
 #include <string>
 
 #include "game/ExecutionOrder.h"
+#include "game/catalogue/Backpack.h"
+#include "game/catalogue/Costume.h"
 #include "game/flow/DirectorBooth.h"
 #include "game/flow/GameController.h"
 #include "game/flow/UiController.h"
-#include "game/catalogue/Backpack.h"
-#include "game/catalogue/Costume.h"
 #include "game/meta/DailyMissionsUI.h"
 #include "game/meta/DailyRewardUi.h"
 #include "game/meta/ShopUi.h"
@@ -229,8 +229,7 @@ void GameStateManager::OnReturnToMissionsMenu() {
 
 void GameStateManager::OnBackButtonPressed() {
   switch (_uiState) {
-    case State::Main:
-      return;
+    case State::Main: return;
     case State::Shop:
       if (directorBooth) directorBooth->OnCrossFadingToFromShop();
       break;
@@ -251,8 +250,7 @@ void GameStateManager::OnBackButtonPressed() {
         game->ResetGame(game->defsMainGame);
       }
       break;
-    default:
-      break;
+    default: break;
   }
   if (!TriggerTransition(ReturnToMainMenu)) return;
   SetUiState(State::Main);

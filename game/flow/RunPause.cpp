@@ -31,9 +31,7 @@ void RunPause::Update() {
     }
 }
 
-FixedUpdateInputFlags* RunPause::Flags() const {
-  return game && game->player ? game->player->inputFlags : nullptr;
-}
+FixedUpdateInputFlags* RunPause::Flags() const { return game && game->player ? game->player->inputFlags : nullptr; }
 
 void RunPause::Pause() {
   _paused = true;

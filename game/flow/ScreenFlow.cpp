@@ -28,10 +28,18 @@ Curve Smooth(float length, float delay = 0) {
 // The triggers that go through the state machine's latch: each must end in a
 // screen change that reopens it, from whatever screen the flow stands on.
 const int* const kLatchedTriggers[] = {
-    &G::GoToShop,     &G::ShowDailyReward,         &G::PlayGame,
-    &G::GoToSettings, &G::DailyMissions,           &G::GoToGameOver,
-    &G::GoToGameOverRewarded, &G::ReturnToMainMenu, &G::StartMission,
-    &G::GotoMissionsCompletedRewarded, &G::GotoMissionCompleted, &G::ReturnToMissionMenu,
+    &G::GoToShop,
+    &G::ShowDailyReward,
+    &G::PlayGame,
+    &G::GoToSettings,
+    &G::DailyMissions,
+    &G::GoToGameOver,
+    &G::GoToGameOverRewarded,
+    &G::ReturnToMainMenu,
+    &G::StartMission,
+    &G::GotoMissionsCompletedRewarded,
+    &G::GotoMissionCompleted,
+    &G::ReturnToMissionMenu,
     &G::PromptForNotifications,
 };
 
@@ -92,10 +100,10 @@ class Builder {
   }
 
   void BuildScreens() {
-    const ScreenPanel* all[] = {&_s.title,        &_s.hud,           &_s.missionHud,       &_s.tutorial,
-                                &_s.settings,     &_s.shop,          &_s.gameOver,         &_s.gameOverRewarded,
-                                &_s.missionFailed, &_s.missionCompleted, &_s.missionBundle, &_s.dailyReward,
-                                &_s.dailyMissions, &_s.startMission,  &_s.notificationsPrompt};
+    const ScreenPanel* all[] = {
+        &_s.title,         &_s.hud,         &_s.missionHud,       &_s.tutorial,      &_s.settings,
+        &_s.shop,          &_s.gameOver,    &_s.gameOverRewarded, &_s.missionFailed, &_s.missionCompleted,
+        &_s.missionBundle, &_s.dailyReward, &_s.dailyMissions,    &_s.startMission,  &_s.notificationsPrompt};
     for (const ScreenPanel* p : all)
       if (*p) _screenPanels.push_back(p);
 
@@ -265,10 +273,22 @@ class Builder {
 
 void AddScreenFlowParameters(AnimationController& anim) {
   static const char* const triggers[] = {
-      "GoToShop", "ShowDailyReward", "PlayGame", "GoToSettings", "GoToDailyMissions", "GoToGameOver",
-      "GoToGameOverRewarded", "ReturnToMainMenu", "TutorialReset", "StartMission",
-      "GotoMissionsCompletedRewarded", "GotoMissionCompleted", "ReturnToMissionMenu", "PromptForNotifications",
-      "ShowNoThanks", "PulseBalance",
+      "GoToShop",
+      "ShowDailyReward",
+      "PlayGame",
+      "GoToSettings",
+      "GoToDailyMissions",
+      "GoToGameOver",
+      "GoToGameOverRewarded",
+      "ReturnToMainMenu",
+      "TutorialReset",
+      "StartMission",
+      "GotoMissionsCompletedRewarded",
+      "GotoMissionCompleted",
+      "ReturnToMissionMenu",
+      "PromptForNotifications",
+      "ShowNoThanks",
+      "PulseBalance",
   };
   for (const char* t : triggers) anim.AddTrigger(t);
   // Consent is assumed until the state machine says otherwise, so a player

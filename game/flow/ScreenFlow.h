@@ -37,23 +37,23 @@ struct ScreenPanel {
 };
 
 struct ScreenFlowTimings {
-  float fade = 0.3f;          // seconds of a screen change
-  float shopFade = 0.5f;      // the cross-fade into and out of the shop
-  float slide = 60.0f;        // how far an entering panel rises, reference pixels
+  float fade = 0.3f;            // seconds of a screen change
+  float shopFade = 0.5f;        // the cross-fade into and out of the shop
+  float slide = 60.0f;          // how far an entering panel rises, reference pixels
   float noThanksDelay = 1.25f;  // how long a secondary button is held back
   float noThanksFade = 0.25f;
-  float pulse = 0.35f;        // the balance pulse
+  float pulse = 0.35f;  // the balance pulse
   float pulseScale = 1.25f;
   float tutorialFade = 0.4f;
   float gameOverDelay = 0.0f;  // the death stays in view this long before its panel
 };
 
 struct ScreenFlowSetup {
-  ScreenPanel title;          // the main screen
-  ScreenPanel hud;            // the run's distance
-  ScreenPanel missionHud;     // the mission progress bar, mission runs only
-  ScreenPanel tutorial;       // holds the hint; shown with the screens a run starts from
-  ScreenPanel tutorialHint;   // the hold-and-release hint itself
+  ScreenPanel title;         // the main screen
+  ScreenPanel hud;           // the run's distance
+  ScreenPanel missionHud;    // the mission progress bar, mission runs only
+  ScreenPanel tutorial;      // holds the hint; shown with the screens a run starts from
+  ScreenPanel tutorialHint;  // the hold-and-release hint itself
   ScreenPanel settings;
   ScreenPanel shop;
   ScreenPanel gameOver;

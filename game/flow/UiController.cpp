@@ -123,8 +123,7 @@ void UiController::Update() {
       ShowLabel(newBestBadge, newBest);
       ShowLabel(bestDistanceText, !newBest);
       Write(balanceText, WholeText(d + balance));
-      const float shown =
-          best && best->IsBested() ? bestDistance : game->distanceScale * game->DistanceTraveled();
+      const float shown = best && best->IsBested() ? bestDistance : game->distanceScale * game->DistanceTraveled();
       const std::string n = WholeText(WholeMetres(shown));
       Write(distanceText, MetresText(shown));
       // What the run won, also while a doubled claim's diamonds fly in.
@@ -154,9 +153,7 @@ void UiController::Update() {
       Write(noThanksClaim2XbuttonSuccessfulMission, caption);
       break;
     }
-    default:
-      Write(balanceText, WholeText(balance));
-      break;
+    default: Write(balanceText, WholeText(balance)); break;
   }
 }
 

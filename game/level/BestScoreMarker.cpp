@@ -51,8 +51,7 @@ void BestScoreMarker::OnPlayerReachDistance(float x, float start, float scale) {
 }
 
 void BestScoreMarker::Save() {
-  if (settings && bestDistance > static_cast<float>(settings->BestDistance()))
-    settings->SetBestDistance(bestDistance);
+  if (settings && bestDistance > static_cast<float>(settings->BestDistance())) settings->SetBestDistance(bestDistance);
 }
 
 void BestScoreMarker::OnShatterComplete() { gameObject().SetActive(false); }

@@ -9,8 +9,8 @@ class Level;
 
 class BgBlock : public Component {
  public:
-  float xSize = 0;          // editor-set: width along world x
-  Level* level = nullptr;   // set by the level when it makes the instance
+  float xSize = 0;         // editor-set: width along world x
+  Level* level = nullptr;  // set by the level when it makes the instance
 
   void OnEnable() override;
   void OnDisable() override;

@@ -8,14 +8,14 @@
 #include "game/level/DiamondSpawn.h"
 #include "game/level/LevelBlock.h"
 #include "game/level/StartBlock.h"
+#include "game/scenery/LightFlicker.h"
 #include "platform/anim/AnimationController.h"
+#include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/PolygonCollider2D.h"
-#include "game/scenery/LightFlicker.h"
-#include "platform/core/Random.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshBuilder.h"
@@ -37,7 +37,6 @@ void AddCollider(SceneObject& o, const BlockPart& p) {
     case BlockPart::Shape::Circle: o.AddComponent<CircleCollider2D>(p.radius, p.centre); break;
   }
 }
-
 
 // The box around some points.
 struct Extent {

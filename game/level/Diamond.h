@@ -13,9 +13,9 @@ class Renderer;
 
 class Diamond : public Component {
  public:
-  DiamondPool* pool = nullptr;          // the pool that made it
-  ParticleSystem* sparkles = nullptr;   // played on pick-up
-  Renderer* meshRender = nullptr;       // the visible mesh
+  DiamondPool* pool = nullptr;         // the pool that made it
+  ParticleSystem* sparkles = nullptr;  // played on pick-up
+  Renderer* meshRender = nullptr;      // the visible mesh
 
   // Shows the mesh again for its next loan.
   void OnSpawn();

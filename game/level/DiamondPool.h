@@ -16,9 +16,9 @@ class Diamond;
 
 class DiamondPool : public Component {
  public:
-  Template diamondPrefab;          // editor-set: root carries a Diamond
+  Template diamondPrefab;  // editor-set: root carries a Diamond
   int32_t diamondPoolWarmCount = 0;
-  int32_t activeDiamonds = 0;      // lent out right now
+  int32_t activeDiamonds = 0;  // lent out right now
 
   int executionOrder() const override;
   void Start() override;

@@ -65,8 +65,9 @@ void Level::Start() {
   std::stable_sort(blockDefs.begin(), blockDefs.end(),
                    [](const Block& a, const Block& b) { return a.activeAfterDistance > b.activeAfterDistance; });
   _minBlockIndex = static_cast<int32_t>(blockDefs.size()) - 1;
-  std::stable_sort(spaceRules.begin(), spaceRules.end(),
-                   [](const SpaceRule& a, const SpaceRule& b) { return a.activeAfterDistance < b.activeAfterDistance; });
+  std::stable_sort(spaceRules.begin(), spaceRules.end(), [](const SpaceRule& a, const SpaceRule& b) {
+    return a.activeAfterDistance < b.activeAfterDistance;
+  });
   _currentSpaceRule = 0;
 
   for (int32_t& v : initialBlockChoices) {
@@ -92,7 +93,8 @@ void Level::Start() {
     }
   };
   instancePools.assign(blockDefs.size(), {});
-  for (size_t i = 0; i < blockDefs.size(); ++i) warm(instancePools[i], blockDefs[i].prefab, blockDefs[i].cacheWarmCount);
+  for (size_t i = 0; i < blockDefs.size(); ++i)
+    warm(instancePools[i], blockDefs[i].prefab, blockDefs[i].cacheWarmCount);
   instanceSpacePools.assign(spaceBlockDefs.size(), {});
   for (size_t i = 0; i < spaceBlockDefs.size(); ++i)
     warm(instanceSpacePools[i], spaceBlockDefs[i].prefab, spaceBlockDefs[i].cacheWarmCount);
@@ -250,7 +252,8 @@ int Level::MakeObstacleChoice(bool useMissionSeed) {
   if (_nextChoicePtr >= 0) return _choiceQueue[static_cast<size_t>(_nextChoicePtr--)];
 
   const int32_t count = static_cast<int32_t>(blockDefs.size());
-  while (_minBlockIndex > 0 && a > static_cast<float>(blockDefs[static_cast<size_t>(_minBlockIndex - 1)].activeAfterDistance))
+  while (_minBlockIndex > 0 &&
+         a > static_cast<float>(blockDefs[static_cast<size_t>(_minBlockIndex - 1)].activeAfterDistance))
     --_minBlockIndex;
 
   int32_t b = _minBlockIndex;

@@ -46,8 +46,7 @@ constexpr Level::LevelMode kModes[] = {Level::LevelMode::MainMode, Level::LevelM
 std::string ReadBlockName(const DataNode& n) {
   std::string s = n.asString();
   bool ok = !s.empty();
-  for (char ch : s)
-    ok = ok && ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '-');
+  for (char ch : s) ok = ok && ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '-');
   if (!ok) n.Fail("a block name is lower-case letters, digits, '_' and '-'");
   return s;
 }
@@ -132,8 +131,7 @@ BlockSpec LevelCatalog::ParseBlock(const DataNode& root, const std::string& name
   b.file = root.file();
   b.kind = ReadKind(root["kind"]);
   b.xSize = root.Float("xSize");
-  if (!(b.xSize > 0 && b.xSize <= kMaxExtent))
-    root["xSize"].Fail("must be in (0, 1000] (the cursor advances by it)");
+  if (!(b.xSize > 0 && b.xSize <= kMaxExtent)) root["xSize"].Fail("must be in (0, 1000] (the cursor advances by it)");
   DataNode parts = root["parts"];
   if (!parts.isArray()) parts.Fail("must be an array of parts");
   parts.RequireSize(1, 64);

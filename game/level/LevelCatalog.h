@@ -29,8 +29,8 @@ struct BlockPart {
   int layer = 0;
   std::string tag = "Untagged";
   Color colour{1, 1, 1, 1};
-  float z = 0;       // centre of the prism along z
-  float depth = 2;   // thickness along z
+  float z = 0;      // centre of the prism along z
+  float depth = 2;  // thickness along z
   // Start block only: the perch under the player, which drops away when play starts.
   bool perch = false;
 };

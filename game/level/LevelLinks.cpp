@@ -1,8 +1,8 @@
 // What the level reads from other components: the game controller's scale
 // and the settings store's mission seed.
 
-#include "game/level/LevelHost.h"
 #include "game/level/Level.h"
+#include "game/level/LevelHost.h"
 #include "game/progress/SavedSettings.h"
 
 namespace qm {

@@ -25,7 +25,8 @@ Image* AssetTile::BgImage() {
 
 ShopUi* AssetTile::Shop() {
   if (!_shopUi)
-    for (Transform* t = transform().parent(); t && !_shopUi; t = t->parent()) _shopUi = t->gameObject().GetComponent<ShopUi>();
+    for (Transform* t = transform().parent(); t && !_shopUi; t = t->parent())
+      _shopUi = t->gameObject().GetComponent<ShopUi>();
   return _shopUi;
 }
 
@@ -39,7 +40,8 @@ void AssetTile::Set(const Item& item, bool isUnlocked, bool isCurrent, SavedSett
   }
   const bool adBadge = !isCurrent && !isUnlocked && item.UnlockMode == Item::UnlockOptions::UnlockWithAdViews;
   if (unlockByAdsSignboard) unlockByAdsSignboard->SetActive(adBadge);
-  if (adBadge && unlockByAdsCount) unlockByAdsCount->SetText(std::to_string(settings.AssetUnlockAdWatchCount(item.Uid)) + "/3");
+  if (adBadge && unlockByAdsCount)
+    unlockByAdsCount->SetText(std::to_string(settings.AssetUnlockAdWatchCount(item.Uid)) + "/3");
   if (wornMark) wornMark->SetActive(isCurrent);
   if (assetImage) {
     ShopUi* shop = Shop();

@@ -23,8 +23,8 @@ struct Backpack;
 
 class AssetTile : public Component {
  public:
-  RawImage* assetImage = nullptr;    // the item's picture
-  Image* lockedImage = nullptr;      // shown instead while locked
+  RawImage* assetImage = nullptr;  // the item's picture
+  Image* lockedImage = nullptr;    // shown instead while locked
   std::shared_ptr<Sprite> unlockedBgSprite, lockedBgSprite, currentBgSprite;
   Color unlockedBgColor = Color::white(), lockedBgColor = Color::white(), currentBgColor = Color::white();
   std::shared_ptr<Sprite> characterLockedImage, backpackLockedImage;

@@ -134,7 +134,8 @@ void DailyMissionsUI::UpdateProgress(float progress) {
   _progress = progress;
   if (!progressStart || !progressEnd || !progressMarker) return;
   const float t = Mathf::Clamp01(progress);
-  const float x = progressStart->anchoredPosition.x + (progressEnd->anchoredPosition.x - progressStart->anchoredPosition.x) * t;
+  const float x =
+      progressStart->anchoredPosition.x + (progressEnd->anchoredPosition.x - progressStart->anchoredPosition.x) * t;
   progressMarker->anchoredPosition = {x, progressMarker->anchoredPosition.y};
 }
 

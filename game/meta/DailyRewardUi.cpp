@@ -120,9 +120,10 @@ void DailyRewardUi::ChooseReward() {
   _rewardType = ShopInventory::ChestContentType::Coin25;
   const ShopInventory* inv = settings ? settings->shopInventory : nullptr;
   if (!inv) return;
-  const std::vector<ShopInventory::ChestRewardSpread>& table = offeredChest == ChestType::Rare   ? inv->rareRewards
-                                                              : offeredChest == ChestType::Epic ? inv->epicRewards
-                                                                                                : inv->legendaryRewards;
+  const std::vector<ShopInventory::ChestRewardSpread>& table = offeredChest == ChestType::Rare ? inv->rareRewards
+                                                               : offeredChest == ChestType::Epic
+                                                                   ? inv->epicRewards
+                                                                   : inv->legendaryRewards;
   auto owned = [this](const auto& item) { return settings->IsUnlockedAsset(item.Uid); };
   const ChestType chest = offeredChest;
   auto flagged = [chest](const auto& item) {

@@ -94,8 +94,8 @@ void ShopUi::RefreshRewardArea(Tab tab) {
   const std::vector<PageButtonMode>& modes = tab == Tab::Outfits ? costumePages : backpackPages;
   if (!area) return;
   const int page = scroll ? scroll->currentPage() : 0;
-  const PageButtonMode mode =
-      page >= 0 && static_cast<size_t>(page) < modes.size() ? modes[static_cast<size_t>(page)] : PageButtonMode::EarnButtons;
+  const PageButtonMode mode = page >= 0 && static_cast<size_t>(page) < modes.size() ? modes[static_cast<size_t>(page)]
+                                                                                    : PageButtonMode::EarnButtons;
   Transform& t = area->transform();
   const size_t n = t.childCount();
   for (size_t i = 0; i < n; ++i) {
@@ -115,8 +115,8 @@ void ShopUi::UpdateTiles() {
     if (_tiles.size() != inv.costumes.size()) return;
     for (size_t i = 0; i < _tiles.size(); ++i) {
       const Costume& c = inv.costumes[i];
-      _tiles[i]->SetCostume(c, c.InitiallyUnlocked || settings->IsUnlockedAsset(c.Uid), c.Uid == settings->CurrentCostume(),
-                            *settings);
+      _tiles[i]->SetCostume(c, c.InitiallyUnlocked || settings->IsUnlockedAsset(c.Uid),
+                            c.Uid == settings->CurrentCostume(), *settings);
     }
   } else {
     if (_tiles.size() != inv.backpacks.size()) return;
@@ -142,7 +142,8 @@ void ShopUi::Wear(bool costume, const std::string& uid) {
   PoseWorn();
   if (enableCostumeChangedAnimation) Trigger(posedAvatarAnimator, kCostumeChanged);
   if (costume) {
-    if (const Costume* c = settings->CostumeById(uid)) settings->TelemetryEvent(SavedSettings::Telemetry::EquipCostume, c->ItemName);
+    if (const Costume* c = settings->CostumeById(uid))
+      settings->TelemetryEvent(SavedSettings::Telemetry::EquipCostume, c->ItemName);
   } else if (const Backpack* b = settings->BackpackById(uid)) {
     settings->TelemetryEvent(SavedSettings::Telemetry::EquipBackpack, b->ItemName);
   }
@@ -177,7 +178,8 @@ bool ShopUi::OnClickBackpack(const std::string& guid) {
 
 void ShopUi::OnUnlockRandomCostumeClicked() {
   const Costume* c = nullptr;
-  if (settings && settings->CoinBalance() >= costToUnlockCostumeWithDiamonds) c = settings->RandomUnlockableCostume(true);
+  if (settings && settings->CoinBalance() >= costToUnlockCostumeWithDiamonds)
+    c = settings->RandomUnlockableCostume(true);
   if (!c) {
     Trigger(unlockCostumeButtonAnimator, kShake);
     PlayErrorSound();
@@ -196,7 +198,8 @@ void ShopUi::OnUnlockRandomCostumeClicked() {
 
 void ShopUi::OnUnlockRandomBackpackClicked() {
   const Backpack* b = nullptr;
-  if (settings && settings->CoinBalance() >= costToUnlockBackpackWithDiamonds) b = settings->RandomUnlockableBackpack(true);
+  if (settings && settings->CoinBalance() >= costToUnlockBackpackWithDiamonds)
+    b = settings->RandomUnlockableBackpack(true);
   if (!b) {
     Trigger(unlockBackpackButtonAnimator, kShake);
     PlayErrorSound();
@@ -257,8 +260,7 @@ void ShopUi::OnRewardSuccessful(InitiatorHandle initiator, const std::string& pa
       _deferedUiActions.push_back({DeferedUiActionType::UnlockBackpackCountInc, payload});
       if (settings) settings->TelemetryEvent(SavedSettings::Telemetry::UnlockAssetWithAd);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -276,8 +278,7 @@ void ShopUi::OnRewardUnsuccessful(InitiatorHandle initiator, const std::string& 
     case InitiatorHandle::UnlockBackpackInShop:
       _deferedUiActions.push_back({DeferedUiActionType::ShakeUnlockBackpackTile, payload});
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -305,9 +306,7 @@ void ShopUi::ProcessAction(const DeferedUiAction& a) {
       if (sounds) sounds->Play(UiSounds::Sound::PurchaseOk);
       break;
     case DeferedUiActionType::ShakeUnlockCostumeTile:
-    case DeferedUiActionType::ShakeUnlockBackpackTile:
-      PlayErrorSound();
-      break;
+    case DeferedUiActionType::ShakeUnlockBackpackTile: PlayErrorSound(); break;
     case DeferedUiActionType::UnlockCostumeCountInc:
     case DeferedUiActionType::UnlockBackpackCountInc: {
       if (!settings) break;

@@ -122,9 +122,9 @@ class ShopUi : public Component, public IRewardAdCallback {
   std::map<std::string, SceneObject*> _poseBackpackCache, _poseHookCache;
   PagedScroll* _tab1Pages = nullptr;
   PagedScroll* _tab2Pages = nullptr;
-  std::vector<AssetTile*> _tiles;  // reused by each refresh
+  std::vector<AssetTile*> _tiles;         // reused by each refresh
   std::vector<Attachment*> _posedPieces;  // the avatar's pieces switched on
-  std::string _reportedTab;  // the tab last reported in this opening
+  std::string _reportedTab;               // the tab last reported in this opening
 };
 
 }  // namespace qm

@@ -25,8 +25,7 @@ CameraRigAnimations CameraRigAnimations::FromData(const DataNode& node) {
 
 namespace {
 
-void AddMove(AnimationController& anim, AnimLayer& layer, const char* name, Transform* pivot,
-             const CameraRigMove& m) {
+void AddMove(AnimationController& anim, AnimLayer& layer, const char* name, Transform* pivot, const CameraRigMove& m) {
   const Vector3 pos = m.position, rot = m.rotation;
   anim.AddState(layer, name, m.length, false).Track(m.progress, [pivot, pos, rot](float p) {
     pivot->SetLocalPositionAndRotation(pos * p, Quaternion::Euler(rot * p));
@@ -40,7 +39,9 @@ void AddCameraRigAnimations(AnimationController& anim, Transform& pivot, const C
   const int electrocuted = anim.AddBool("Electrocuted");
   AnimLayer& layer = anim.AddLayer("Base");
   Transform* p = &pivot;
-  anim.AddState(layer, "Idle").OnEnter([p] { p->SetLocalPositionAndRotation(Vector3::zero(), Quaternion::identity()); });
+  anim.AddState(layer, "Idle").OnEnter([p] {
+    p->SetLocalPositionAndRotation(Vector3::zero(), Quaternion::identity());
+  });
   AddMove(anim, layer, "Drowned", p, moves.drowned);
   AddMove(anim, layer, "Electrocuted", p, moves.electrocuted);
   anim.AddAnyStateTransition(layer, "Drowned").When(drowned);

@@ -14,10 +14,10 @@ class DataNode;
 class Transform;
 
 struct CameraRigMove {
-  float length = 1.0f;     // seconds
-  Vector3 position;        // local offset of the pivot at full progress
-  Vector3 rotation;        // local Euler angles (degrees) at full progress
-  Curve progress;          // 0..1 (may overshoot) by seconds into the move
+  float length = 1.0f;  // seconds
+  Vector3 position;     // local offset of the pivot at full progress
+  Vector3 rotation;     // local Euler angles (degrees) at full progress
+  Curve progress;       // 0..1 (may overshoot) by seconds into the move
   static CameraRigMove FromData(const DataNode& node);
 };
 

@@ -63,9 +63,9 @@ void Dolly::FixedUpdate() {
   }
 
   if (!cam) return;
-  const float fovTarget = _mode == Mode::Electrocuted
-                              ? wideFieldOfView
-                              : Util::RemapClamped(vel.x, fovSpeedLow, fovSpeedHigh, normalFieldOfView, wideFieldOfView);
+  const float fovTarget = _mode == Mode::Electrocuted ? wideFieldOfView
+                                                      : Util::RemapClamped(vel.x, fovSpeedLow, fovSpeedHigh,
+                                                                           normalFieldOfView, wideFieldOfView);
   cam->fieldOfView = SmoothDamp(cam->fieldOfView, fovTarget, _fovVelocity, fovSmoothTime, Time::deltaTime());
 }
 
@@ -86,8 +86,7 @@ void Dolly::SetMode(Mode m) {
       if (cam) cam->fieldOfView = normalFieldOfView;
       _fovVelocity = 0.0f;
       break;
-    case Mode::TeleportedAway:
-      break;
+    case Mode::TeleportedAway: break;
   }
 }
 

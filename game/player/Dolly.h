@@ -43,8 +43,8 @@ class Dolly : public Component {
   float fovSmoothTime = 0.3f;
   float normalFieldOfView = 60.0f;
   float wideFieldOfView = 70.0f;
-  float fovSpeedLow = 0.15f;   // world units per fixed step at which widening begins
-  float fovSpeedHigh = 0.2f;   // ... and at which it is complete
+  float fovSpeedLow = 0.15f;  // world units per fixed step at which widening begins
+  float fovSpeedHigh = 0.2f;  // ... and at which it is complete
 
   void SetMode(Mode m);
   void ResetDolly();

@@ -1,7 +1,7 @@
 #include "game/player/KillByHeight.h"
 
-#include "game/player/PlayerHost.h"
 #include "game/player/PlayerController2D.h"
+#include "game/player/PlayerHost.h"
 #include "platform/core/Transform.h"
 #include "platform/render/ParticleSystem.h"
 

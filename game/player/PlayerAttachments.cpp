@@ -4,9 +4,9 @@
 #include "game/catalogue/Backpack.h"
 #include "game/catalogue/Costume.h"
 #include "platform/core/Scene.h"
-#include "platform/render/Renderer.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/render/Renderer.h"
 
 namespace qm {
 

@@ -3,21 +3,21 @@
 #include <algorithm>
 
 #include "game/ExecutionOrder.h"
-#include "game/player/PlayerHost.h"
+#include "game/catalogue/ShopInventory.h"
 #include "game/player/Dolly.h"
 #include "game/player/FixedUpdateInputFlags.h"
 #include "game/player/HookTargetIndicator.h"
 #include "game/player/MovingObject.h"
-#include "game/catalogue/ShopInventory.h"
 #include "game/player/PlayerAttachments.h"
 #include "game/player/PlayerGlow.h"
+#include "game/player/PlayerHost.h"
 #include "game/player/Puppet.h"
 #include "game/player/Rope.h"
 #include "game/progress/SavedSettings.h"
 #include "platform/anim/AnimationController.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/core/Interpolation.h"
 #include "platform/core/EngineLog.h"
+#include "platform/core/Interpolation.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Body2D.h"
@@ -140,8 +140,7 @@ void PlayerController2D::FixedUpdate() {
       grapplingHookOnRope->transform().SetPositionAndRotation(rope->GrapplePos(),
                                                               Quaternion::Euler(0, 0, -rope->angle));
     if (game) game->OnPlayerReachDistance(VisualCentre().x, startingX);
-    if (!onJoint && movementTracker)
-      body->AddForce({-windResistanceForSpeed.Evaluate(movementTracker->speed.x), 0});
+    if (!onJoint && movementTracker) body->AddForce({-windResistanceForSpeed.Evaluate(movementTracker->speed.x), 0});
     puppet->PullStrings(onJoint, transform().position(), rope ? -rope->angle : 0.0f, false);
     // The body's box turns with the drawn figure (along the rope, through
     // the flips after a release) instead of tumbling on its own out of sight.
@@ -278,9 +277,7 @@ void PlayerController2D::ResetPlayer() {
   ApplyCostumeAndBackpack();
 }
 
-void PlayerController2D::OnStartPlaying() {
-  body->AddTorque(-200.0f);
-}
+void PlayerController2D::OnStartPlaying() { body->AddTorque(-200.0f); }
 
 // ---- hazards and death ----
 

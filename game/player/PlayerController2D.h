@@ -57,10 +57,10 @@ class PlayerController2D : public Component {
   PlayerAttachments* attachments = nullptr;
   std::shared_ptr<Material> zappedMaterial;
   Transform* visualHookPoint = nullptr;
-  Renderer* playerRenderer = nullptr;           // the body: wears the costume's material
-  std::vector<Renderer*> suitRenderers;         // arms: the costume's material too
-  std::vector<Renderer*> accentRenderers;       // legs: the costume's accent material
-  std::vector<Renderer*> skinRenderers;         // head and hands: never dressed, zapped with the rest
+  Renderer* playerRenderer = nullptr;      // the body: wears the costume's material
+  std::vector<Renderer*> suitRenderers;    // arms: the costume's material too
+  std::vector<Renderer*> accentRenderers;  // legs: the costume's accent material
+  std::vector<Renderer*> skinRenderers;    // head and hands: never dressed, zapped with the rest
   AnimationController* playerAnimator = nullptr;
   BackpackParent* backpackParent = nullptr;
   bool showZapGlow = true;

@@ -16,7 +16,7 @@ class PlayerGlow : public Component {
 
   Transform* positionA = nullptr;  // the glow sits between these two points
   Transform* positionB = nullptr;
-  float positionLerp = 0.5f;       // weight of positionA
+  float positionLerp = 0.5f;  // weight of positionA
   SceneObject* softRing = nullptr;
   float softRingRotateSpeed = 180;
   SceneObject* zapRing = nullptr;

@@ -110,8 +110,7 @@ void Puppet::PullStrings(bool onJoint, Vector3 wp, float ropeAngle, bool isDead)
     _currentAngle = _startSpinLerpAngle + (_targetAngle - _startSpinLerpAngle) * Mathf::Clamp01(e);
     _ropeRotateVelocity = dt > 0 ? (_currentAngle - prev) / dt : 0.0f;
   } else {
-    const float damping = player ? (onJoint ? player->rotationDampingOnRope : player->rotationDampingOffRope)
-                                 : 0.3f;
+    const float damping = player ? (onJoint ? player->rotationDampingOnRope : player->rotationDampingOffRope) : 0.3f;
     _currentAngle = SmoothDamp(_currentAngle, _targetAngle, _ropeRotateVelocity, damping, dt);
   }
 

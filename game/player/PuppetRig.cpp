@@ -13,8 +13,7 @@ namespace qm {
 PuppetRig::Angles PuppetRig::PoseAngles(Pose p) {
   // Left limbs hang at -x, so raising them sideways turns them clockwise.
   switch (p) {
-    case Pose::Idle:
-      return {{{0, 0, 0}, {0, 0, -8}, {0, 0, 8}, {0, 0, 2}, {0, 0, -2}}};
+    case Pose::Idle: return {{{0, 0, 0}, {0, 0, -8}, {0, 0, 8}, {0, 0, 2}, {0, 0, -2}}};
     case Pose::Hanging:  // both hands up on the rope, legs loose under
       return {{{-10, 0, 0}, {0, 0, -168}, {0, 0, 168}, {-18, 0, 6}, {-12, 0, -6}}};
     case Pose::Flying:  // arms reaching forward and out, legs trailing

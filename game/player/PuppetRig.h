@@ -25,7 +25,7 @@ class PuppetRig : public Component {
 
   struct Bone {
     Transform* bone = nullptr;
-    Vector3 hinge;       // the joint's pivot, in the bone's own space
+    Vector3 hinge;  // the joint's pivot, in the bone's own space
     RagdollLimb* limb = nullptr;
     Vector3 restPosition;
     Quaternion restRotation;

@@ -65,10 +65,12 @@ constexpr int kMaxMissionSeed = 999999;
 std::string_view SavedSettings::TelemetryName(Telemetry t) {
   auto i = static_cast<int32_t>(t);
   return i >= 0 && i < static_cast<int32_t>(kTelemetryNames.size()) ? kTelemetryNames[static_cast<size_t>(i)]
-                                                                      : std::string_view{};
+                                                                    : std::string_view{};
 }
 
-SavedSettings::Transaction::Transaction(SavedSettings& settings) : _settings(settings) { _settings.Store().BeginBatch(); }
+SavedSettings::Transaction::Transaction(SavedSettings& settings) : _settings(settings) {
+  _settings.Store().BeginBatch();
+}
 SavedSettings::Transaction::~Transaction() { _settings.Store().EndBatch(); }
 
 PreferenceStore& SavedSettings::Store() const {
@@ -123,8 +125,7 @@ int SavedSettings::executionOrder() const { return ExecutionOrder::SavedSettings
 void SavedSettings::Start() {
   std::weak_ptr<bool> alive = _alive;
   const bool asked = AdvertisingId::RequestAdvertisingIdentifierAsync(
-      scene(),
-      [this, alive](const std::string& id, bool, const std::string&) {
+      scene(), [this, alive](const std::string& id, bool, const std::string&) {
         if (alive.lock()) advertisingId = id;
       });
   if (!asked) advertisingId = "not available";
@@ -205,15 +206,30 @@ std::string SavedSettings::ReadDateTimeUntil(const char* key, const DateTime& de
 void SavedSettings::DropWrongTypes() {
   using T = PreferenceStore::Type;
   static constexpr std::pair<const char*, T> kTypes[] = {
-      {Keys::AudioMuteMusic, T::Int}, {Keys::AudioMuteSfx, T::Int}, {Keys::CurrentCostume, T::Text},
-      {Keys::CurrentBackpack, T::Text}, {Keys::GDPRAccept, T::Int}, {Keys::CoinBalance, T::Int},
-      {Keys::BestDistance, T::Float}, {Keys::AttemptCount, T::Int}, {Keys::PlayTime, T::Float},
-      {Keys::TotalDistance, T::Float}, {Keys::UnlockTargetDistIndex, T::Int}, {Keys::DailyRewardDelayIndex, T::Int},
-      {Keys::UnlockTargetDistProgress, T::Int}, {Keys::NextDailyUnlockDateTime, T::Text},
-      {Keys::NextDailyMissionsRegenDateTime, T::Text}, {Keys::NotificationSetForDailyMissionsRegenDateTime, T::Text},
-      {Keys::ChestsUnlocked, T::Int}, {Keys::DailyMissionSeed, T::Int}, {Keys::EasyMissionCompletionMark, T::Int},
-      {Keys::MediumMissionCompletionMark, T::Int}, {Keys::HardMissionCompletionMark, T::Int},
-      {Keys::LivesScopeMark, T::Int}, {Keys::MissionLives, T::Int}, {Keys::NotificationsAllowed, T::Int},
+      {Keys::AudioMuteMusic, T::Int},
+      {Keys::AudioMuteSfx, T::Int},
+      {Keys::CurrentCostume, T::Text},
+      {Keys::CurrentBackpack, T::Text},
+      {Keys::GDPRAccept, T::Int},
+      {Keys::CoinBalance, T::Int},
+      {Keys::BestDistance, T::Float},
+      {Keys::AttemptCount, T::Int},
+      {Keys::PlayTime, T::Float},
+      {Keys::TotalDistance, T::Float},
+      {Keys::UnlockTargetDistIndex, T::Int},
+      {Keys::DailyRewardDelayIndex, T::Int},
+      {Keys::UnlockTargetDistProgress, T::Int},
+      {Keys::NextDailyUnlockDateTime, T::Text},
+      {Keys::NextDailyMissionsRegenDateTime, T::Text},
+      {Keys::NotificationSetForDailyMissionsRegenDateTime, T::Text},
+      {Keys::ChestsUnlocked, T::Int},
+      {Keys::DailyMissionSeed, T::Int},
+      {Keys::EasyMissionCompletionMark, T::Int},
+      {Keys::MediumMissionCompletionMark, T::Int},
+      {Keys::HardMissionCompletionMark, T::Int},
+      {Keys::LivesScopeMark, T::Int},
+      {Keys::MissionLives, T::Int},
+      {Keys::NotificationsAllowed, T::Int},
       {Keys::PendingChestDiamonds, T::Int},
   };
   static constexpr const char* kNames[] = {"an int", "a float", "a text"};
@@ -233,8 +249,7 @@ void SavedSettings::DropWrongTypes() {
 std::string SavedSettings::ReadDateTimeSetting(const char* key, const DateTime& def) {
   std::string text = GetStringSetting(key, StoredDateTime::Encode(def), true);
   if (StoredDateTime::Decode(text)) return text;
-  Log::warn(Str("stored date-time \"", key, "\" is not readable ('", text, "'); it is replaced by ",
-                def.ToString()));
+  Log::warn(Str("stored date-time \"", key, "\" is not readable ('", text, "'); it is replaced by ", def.ToString()));
   return SetStringSetting(key, StoredDateTime::Encode(def));
 }
 
@@ -287,9 +302,8 @@ void SavedSettings::ReadAllSettings() {
 
   // The chest is never booked further ahead than its longest delay, and the
   // missions come back within a day (an hour more for a clock change).
-  _nextDailyUnlockDateTime =
-      ReadDateTimeUntil(Keys::NextDailyUnlockDateTime, Clock::Now().AddSeconds(60),
-                        Clock::Now().AddSeconds(std::max(60, maxChestDelaySeconds) + 60.0));
+  _nextDailyUnlockDateTime = ReadDateTimeUntil(Keys::NextDailyUnlockDateTime, Clock::Now().AddSeconds(60),
+                                               Clock::Now().AddSeconds(std::max(60, maxChestDelaySeconds) + 60.0));
   _nextDailyMissionsRegenDateTime =
       ReadDateTimeUntil(Keys::NextDailyMissionsRegenDateTime, Clock::Now(), Clock::Now().AddSeconds(25 * 3600.0));
   _notificationSetForDailyMissionsRegenDateTime =
@@ -606,7 +620,8 @@ void SavedSettings::SetHardMissionCompleted(bool done) {
 }
 
 bool SavedSettings::AllMissionsComplete() const {
-  return _easyMissionCompletionMark == _dailyMissionSeed && _mediumMissionCompletionMark == _easyMissionCompletionMark &&
+  return _easyMissionCompletionMark == _dailyMissionSeed &&
+         _mediumMissionCompletionMark == _easyMissionCompletionMark &&
          _hardMissionCompletionMark == _easyMissionCompletionMark;
 }
 

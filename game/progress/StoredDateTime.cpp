@@ -26,8 +26,8 @@ std::optional<DateTime> StoredDateTime::Decode(std::string_view text) {
   if (!(bits & kLocalKindBit) && !(bits & kUtcKindBit)) {
     // A clock reading of no stated zone: read it on the device's clock.
     int32_t off = Clock::UtcOffsetAt(ticks);
-    utc = ticks - static_cast<int64_t>(Clock::UtcOffsetAt(ticks - off * DateTime::TicksPerSecond)) *
-                      DateTime::TicksPerSecond;
+    utc = ticks -
+          static_cast<int64_t>(Clock::UtcOffsetAt(ticks - off * DateTime::TicksPerSecond)) * DateTime::TicksPerSecond;
   }
   return DateTime{utc, Clock::UtcOffsetAt(utc)};
 }

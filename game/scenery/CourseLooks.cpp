@@ -22,8 +22,8 @@ CourseLooks CourseLooks::Load(const DataNode& root) {
   const DataNode list = root["looks"];
   list.RequireSize(1, 32);
   list.ForEach([&](const DataNode& n, size_t i) {
-    n.AllowOnly({"name", "from", "skyTop", "skyHorizon", "fog", "rock", "backdrop",
-                 "roof", "water", "ridge", "ridgeNear", "ridgeFar"});
+    n.AllowOnly({"name", "from", "skyTop", "skyHorizon", "fog", "rock", "backdrop", "roof", "water", "ridge",
+                 "ridgeNear", "ridgeFar"});
     CourseLook l;
     l.name = n.String("name");
     l.from = n.FloatIn("from", 0, 1000000);

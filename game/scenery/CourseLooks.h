@@ -26,7 +26,7 @@ struct CourseLook {
 };
 
 struct CourseLooks {
-  float blend = 40;  // metres over which one look becomes the next
+  float blend = 40;               // metres over which one look becomes the next
   std::vector<CourseLook> looks;  // by distance, the first from 0
 
   // Stops with the file, the place and the rule broken.

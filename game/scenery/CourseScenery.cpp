@@ -91,9 +91,10 @@ void CourseScenery::Build() {
     l.height = heights[i];
     l.shade = static_cast<float>(i);
     for (int k = 0; k < 4; ++k)
-      l.meshes[static_cast<size_t>(k)] = MeshBuilder::Prism(
-          RidgeOutline(static_cast<CourseLook::Ridge>(k), l.width, l.floor, l.height, 7u + 31u * static_cast<uint32_t>(i + 1) + static_cast<uint32_t>(k)),
-          4.0f);
+      l.meshes[static_cast<size_t>(k)] =
+          MeshBuilder::Prism(RidgeOutline(static_cast<CourseLook::Ridge>(k), l.width, l.floor, l.height,
+                                          7u + 31u * static_cast<uint32_t>(i + 1) + static_cast<uint32_t>(k)),
+                             4.0f);
     l.material = Material::Create(i == 0 ? "Near ridge" : "Far ridge");
     l.material->lit = false;
     for (int t = 0; t < kTiles; ++t) {

@@ -25,7 +25,7 @@ class CourseScenery : public Component {
   CourseLooks looks;
   Transform* follow = nullptr;  // its x gives the distance
   float metresPerUnit = 0.2f;
-  Camera* camera = nullptr;     // its background shows the horizon colour
+  Camera* camera = nullptr;  // its background shows the horizon colour
   std::shared_ptr<Material> rock, roof, backdrop;
   WaterSurface* water = nullptr;  // lit by the look
 

@@ -20,10 +20,10 @@ class Mesh;
 class WaterSurface : public Component, public BeforeDrawListener {
  public:
   struct Shape {
-    float width = 140;   // along x
-    float front = -1;    // z of the near edge
-    float back = 40;     // z of the far edge
-    float depth = 60;    // of the front face, below the surface
+    float width = 140;  // along x
+    float front = -1;   // z of the near edge
+    float back = 40;    // z of the far edge
+    float depth = 60;   // of the front face, below the surface
     int columns = 56;
     int rows = 8;
     float amplitude = 0.22f;  // of the largest wave

@@ -33,8 +33,7 @@ void AdCard::Update() {
     _shownAd = s.ad;
     _lastSecond = -1;
     panel->SetActive(true);
-    if (sponsorText && !sponsors.empty())
-      sponsorText->SetText(sponsors[static_cast<size_t>(s.ad) % sponsors.size()]);
+    if (sponsorText && !sponsors.empty()) sponsorText->SetText(sponsors[static_cast<size_t>(s.ad) % sponsors.size()]);
   }
   // The countdown changes once a second: its text is rebuilt only then.
   const int left = s.rewardEarned ? 0 : static_cast<int>(std::ceil(s.endsAt - s.now));

@@ -17,9 +17,9 @@ class Text;
 class AdCard : public Component {
  public:
   // Editor-set.
-  AdManager* adManager = nullptr;  // required
+  AdManager* adManager = nullptr;     // required
   LocalAdNetwork* network = nullptr;  // the ad manager's unless given
-  SceneObject* panel = nullptr;    // required
+  SceneObject* panel = nullptr;       // required
   Text* sponsorText = nullptr;
   Text* countdownText = nullptr;
   std::vector<std::string> sponsors;

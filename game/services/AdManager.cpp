@@ -90,7 +90,9 @@ void AdManager::Inbox::Fetch() {
   needRequestRewardAd = true;
 }
 
-void AdManager::OnAdLoaded() { _inbox->SetLoaded(network && _rewardedAd != 0 && network->IsLoaded(_rewardedAd), false); }
+void AdManager::OnAdLoaded() {
+  _inbox->SetLoaded(network && _rewardedAd != 0 && network->IsLoaded(_rewardedAd), false);
+}
 void AdManager::RewardSuccess() { _inbox->Queue(CallbackRequestType::RewardSuccess, false); }
 void AdManager::RewardFail() { _inbox->Queue(CallbackRequestType::RewardFail, false); }
 void AdManager::OnAdClosed() { _inbox->Queue(CallbackRequestType::AdClosed, true); }
@@ -175,8 +177,10 @@ void AdManager::Update() {
   // hidden or without focus: an ad nobody watches neither counts down nor
   // pays, and goes on when the player is back.
   const double t = Time::timeAsDouble();
-  if (_lastGameTime < 0) _adClock = t;
-  else if (Application::focused() && !Application::paused()) _adClock += t - _lastGameTime;
+  if (_lastGameTime < 0)
+    _adClock = t;
+  else if (Application::focused() && !Application::paused())
+    _adClock += t - _lastGameTime;
   _lastGameTime = t;
   // The network raises what is due by now, on its own thread, before this returns.
   network->Advance(_adClock);

@@ -1,7 +1,7 @@
 #include "game/services/GdprUi.h"
 
-#include "game/services/ServicesHost.h"
 #include "game/progress/SavedSettings.h"
+#include "game/services/ServicesHost.h"
 #include "game/services/ToggleController.h"
 #include "platform/services/AppControl.h"
 #include "platform/services/Services.h"

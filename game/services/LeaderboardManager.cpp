@@ -46,7 +46,10 @@ void LeaderboardManager::ShowLeaderBoard() {
     if (r.date) r.date->SetText(e.date);
     if (r.background) r.background->color = e.isPlayer ? playerRowColour : rowColour;
   }
-  if (status) status->SetText(!error.empty() ? "THE BOARD CANNOT BE READ" : services && !services->IsAuthenticated() ? "NOT SIGNED IN" : "");
+  if (status)
+    status->SetText(!error.empty()                             ? "THE BOARD CANNOT BE READ"
+                    : services && !services->IsAuthenticated() ? "NOT SIGNED IN"
+                                                               : "");
   if (!error.empty()) Log::warn("leaderboard: " + error);
 }
 

@@ -28,7 +28,7 @@ class LeaderboardManager : public Component {
   std::string leaderboardId = "best_distance";
   SceneObject* panel = nullptr;  // the board's screen
   std::vector<Row> rows;
-  Text* status = nullptr;        // "NOT SIGNED IN", a failure, or empty
+  Text* status = nullptr;  // "NOT SIGNED IN", a failure, or empty
   Color rowColour = Color::clear(), playerRowColour = Color::white();
 
   void Start() override;

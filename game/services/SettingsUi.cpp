@@ -2,8 +2,8 @@
 
 #include "game/progress/SavedSettings.h"
 #include "game/services/Notifications.h"
-#include "platform/core/Clock.h"
 #include "game/services/ToggleController.h"
+#include "platform/core/Clock.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/services/ExternalLink.h"

@@ -71,8 +71,7 @@ AnimState& AnimState::MoveLocalFromCurrent(Transform* t, Vector3 to, Curve progr
         *start = t->localPosition();
         return 0.0f;
       },
-      1, std::move(progress),
-      [t, start, to](float k) { t->SetLocalPosition(Vector3::LerpUnclamped(*start, to, k)); });
+      1, std::move(progress), [t, start, to](float k) { t->SetLocalPosition(Vector3::LerpUnclamped(*start, to, k)); });
 }
 
 AnimState& AnimState::ScaleLocal(Transform* t, Curve scale) {
@@ -87,7 +86,8 @@ int AnimLayer::StateIndex(std::string_view stateName) const {
 
 AnimState& AnimLayer::State(std::string_view stateName) {
   int i = StateIndex(stateName);
-  if (i < 0) throw std::invalid_argument("animation layer '" + name + "' has no state '" + std::string(stateName) + "'");
+  if (i < 0)
+    throw std::invalid_argument("animation layer '" + name + "' has no state '" + std::string(stateName) + "'");
   return states[static_cast<size_t>(i)];
 }
 
@@ -357,8 +357,8 @@ void AnimationController::Play(std::string_view stateName, int layerIndex) {
   LayerRuntime& l = _layers.at(static_cast<size_t>(layerIndex));
   int s = l.def->StateIndex(stateName);
   if (s < 0) {
-    EngineLog::Warning(Str("Animation controller '", name(), "': no state '", stateName, "' in layer '",
-                           l.def->name, "'"));
+    EngineLog::Warning(
+        Str("Animation controller '", name(), "': no state '", stateName, "' in layer '", l.def->name, "'"));
     return;
   }
   Enter(l, s);

@@ -130,7 +130,7 @@ struct AnimLayer {
   int defaultState = 0;
 
   int StateIndex(std::string_view stateName) const;  // -1 if absent
-  AnimState& State(std::string_view stateName);       // throws if absent
+  AnimState& State(std::string_view stateName);      // throws if absent
 };
 
 class AnimationController : public Component {
@@ -194,7 +194,7 @@ class AnimationController : public Component {
     int current = -1;
     float time = 0;
     int64_t entries = 0;
-    bool settled = false;  // the pose is final until the next entry
+    bool settled = false;     // the pose is final until the next entry
     uint64_t generation = 0;  // bumps on every entry, so events can tell
   };
 

@@ -340,7 +340,8 @@ int Engine::Run() {
     // One frame so that every start-up has run and the layout is known.
     StepFrame();
     if (UiSystem* ui = UiSystem::Find(*_scene))
-      for (const auto& [name, live] : ui->AllButtonNames()) std::printf("%s%s\n", name.c_str(), live ? "" : "\t(hidden)");
+      for (const auto& [name, live] : ui->AllButtonNames())
+        std::printf("%s%s\n", name.c_str(), live ? "" : "\t(hidden)");
     std::fflush(stdout);
     return _exitCode;
   }
@@ -368,8 +369,8 @@ int Engine::Run() {
   if (RenderSystem* rs = RenderSystem::Find(*_scene)) rs->FinishScreenshots();
   for (const auto& r : _options.screenshots)
     if (!r.done) {
-      EngineLog::Error(Str("Screenshot not taken: ", r.path, " was due at game time ", r.time,
-                           ", the run ended at ", Time::timeAsDouble()));
+      EngineLog::Error(Str("Screenshot not taken: ", r.path, " was due at game time ", r.time, ", the run ended at ",
+                           Time::timeAsDouble()));
       _screenshotFailed = true;
     }
   // A picture that was asked for and not written is a failed run; so is a

@@ -1,11 +1,11 @@
 #include "platform/app/InputScript.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <algorithm>
 #include <sstream>
 
 #include "platform/core/Application.h"
@@ -19,15 +19,21 @@ namespace qm {
 namespace {
 // The keys a script can press, by the names it writes them with.
 constexpr std::pair<const char*, int32_t> kKeyNames[] = {
-    {"Tab", Keys::Tab},     {"Shift+Tab", Keys::ShiftTab}, {"Return", Keys::Return}, {"Enter", Keys::Return},
-    {"Space", Keys::Space}, {"Escape", Keys::Escape},      {"Up", Keys::Up},         {"Down", Keys::Down},
-    {"Left", Keys::Left},   {"Right", Keys::Right},        {"F11", Keys::F11},       {"F12", Keys::F12},
+    {"Tab", Keys::Tab},       {"Shift+Tab", Keys::ShiftTab}, {"Return", Keys::Return}, {"Enter", Keys::Return},
+    {"Space", Keys::Space},   {"Escape", Keys::Escape},      {"Up", Keys::Up},         {"Down", Keys::Down},
+    {"Left", Keys::Left},     {"Right", Keys::Right},        {"F11", Keys::F11},       {"F12", Keys::F12},
     {"PageUp", Keys::PageUp}, {"PageDown", Keys::PageDown},
 };
 constexpr std::pair<const char*, Input::PadButton> kPadButtons[] = {
-    {"A", Input::PadButton::A},       {"B", Input::PadButton::B},       {"Start", Input::PadButton::Start},
-    {"Up", Input::PadButton::Up},     {"Down", Input::PadButton::Down}, {"Left", Input::PadButton::Left},
-    {"Right", Input::PadButton::Right}, {"LB", Input::PadButton::LeftShoulder}, {"RB", Input::PadButton::RightShoulder},
+    {"A", Input::PadButton::A},
+    {"B", Input::PadButton::B},
+    {"Start", Input::PadButton::Start},
+    {"Up", Input::PadButton::Up},
+    {"Down", Input::PadButton::Down},
+    {"Left", Input::PadButton::Left},
+    {"Right", Input::PadButton::Right},
+    {"LB", Input::PadButton::LeftShoulder},
+    {"RB", Input::PadButton::RightShoulder},
 };
 bool PadButtonNamed(const std::string& name, Input::PadButton& out) {
   for (const auto& [n, b] : kPadButtons)
@@ -82,7 +88,8 @@ std::optional<std::vector<ScriptEvent>> InputScript::Parse(const std::string& te
     double time = std::strtod(t.c_str(), nullptr);
     if (errno || !std::isfinite(time)) return fail("'" + t + "' is not a time in seconds (too large)");
     if (time < last) return fail("times must not go backwards (" + t + " after " + std::to_string(last) + ")");
-    if (!(words >> verb)) return fail("missing an action after the time: hold, release, back, tap NAME or drag NAME DX");
+    if (!(words >> verb))
+      return fail("missing an action after the time: hold, release, back, tap NAME or drag NAME DX");
     ScriptEvent e;
     e.time = time;
     e.line = lineNo;
@@ -106,8 +113,9 @@ std::optional<std::vector<ScriptEvent>> InputScript::Parse(const std::string& te
     } else if (verb == "key") {
       e.kind = ScriptEvent::Kind::Key;
       if (!(words >> e.name) || !KeyCode(e.name))
-        return fail("key needs the name of a key: Tab, Shift+Tab, Return, Space, Escape, Up, Down, Left, Right, "
-                    "PageUp, PageDown, F11 or F12");
+        return fail(
+            "key needs the name of a key: Tab, Shift+Tab, Return, Space, Escape, Up, Down, Left, Right, "
+            "PageUp, PageDown, F11 or F12");
     } else if (verb == "pad") {
       e.kind = ScriptEvent::Kind::Pad;
       Input::PadButton b;
@@ -137,13 +145,15 @@ std::optional<std::vector<ScriptEvent>> InputScript::Parse(const std::string& te
       if (!(words >> e.name >> dx)) return fail("drag needs the name of a widget and a distance in pixels");
       const bool negative = !dx.empty() && dx[0] == '-';
       const std::string digits = negative ? dx.substr(1) : dx;
-      if (!IsDecimal(digits)) return fail("'" + dx + "' is not a distance in pixels (a decimal number, such as 120 or -80)");
+      if (!IsDecimal(digits))
+        return fail("'" + dx + "' is not a distance in pixels (a decimal number, such as 120 or -80)");
       e.dx = static_cast<float>(std::strtod(digits.c_str(), nullptr)) * (negative ? -1.0f : 1.0f);
       if (!(std::fabs(e.dx) <= 100000.0f)) return fail("'" + dx + "' is too far a drag");
     } else {
-      return fail("unknown action '" + verb +
-                  "' (hold, release, back, blur, focus, minimise, restore, tap NAME, drag NAME DX, key NAME, pad BUTTON, "
-                  "pad-hold, pad-release, pad-axis X|Y V, pad-plug or pad-unplug)");
+      return fail(
+          "unknown action '" + verb +
+          "' (hold, release, back, blur, focus, minimise, restore, tap NAME, drag NAME DX, key NAME, pad BUTTON, "
+          "pad-hold, pad-release, pad-axis X|Y V, pad-plug or pad-unplug)");
     }
     if (words >> extra) return fail("unexpected '" + extra + "' at the end of the line");
     last = time;
@@ -201,7 +211,8 @@ std::string InputScript::Format(const ScriptEvent& e) {
   return t;
 }
 
-std::string InputScript::CheckButtonNames(const std::vector<ScriptEvent>& events, const std::vector<std::string>& known) {
+std::string InputScript::CheckButtonNames(const std::vector<ScriptEvent>& events,
+                                          const std::vector<std::string>& known) {
   for (const ScriptEvent& e : events)
     if (e.kind == ScriptEvent::Kind::Tap && std::find(known.begin(), known.end(), e.name) == known.end())
       return "line " + std::to_string(e.line) + ": there is no button named '" + e.name +
@@ -243,9 +254,7 @@ void InputScriptPlayer::OnPumpEvents() {
         Input::SetScriptHeld(false);
         Input::Push({PointerEvent::Type::Up, PointerEvent::Source::Key, centre, -1});
         break;
-      case ScriptEvent::Kind::Back:
-        Input::PressKey(Keys::Escape);
-        break;
+      case ScriptEvent::Kind::Back: Input::PressKey(Keys::Escape); break;
       case ScriptEvent::Kind::Blur: Application::SetFocused(false); break;
       case ScriptEvent::Kind::Focus: Application::SetFocused(true); break;
       case ScriptEvent::Kind::Minimise: Application::SetPaused(true); break;

@@ -23,12 +23,29 @@
 namespace qm {
 
 struct ScriptEvent {
-  enum class Kind { Hold, Release, Tap, Back, Drag, Blur, Focus, Minimise, Restore, Key, Pad, PadHold, PadRelease, PadAxis, PadPlug, PadUnplug };
+  enum class Kind {
+    Hold,
+    Release,
+    Tap,
+    Back,
+    Drag,
+    Blur,
+    Focus,
+    Minimise,
+    Restore,
+    Key,
+    Pad,
+    PadHold,
+    PadRelease,
+    PadAxis,
+    PadPlug,
+    PadUnplug
+  };
   double time = 0;
   Kind kind = Kind::Hold;
   std::string name;  // for taps, drags, keys, pad buttons and axes
   int line = 0;
-  float dx = 0;      // for drags: pixels to the right (negative: to the left)
+  float dx = 0;  // for drags: pixels to the right (negative: to the left)
 };
 
 class InputScript {

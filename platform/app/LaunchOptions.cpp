@@ -132,14 +132,16 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
       o.debugPhysics = true;
     } else if (a == "--frames") {
       if (!value(v)) return false;
-      if (!ParseInt64(v, 0, INT64_MAX, o.frames)) return error = "--frames needs a whole number >= 0, not '" + v + "'", false;
+      if (!ParseInt64(v, 0, INT64_MAX, o.frames))
+        return error = "--frames needs a whole number >= 0, not '" + v + "'", false;
     } else if (a == "--seconds") {
       if (!value(v)) return false;
       if (!ParseDouble(v, 0, o.seconds)) return error = "--seconds needs a number >= 0, not '" + v + "'", false;
     } else if (a == "--seed") {
       if (!value(v)) return false;
       int64_t s;
-      if (!ParseInt64(v, INT32_MIN, INT32_MAX, s)) return error = "--seed needs a 32-bit integer, not '" + v + "'", false;
+      if (!ParseInt64(v, INT32_MIN, INT32_MAX, s))
+        return error = "--seed needs a 32-bit integer, not '" + v + "'", false;
       o.seed = static_cast<int32_t>(s);
     } else if (a == "--fps") {
       if (!value(v)) return false;
@@ -183,7 +185,8 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
     } else if (a == "--size") {
       if (!value(v)) return false;
       int64_t n;
-      if (!ParseInt64(v, 16, 1024, n)) return error = "--size needs a whole number in [16, 1024], not '" + v + "'", false;
+      if (!ParseInt64(v, 16, 1024, n))
+        return error = "--size needs a whole number in [16, 1024], not '" + v + "'", false;
       o.iconSize = static_cast<int>(n);
     } else if (a == "--scene") {
       if (!value(o.scene)) return false;

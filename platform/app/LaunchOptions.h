@@ -16,19 +16,19 @@ struct ScreenshotRequest {
 
 struct LaunchOptions {
   bool headless = false;
-  int64_t frames = -1;    // stop after this many frames (-1: no limit)
-  double seconds = -1;    // stop after this much time since start-up (-1: no limit)
+  int64_t frames = -1;  // stop after this many frames (-1: no limit)
+  double seconds = -1;  // stop after this much time since start-up (-1: no limit)
   std::optional<int32_t> seed;
-  std::string dataDir;    // empty: the user's data folder
-  int fps = 0;            // 0: the game's requested rate
-  std::string clock;      // "YYYY-MM-DDTHH:MM:SS" local; empty: the system clock
+  std::string dataDir;  // empty: the user's data folder
+  int fps = 0;          // 0: the game's requested rate
+  std::string clock;    // "YYYY-MM-DDTHH:MM:SS" local; empty: the system clock
   std::vector<ScreenshotRequest> screenshots;
   std::string inputFile;
   std::string recordFile;
   std::string traceFile;
   std::string frameLogFile;  // each frame's real length and the main camera's x
   bool autoplay = false;
-  std::string ads;  // always | never | flaky; empty: the fill of assets/ads.json
+  std::string ads;    // always | never | flaky; empty: the fill of assets/ads.json
   bool vsync = true;  // a window waits for the display's refresh when it offers one
   std::string scene = "game";
   std::string assetsDir;
@@ -38,7 +38,8 @@ struct LaunchOptions {
   bool debugPhysics = false;
   bool help = false;
   bool version = false;
-  std::vector<std::string> args;  // the command line as given, for the log's session header  // --version: print the name and version, and exit
+  std::vector<std::string> args;  // the command line as given, for the log's session header  // --version: print the
+                                  // name and version, and exit
 };
 
 // Parses argv. On failure returns false with a one-line reason in `error`.

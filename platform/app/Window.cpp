@@ -107,7 +107,8 @@ void Window::SaveGeometry() const {
   char text[64];
   std::snprintf(text, sizeof text, "%d %d %d %d\n", x, y, w, h);
   std::string why;
-  if (!Files::WriteAtomically(_geometryFile, text, 0600, why)) EngineLog::Warning("cannot keep the window's place: " + why);
+  if (!Files::WriteAtomically(_geometryFile, text, 0600, why))
+    EngineLog::Warning("cannot keep the window's place: " + why);
 }
 
 Window::~Window() {
@@ -119,14 +120,12 @@ Window::~Window() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-void Window::DrawableSize(int& w, int& h) const {
-  SDL_GetWindowSizeInPixels(_window, &w, &h);
-}
+void Window::DrawableSize(int& w, int& h) const { SDL_GetWindowSizeInPixels(_window, &w, &h); }
 
 void Window::SetIcon(int width, int height, const std::vector<uint32_t>& rgba) {
   if (!_window || width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height) return;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(rgba.data()), width, height, 32,
-                                                      width * 4, SDL_PIXELFORMAT_RGBA8888);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(rgba.data()), width, height, 32, width * 4,
+                                                      SDL_PIXELFORMAT_RGBA8888);
   if (!s) return;
   SDL_SetWindowIcon(_window, s);
   SDL_FreeSurface(s);
@@ -238,9 +237,7 @@ bool Window::PumpEvents() {
       case SDL_CONTROLLERDEVICEREMOVED:
       case SDL_CONTROLLERBUTTONDOWN:
       case SDL_CONTROLLERBUTTONUP:
-      case SDL_CONTROLLERAXISMOTION:
-        PadEvent(e);
-        break;
+      case SDL_CONTROLLERAXISMOTION: PadEvent(e); break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) {
           Input::SetMouseHeld(true);

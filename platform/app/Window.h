@@ -43,14 +43,14 @@ class Window {
   SDL_Window* _window = nullptr;
   std::string _error;
   bool _fullscreen = false;
-  bool _spaceHolds = false;  // the space bar is down and holds the rope (not pressing a focused button)
+  bool _spaceHolds = false;            // the space bar is down and holds the rope (not pressing a focused button)
   int _windowedW = 0, _windowedH = 0;  // the size to come back to from fullscreen
   int _windowedX = 0, _windowedY = 0;
   static inline std::string _geometryFile;
   void SaveGeometry() const;
   // A gamepad's arrival, departure, buttons and stick, into Input.
   void PadEvent(const SDL_Event& e);
-  bool _pads = false;  // the game controller subsystem is up
+  bool _pads = false;                     // the game controller subsystem is up
   std::map<int32_t, void*> _controllers;  // open pads (SDL_GameController) by joystick instance id
 };
 

@@ -17,7 +17,8 @@ std::vector<AudioClip*>& AllClips() {
 }
 }  // namespace
 
-AudioClip::AudioClip(std::string name, std::vector<float> samples) : _name(std::move(name)), _samples(std::move(samples)) {
+AudioClip::AudioClip(std::string name, std::vector<float> samples)
+    : _name(std::move(name)), _samples(std::move(samples)) {
   AllClips().push_back(this);
 }
 
@@ -43,8 +44,9 @@ float AudioClip::peak() const {
 }
 
 const std::vector<std::string>& AudioClip::StandardNames() {
-  static const std::vector<std::string> names = {"whoosh", "hit", "zap", "grunt", "gem", "splash", "button",
-                                                 "purchase_ok", "purchase_error", "chest", "finish_line", "music"};
+  static const std::vector<std::string> names = {"whoosh",      "hit",    "zap",         "grunt",          "gem",
+                                                 "splash",      "button", "purchase_ok", "purchase_error", "chest",
+                                                 "finish_line", "music"};
   return names;
 }
 
@@ -114,7 +116,9 @@ std::unique_ptr<AudioClip> Build(const std::string& name) {
   if (name == "purchase_ok") {
     std::vector<Note> n;
     int notes[] = {84, 88, 91, 96};
-    for (int i = 0; i < 4; ++i) n.push_back({0.07f * static_cast<float>(i), T(W::Triangle, 0.25f, M(notes[i]), M(notes[i]), 0.4f, 0.003f, 0.09f)});
+    for (int i = 0; i < 4; ++i)
+      n.push_back(
+          {0.07f * static_cast<float>(i), T(W::Triangle, 0.25f, M(notes[i]), M(notes[i]), 0.4f, 0.003f, 0.09f)});
     return AudioSynth::Sequence(name, n);
   }
   if (name == "purchase_error") {
@@ -126,7 +130,8 @@ std::unique_ptr<AudioClip> Build(const std::string& name) {
     std::vector<Note> n = {{0, rise}};
     int sparkle[] = {91, 95, 98, 103};
     for (int i = 0; i < 4; ++i)
-      n.push_back({0.4f + 0.06f * static_cast<float>(i), T(W::Sine, 0.35f, M(sparkle[i]), M(sparkle[i]), 0.3f, 0.002f, 0.12f)});
+      n.push_back(
+          {0.4f + 0.06f * static_cast<float>(i), T(W::Sine, 0.35f, M(sparkle[i]), M(sparkle[i]), 0.3f, 0.002f, 0.12f)});
     return AudioSynth::Sequence(name, n);
   }
   if (name == "finish_line") {
@@ -136,7 +141,8 @@ std::unique_ptr<AudioClip> Build(const std::string& name) {
     for (int i = 0; i < 4; ++i) {
       float len = i == 3 ? 0.9f : 0.2f;
       n.push_back({at[i], T(W::Square, len, M(notes[i]), M(notes[i]), 0.18f, 0.005f, i == 3 ? 0.4f : 0.1f)});
-      n.push_back({at[i], T(W::Triangle, len, M(notes[i] - 12), M(notes[i] - 12), 0.25f, 0.005f, i == 3 ? 0.4f : 0.1f)});
+      n.push_back(
+          {at[i], T(W::Triangle, len, M(notes[i] - 12), M(notes[i] - 12), 0.25f, 0.005f, i == 3 ? 0.4f : 0.1f)});
     }
     return AudioSynth::Sequence(name, n);
   }

@@ -33,7 +33,10 @@ class AudioClip {
 
   // Backend data (the mixer's chunk), made when a device is open.
   void* nativeChunk() const { return _chunk; }
-  void SetNativeChunk(void* c, void (*release)(void*)) { _chunk = c; _release = release; }
+  void SetNativeChunk(void* c, void (*release)(void*)) {
+    _chunk = c;
+    _release = release;
+  }
   void ReleaseNative();
   // Every clip's backend data, before the device closes.
   static void ReleaseAllNative();

@@ -67,7 +67,9 @@ void AudioSource::Update() {
 }
 
 void AudioSource::OnDisable() {
-  _playWhenClipped = false; Stop(); }
+  _playWhenClipped = false;
+  Stop();
+}
 
 void AudioSource::OnDestroy() {
   if (AudioSystem* a = scene().GetSystem<AudioSystem>()) a->ReleaseOwner(this);

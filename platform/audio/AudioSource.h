@@ -34,8 +34,8 @@ class AudioSource : public Component {
  private:
   bool _playWhenClipped = false;
   friend class AudioSystem;
-  int _channel = -1;          // mixer channel of Play, -1 none
-  double _startedAt = 0;      // unscaled time of Play
+  int _channel = -1;      // mixer channel of Play, -1 none
+  double _startedAt = 0;  // unscaled time of Play
   bool _playing = false;
   float _appliedVolume = -1;  // what the mixer was last told
 };

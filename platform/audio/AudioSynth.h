@@ -17,13 +17,13 @@ class AudioSynth {
 
   struct Tone {
     Wave wave = Wave::Sine;
-    float duration = 0.2f;     // seconds
+    float duration = 0.2f;  // seconds
     float startHz = 440, endHz = 440;
     float volume = 0.6f;
-    float attack = 0.005f;     // seconds
-    float decay = 0.15f;       // time constant of the exponential fade, seconds
-    float noise = 0.0f;        // 0..1 share of noise mixed in
-    float noiseCutoff = 0.3f;  // 0..1 one-pole low-pass on the noise (lower: darker)
+    float attack = 0.005f;                  // seconds
+    float decay = 0.15f;                    // time constant of the exponential fade, seconds
+    float noise = 0.0f;                     // 0..1 share of noise mixed in
+    float noiseCutoff = 0.3f;               // 0..1 one-pole low-pass on the noise (lower: darker)
     float vibratoHz = 0, vibratoDepth = 0;  // depth as a fraction of the pitch
   };
   struct Note {

@@ -33,8 +33,8 @@ struct DateTime {
   int minute() const;
   int second() const;
   int millisecond() const;
-  int dayOfYear() const;   // 1..366
-  int dayOfWeek() const;   // 0 = Sunday
+  int dayOfYear() const;  // 1..366
+  int dayOfWeek() const;  // 0 = Sunday
 
   DateTime AddSeconds(double s) const;
   double SecondsSince(const DateTime& earlier) const {

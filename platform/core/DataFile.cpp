@@ -142,7 +142,8 @@ Curve DataNode::asCurve() const {
   std::vector<Keyframe> out;
   float last = -INFINITY;
   keys.ForEach([&](const DataNode& k, size_t) {
-    if (!k.isArray() || (k.size() != 2 && k.size() != 4)) k.Fail("a key is [time, value] or [time, value, inSlope, outSlope]");
+    if (!k.isArray() || (k.size() != 2 && k.size() != 4))
+      k.Fail("a key is [time, value] or [time, value, inSlope, outSlope]");
     Keyframe kf{k[0].asFloat(), k[1].asFloat(), 0, 0};
     if (k.size() == 4) {
       kf.inTangent = k[2].asFloat();
@@ -175,7 +176,8 @@ int DataNode::IntAtLeast(std::string_view key, int lo) const {
 
 int DataNode::IntIn(std::string_view key, int lo, int hi) const {
   int v = Int(key);
-  if (v < lo || v > hi) (*this)[key].Fail("must be an integer in [" + std::to_string(lo) + ", " + std::to_string(hi) + "]");
+  if (v < lo || v > hi)
+    (*this)[key].Fail("must be an integer in [" + std::to_string(lo) + ", " + std::to_string(hi) + "]");
   return v;
 }
 

@@ -35,8 +35,8 @@ class DataNode {
 
   bool has(std::string_view key) const;
   DataNode operator[](std::string_view key) const;  // required member
-  DataNode operator[](size_t index) const;           // required element
-  size_t size() const;                                // array or object size; fails otherwise
+  DataNode operator[](size_t index) const;          // required element
+  size_t size() const;                              // array or object size; fails otherwise
   bool isArray() const;
   bool isObject() const;
   bool isString() const;

@@ -102,7 +102,8 @@ void EngineLog::Write(LogLevel level, std::string_view line) {
     if (s.file) {
       char when[32];
       Stamp(when);
-      const int n = std::fprintf(s.file, "%s %s%.*s\n", when, Prefix(level), static_cast<int>(line.size()), line.data());
+      const int n =
+          std::fprintf(s.file, "%s %s%.*s\n", when, Prefix(level), static_cast<int>(line.size()), line.data());
       std::fflush(s.file);
       if (n > 0) s.written += n;
       if (s.written > kRotateAt) {

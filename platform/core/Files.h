@@ -31,8 +31,7 @@ std::string Stamp();
 // over another file) and returns the new name; "" with `error` when the
 // rename failed, and the file is left where it was. Files beside it named
 // with one of `companions` appended (a database's "-wal") go along.
-std::string MoveAside(const std::string& path, std::string& error,
-                      std::initializer_list<const char*> companions = {});
+std::string MoveAside(const std::string& path, std::string& error, std::initializer_list<const char*> companions = {});
 // The companions of an SQLite database.
 inline constexpr std::initializer_list<const char*> kSqliteCompanions = {"-wal", "-shm", "-journal"};
 

@@ -219,8 +219,7 @@ void Scene::MergePending() {
   if (_activeHasHoles) {
     _active.erase(std::remove(_active.begin(), _active.end(), nullptr), _active.end());
     _activeHasHoles = false;
-  }
-  else if (_pendingAdd.empty()) {
+  } else if (_pendingAdd.empty()) {
     return;
   }
   if (!_pendingAdd.empty()) {
@@ -422,9 +421,9 @@ size_t Scene::engineRoutineCount() const {
 
 void Scene::CompactRoutines() {
   if (!_routinesHaveHoles) return;
-  _routines.erase(std::remove_if(_routines.begin(), _routines.end(),
-                                 [](const EngineRoutine& r) { return !r.owner && !r.running; }),
-                  _routines.end());
+  _routines.erase(
+      std::remove_if(_routines.begin(), _routines.end(), [](const EngineRoutine& r) { return !r.owner && !r.running; }),
+      _routines.end());
   _routinesHaveHoles = false;
 }
 

@@ -184,7 +184,7 @@ class Scene {
   size_t _objectCount = 0;
   std::unique_ptr<SceneObject> _staging;  // inactive holder for templates being built
 
-  std::vector<Component*> _active;        // started, active and enabled, by (order, seq)
+  std::vector<Component*> _active;  // started, active and enabled, by (order, seq)
   std::vector<Component*> _pendingAdd;
   std::vector<Component*> _mergeScratch;
   std::vector<Component*> _pendingStart;

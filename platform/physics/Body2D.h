@@ -13,7 +13,6 @@
 #include "platform/core/Math.h"
 #include "platform/physics/BackendHandles.h"
 
-
 namespace qm {
 
 class PhysicsWorld2D;
@@ -110,7 +109,7 @@ class Body2D : public Component {
   float _angularDrag = 0.05f;
   uint64_t _syncedStamp = 0;
   uint64_t _writtenStamp = 0;  // the stamp our own write-back left
-  float _writtenAngle = 0;  // radians, as last exchanged with the transform
+  float _writtenAngle = 0;     // radians, as last exchanged with the transform
   bool _massDirty = true;
   bool _hasMoveTarget = false;
   Vector2 _moveTarget;

@@ -14,7 +14,6 @@
 #include "platform/core/Math.h"
 #include "platform/physics/BackendHandles.h"
 
-
 namespace qm {
 
 class PhysicsWorld2D;
@@ -64,8 +63,8 @@ class Collider2D : public Component {
   friend class Body2D;
 
   PhysicsWorld2D* _world = nullptr;
-  Body2D* _attached = nullptr;   // resolved owner
-  BodyHandle* _ownBody = nullptr;    // our own static body when there is no Body2D
+  Body2D* _attached = nullptr;     // resolved owner
+  BodyHandle* _ownBody = nullptr;  // our own static body when there is no Body2D
   std::vector<FixtureHandle*> _fixtures;
   bool _isTrigger = false;
   Vector2 _offset;
@@ -78,7 +77,7 @@ class Collider2D : public Component {
   int _layer = 0;
   uint64_t _syncedStamp = 0;
   float _shape[6] = {1, 0, 0, 1, 0, 0};  // collider local -> body local, as built
-  int _index = -1;  // in the world's collider list
+  int _index = -1;                       // in the world's collider list
 };
 
 }  // namespace qm

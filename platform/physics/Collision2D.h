@@ -12,15 +12,15 @@ class SceneObject;
 
 class Collision2D {
  public:
-  Collider2D* collider = nullptr;        // the other collider
-  Collider2D* otherCollider = nullptr;   // ours, the one on the receiving side
-  Body2D* rigidbody = nullptr;           // the other collider's body, if any
-  Body2D* otherRigidbody = nullptr;      // our body, if any
+  Collider2D* collider = nullptr;       // the other collider
+  Collider2D* otherCollider = nullptr;  // ours, the one on the receiving side
+  Body2D* rigidbody = nullptr;          // the other collider's body, if any
+  Body2D* otherRigidbody = nullptr;     // our body, if any
 
   int contactCount = 0;  // 1 or 2 manifold points
   Vector2 points[2];
-  Vector2 point;         // the first contact point (world)
-  Vector2 normal;        // unit, pointing from the other collider towards ours
+  Vector2 point;   // the first contact point (world)
+  Vector2 normal;  // unit, pointing from the other collider towards ours
   // Velocity of the other body relative to ours at the contact point, as it
   // was when the contact began (before the solver resolved it).
   Vector2 relativeVelocity;

@@ -11,7 +11,7 @@ namespace qm {
 namespace {
 // Box2D's shortest joint.
 constexpr float kMinLength = b2_linearSlop;
-}
+}  // namespace
 
 DistanceJoint2D::~DistanceJoint2D() {
   if (_registered && _world) _world->Unregister(*this);
@@ -37,7 +37,8 @@ void DistanceJoint2D::Build() {
   Body2D* b = GetComponent<Body2D>();
   if (!b || !B2(b->backendBody())) {
     if (!_warned)
-      EngineLog::Error(Str("DistanceJoint2D on '", gameObject().name, "' has no Body2D on its object: it holds nothing"));
+      EngineLog::Error(
+          Str("DistanceJoint2D on '", gameObject().name, "' has no Body2D on its object: it holds nothing"));
     _warned = true;
     return;
   }

@@ -9,7 +9,6 @@
 #include "platform/core/Math.h"
 #include "platform/physics/BackendHandles.h"
 
-
 namespace qm {
 
 class PhysicsWorld2D;

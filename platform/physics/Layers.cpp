@@ -9,7 +9,7 @@ namespace {
 // The project's layers. The engine's built-in ones keep their usual places;
 // the game's own start at 8.
 constexpr std::array<std::string_view, Layers::Count> kNames = {
-    "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "",
+    "Default", "TransparentFX", "Ignore Raycast", "",       "Water",   "UI",         "",           "",
     "Ground",  "Player",        "Diamond",        "Hazard", "Ragdoll", "FinishLine", "Background", "",
 };
 

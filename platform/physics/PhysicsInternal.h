@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/physics/BackendHandles.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/BackendHandles.h"
 
 namespace qm {
 
@@ -50,7 +50,12 @@ struct Affine2 {
     return true;
   }
   void Store(float s[6]) const {
-    s[0] = m00; s[1] = m01; s[2] = m10; s[3] = m11; s[4] = tx; s[5] = ty;
+    s[0] = m00;
+    s[1] = m01;
+    s[2] = m10;
+    s[3] = m11;
+    s[4] = tx;
+    s[5] = ty;
   }
 };
 

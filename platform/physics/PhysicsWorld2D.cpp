@@ -565,10 +565,11 @@ void PhysicsWorld2D::Step(float dt) {
     if (!b->_hasMoveTarget && !b->_hasMoveRotation) continue;
     b->_savedVelocity = FromB2(B2(b->_body)->GetLinearVelocity());
     b->_savedAngularVelocity = B2(b->_body)->GetAngularVelocity();
-    if (b->_hasMoveTarget) B2(b->_body)->SetLinearVelocity(ToB2((b->_moveTarget - FromB2(B2(b->_body)->GetPosition())) / dt));
+    if (b->_hasMoveTarget)
+      B2(b->_body)->SetLinearVelocity(ToB2((b->_moveTarget - FromB2(B2(b->_body)->GetPosition())) / dt));
     if (b->_hasMoveRotation)
       B2(b->_body)->SetAngularVelocity(Mathf::DeltaAngle(B2(b->_body)->GetAngle() * Mathf::Rad2Deg, b->_moveRotation) *
-                                   Mathf::Deg2Rad / dt);
+                                       Mathf::Deg2Rad / dt);
   }
 
   w.DropEndedPairs();
@@ -742,10 +743,10 @@ void PhysicsWorld2D::DebugGeometry(const LineSink& line) const {
     for (FixtureHandle* h : c->_fixtures) {
       const b2Fixture* f = B2(h);
       const b2Body* body = f->GetBody();
-      Color col = f->IsSensor() ? kTrigger
+      Color col = f->IsSensor()                      ? kTrigger
                   : body->GetType() == b2_staticBody ? kStatic
-                  : body->IsAwake() ? kDynamic
-                                    : kAsleep;
+                  : body->IsAwake()                  ? kDynamic
+                                                     : kAsleep;
       DrawFixture(*f, col, line);
     }
   }
@@ -765,8 +766,8 @@ void PhysicsWorld2D::DebugGeometry(const LineSink& line) const {
 
 // ---------------------------------------------------------------------------
 
-std::optional<RaycastHit2D> Physics2D::Raycast(const Scene& scene, Vector2 origin, Vector2 direction,
-                                               float distance, int32_t layerMask) {
+std::optional<RaycastHit2D> Physics2D::Raycast(const Scene& scene, Vector2 origin, Vector2 direction, float distance,
+                                               int32_t layerMask) {
   PhysicsWorld2D* w = scene.GetSystem<PhysicsWorld2D>();
   if (!w) return std::nullopt;
   return w->Raycast(origin, direction, distance, layerMask);

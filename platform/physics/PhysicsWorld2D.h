@@ -20,9 +20,8 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Scene.h"
-#include "platform/physics/RaycastHit2D.h"
 #include "platform/physics/BackendHandles.h"
-
+#include "platform/physics/RaycastHit2D.h"
 
 namespace qm {
 
@@ -61,7 +60,8 @@ class PhysicsWorld2D : public SceneSystem {
   // The first solid collider on a masked layer that overlaps a box of `size`
   // centred at `centre` and turned by `degrees`, or null. `ignore`'s own
   // colliders never count.
-  Collider2D* OverlapBox(Vector2 centre, Vector2 size, float degrees, int32_t layerMask, const Body2D* ignore = nullptr);
+  Collider2D* OverlapBox(Vector2 centre, Vector2 size, float degrees, int32_t layerMask,
+                         const Body2D* ignore = nullptr);
 
   // Pushes transforms moved since the last step to the simulation now
   // (queries and body accessors do this themselves).
@@ -111,7 +111,8 @@ class Physics2D {
   static constexpr int32_t DefaultRaycastLayers = ~(1 << 2);
   static constexpr int32_t AllLayers = -1;
 
-  static std::optional<RaycastHit2D> Raycast(const Scene& scene, Vector2 origin, Vector2 direction, float distance = Mathf::Infinity,
+  static std::optional<RaycastHit2D> Raycast(const Scene& scene, Vector2 origin, Vector2 direction,
+                                             float distance = Mathf::Infinity,
                                              int32_t layerMask = DefaultRaycastLayers);
   static Collider2D* OverlapPoint(const Scene& scene, Vector2 point, int32_t layerMask = DefaultRaycastLayers);
 };

@@ -85,8 +85,8 @@ void PolygonCollider2D::AppendShapes(ShapeBuilder& b) const {
   if (PolygonArea(p.data(), static_cast<int>(p.size())) < 0) std::reverse(p.begin(), p.end());
   std::vector<Vector2> tris;
   if (!Triangulate(p, tris)) {
-    EngineLog::Warning(Str("PolygonCollider2D on '", gameObject().name,
-                           "': the outline crosses itself; using its convex hull"));
+    EngineLog::Warning(
+        Str("PolygonCollider2D on '", gameObject().name, "': the outline crosses itself; using its convex hull"));
     b.ConvexPolygon(p.data(), static_cast<int>(p.size()));
     return;
   }

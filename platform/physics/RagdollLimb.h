@@ -18,7 +18,6 @@
 #include "platform/core/Math.h"
 #include "platform/physics/BackendHandles.h"
 
-
 namespace qm {
 
 class RagdollWorld;
@@ -36,7 +35,7 @@ class RagdollLimb : public Component {
   float radius = 0.1f;             // capsule
   float height = 0.5f;             // capsule, end to end
   RagdollLimb* parentLimb = nullptr;
-  Vector3 hinge;                   // local to this limb
+  Vector3 hinge;  // local to this limb
   bool useLimits = true;
   float lowerAngle = -45;
   float upperAngle = 45;

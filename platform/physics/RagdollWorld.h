@@ -11,7 +11,6 @@
 #include "platform/core/Scene.h"
 #include "platform/physics/BackendHandles.h"
 
-
 namespace qm {
 
 class RagdollLimb;

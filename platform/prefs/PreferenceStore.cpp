@@ -115,7 +115,8 @@ bool PreferenceStore::TryOpenReadOnly() {
     _dirty.clear();
     _hasTable = false;
     const std::string uri = "file:" + UriPath(_path) + query;
-    int rc = sqlite3_open_v2(uri.c_str(), &_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
+    int rc =
+        sqlite3_open_v2(uri.c_str(), &_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
     Outcome o;
     if (rc == SQLITE_OK) rc = Check(o);
     if (rc == SQLITE_OK && o.damage.empty()) rc = LoadRows();
@@ -141,8 +142,8 @@ PreferenceStore::Outcome PreferenceStore::TryOpen() {
   // A new save is made private before SQLite opens it: its journal files
   // then take the same mode. An old one is narrowed to it.
   Files::MakePrivateFile(_path);
-  int rc = sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(_db, 5000);
     sqlite3_extended_result_codes(_db, 1);
@@ -281,8 +282,9 @@ void PreferenceStore::MoveAside(const std::string& problem) {
   std::string why;
   const std::string target = Files::MoveAside(_path, why, Files::kSqliteCompanions);
   if (target.empty()) {
-    StartupProblems::Report(Str("Saved progress in ", _path, " is damaged (", problem, ") and could not be moved aside (",
-                                why, "); it is left untouched and progress is not saved this session."));
+    StartupProblems::Report(Str("Saved progress in ", _path, " is damaged (", problem,
+                                ") and could not be moved aside (", why,
+                                "); it is left untouched and progress is not saved this session."));
     return;
   }
   _movedAside = target;

@@ -24,10 +24,10 @@ class Camera : public Component {
   ClearFlags clearFlags = ClearFlags::SolidColor;
   Color clearColorTop{0.19f, 0.30f, 0.47f, 1.0f};
   float gradientShare = 0.5f;
-  float depth = 0;                       // lower draws first
+  float depth = 0;                         // lower draws first
   RenderTexture* targetTexture = nullptr;  // null: the screen
-  uint32_t cullingMask = 0xffffffffu;    // bit per scene-object layer
-  bool fog = true;                       // false: the scene's fog does not apply
+  uint32_t cullingMask = 0xffffffffu;      // bit per scene-object layer
+  bool fog = true;                         // false: the scene's fog does not apply
 
   // The first live, enabled camera tagged "MainCamera"; null if none.
   static Camera* main(const Scene& scene);

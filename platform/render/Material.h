@@ -26,11 +26,11 @@ class Material {
   std::shared_ptr<Material> Clone() const;
 
   std::string name;
-  Color color = Color::white();        // "_BaseColor"
-  Color emission = Color::clear();     // "_EmissionColor": added after lighting
-  bool lit = true;                     // shaded by the scene light; false: flat colour
-  bool doubleSided = false;            // draw back faces too
-  bool fogged = true;                  // false: the scene's fog passes it by (skies)
+  Color color = Color::white();     // "_BaseColor"
+  Color emission = Color::clear();  // "_EmissionColor": added after lighting
+  bool lit = true;                  // shaded by the scene light; false: flat colour
+  bool doubleSided = false;         // draw back faces too
+  bool fogged = true;               // false: the scene's fog passes it by (skies)
 
   // Named colour and float properties. "_BaseColor" and "_EmissionColor"
   // read and write the two fields above.

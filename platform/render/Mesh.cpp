@@ -56,8 +56,8 @@ bool Mesh::Validate(std::string& error) const {
   }
   for (size_t i = 0; i < triangles.size(); ++i)
     if (triangles[i] < 0 || static_cast<size_t>(triangles[i]) >= vertices.size()) {
-      error = Str("mesh '", name, "': index ", i, " is ", triangles[i], " but there are ", vertices.size(),
-                  " vertices");
+      error =
+          Str("mesh '", name, "': index ", i, " is ", triangles[i], " but there are ", vertices.size(), " vertices");
       return false;
     }
   if (!colors.empty() && colors.size() != vertices.size()) {

@@ -26,7 +26,7 @@ class Mesh {
 
   std::string name;
   std::vector<Vector3> vertices;
-  std::vector<Color> colors;      // one per vertex, or empty for white
+  std::vector<Color> colors;       // one per vertex, or empty for white
   std::vector<int32_t> triangles;  // three indices per triangle, clockwise seen from the front
 
   // Sub-meshes split `triangles` into ranges; empty means one sub-mesh of all.
@@ -41,7 +41,10 @@ class Mesh {
   const BlendShape& GetBlendShape(int i) const { return _blendShapes[i]; }
   // Adds a shape; deltas must have one entry per vertex. Returns its index.
   int AddBlendShape(std::string shapeName, std::vector<Vector3> deltas);
-  void ClearBlendShapes() { _blendShapes.clear(); Touch(); }
+  void ClearBlendShapes() {
+    _blendShapes.clear();
+    Touch();
+  }
 
   // Local bounds of the base vertices.
   Bounds bounds() const;

@@ -48,7 +48,7 @@ float SignedArea(const std::vector<Vector2>& p) {
 bool InTriangle(Vector2 p, Vector2 a, Vector2 b, Vector2 c) {
   auto cross = [](Vector2 o, Vector2 u, Vector2 w) { return (u.x - o.x) * (w.y - o.y) - (u.y - o.y) * (w.x - o.x); };
   float d1 = cross(a, b, p), d2 = cross(b, c, p), d3 = cross(c, a, p);
-  bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+  bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
   return !(neg && pos);
 }
 
@@ -112,9 +112,11 @@ std::shared_ptr<Mesh> Revolve(const char* name, const std::vector<Vector2>& prof
       int s1 = (s + 1) % segments;
       if (lo.size() == 1 && hi.size() == 1) continue;
       if (lo.size() == 1) {
-        b.Tri(lo[0], hi[static_cast<size_t>(s)], hi[static_cast<size_t>(s1)], outward({lo[0], hi[static_cast<size_t>(s)], hi[static_cast<size_t>(s1)]}));
+        b.Tri(lo[0], hi[static_cast<size_t>(s)], hi[static_cast<size_t>(s1)],
+              outward({lo[0], hi[static_cast<size_t>(s)], hi[static_cast<size_t>(s1)]}));
       } else if (hi.size() == 1) {
-        b.Tri(lo[static_cast<size_t>(s)], lo[static_cast<size_t>(s1)], hi[0], outward({lo[static_cast<size_t>(s)], lo[static_cast<size_t>(s1)], hi[0]}));
+        b.Tri(lo[static_cast<size_t>(s)], lo[static_cast<size_t>(s1)], hi[0],
+              outward({lo[static_cast<size_t>(s)], lo[static_cast<size_t>(s1)], hi[0]}));
       } else {
         int32_t a = lo[static_cast<size_t>(s)], bb = lo[static_cast<size_t>(s1)], cc = hi[static_cast<size_t>(s1)],
                 d = hi[static_cast<size_t>(s)];
@@ -336,7 +338,8 @@ std::shared_ptr<Mesh> MeshBuilder::Tube(float radius, int segments, int rings, C
       size_t s1 = static_cast<size_t>((s + 1) % segments), s0 = static_cast<size_t>(s);
       const auto& lo = ring[static_cast<size_t>(r)];
       const auto& hi = ring[static_cast<size_t>(r) + 1];
-      Vector3 mid = (b.mesh->vertices[static_cast<size_t>(lo[s0])] + b.mesh->vertices[static_cast<size_t>(lo[s1])]) * 0.5f;
+      Vector3 mid =
+          (b.mesh->vertices[static_cast<size_t>(lo[s0])] + b.mesh->vertices[static_cast<size_t>(lo[s1])]) * 0.5f;
       b.Quad(lo[s0], lo[s1], hi[s1], hi[s0], {mid.x, mid.y, 0});
     }
   return b.Done();

@@ -51,8 +51,8 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     error = "no picture to write";
     return false;
   }
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(rgba.data()), width, height, 32,
-                                                      width * 4, SDL_PIXELFORMAT_RGBA8888);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(rgba.data()), width, height, 32, width * 4,
+                                                      SDL_PIXELFORMAT_RGBA8888);
   if (!s) {
     error = SDL_GetError();
     return false;
@@ -68,8 +68,8 @@ bool WriteFramePng(const std::string& path, int w, int h, const std::vector<uint
     error = "no picture to write";
     return false;
   }
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(px.data()), w, h, 32, w * 4,
-                                                      SDL_PIXELFORMAT_RGBA8888);
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(px.data()), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA8888);
   if (!s) {
     error = SDL_GetError();
     return false;

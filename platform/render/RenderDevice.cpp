@@ -28,8 +28,8 @@ void RenderDevice::Release(uint64_t textureId) {
 
 std::unique_ptr<RenderDevice> RenderDevice::CreateOffscreen(int width, int height, std::string& error) {
   std::unique_ptr<RenderDevice> d(new RenderDevice());
-  d->_surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
-                                               SDL_PIXELFORMAT_ARGB8888);
+  d->_surface =
+      SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, SDL_PIXELFORMAT_ARGB8888);
   if (!d->_surface) {
     error = std::string("cannot make an offscreen surface: ") + SDL_GetError();
     return nullptr;
@@ -143,8 +143,8 @@ TextureRef RenderDevice::Upload(uint64_t id, uint64_t version, int width, int he
   if (!e) {
     Entry fresh;
     fresh.id = id;
-    auto it = std::lower_bound(_entries.begin(), _entries.end(), id,
-                               [](const Entry& x, uint64_t v) { return x.id < v; });
+    auto it =
+        std::lower_bound(_entries.begin(), _entries.end(), id, [](const Entry& x, uint64_t v) { return x.id < v; });
     e = &*_entries.insert(it, fresh);
   }
   if (e->texture && (e->w != width || e->h != height)) {
@@ -176,8 +176,8 @@ TextureRef RenderDevice::TargetTexture(const RenderTexture& rt) {
   if (!e) {
     Entry fresh;
     fresh.id = id;
-    auto it = std::lower_bound(_entries.begin(), _entries.end(), id,
-                               [](const Entry& x, uint64_t v) { return x.id < v; });
+    auto it =
+        std::lower_bound(_entries.begin(), _entries.end(), id, [](const Entry& x, uint64_t v) { return x.id < v; });
     e = &*_entries.insert(it, fresh);
   }
   e->texture = t;

@@ -99,7 +99,10 @@ class RenderDevice {
   // Draw calls and triangles since the last ResetCounters.
   int drawCalls() const { return _drawCalls; }
   int triangles() const { return _triangles; }
-  void ResetCounters() { _drawCalls = 0; _triangles = 0; }
+  void ResetCounters() {
+    _drawCalls = 0;
+    _triangles = 0;
+  }
 
  private:
   RenderDevice() = default;

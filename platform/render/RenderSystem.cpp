@@ -349,8 +349,7 @@ void RenderSystem::RemoveOverlay(RenderOverlay* o) {
 
 void RenderSystem::SyncScreenSize() {
   if (!_device) return;
-  if (_device->offscreen())
-    _device->SetOffscreenSize(Screen::width(), Screen::height());
+  if (_device->offscreen()) _device->SetOffscreenSize(Screen::width(), Screen::height());
 }
 
 void RenderSystem::GatherLights() {
@@ -382,7 +381,8 @@ void RenderSystem::DrawCamera(Camera& cam) {
   RenderDevice& d = *_device;
   d.SetTarget(cam.targetTexture);
   if (cam.clearFlags == Camera::ClearFlags::SolidColor) d.Clear(cam.clearColor);
-  if (cam.clearFlags == Camera::ClearFlags::Gradient) d.ClearGradient(cam.clearColorTop, cam.clearColor, cam.gradientShare);
+  if (cam.clearFlags == Camera::ClearFlags::Gradient)
+    d.ClearGradient(cam.clearColorTop, cam.clearColor, cam.gradientShare);
   Queue& q = *_queue;
   q.device = &d;
   q.Begin(cam, d.targetWidth(), d.targetHeight());

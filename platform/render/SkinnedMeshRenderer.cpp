@@ -96,8 +96,8 @@ void SkinnedMeshRenderer::Draw(RenderQueue& queue) const {
   const MaterialPropertyBlock* block = propertyBlock().isEmpty() ? nullptr : &propertyBlock();
   for (int s = 0, n = _mesh->subMeshCount(); s < n; ++s) {
     Mesh::SubMesh sm = _mesh->GetSubMesh(s);
-    queue.AddMesh(m, v.data(), colors, _mesh->triangles.data() + sm.indexStart, sm.indexCount, SlotMaterial(s),
-                  block, sortingOrder);
+    queue.AddMesh(m, v.data(), colors, _mesh->triangles.data() + sm.indexStart, sm.indexCount, SlotMaterial(s), block,
+                  sortingOrder);
   }
 }
 

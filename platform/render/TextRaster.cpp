@@ -130,7 +130,7 @@ bool TextRaster::Update(std::string_view text, int pixelSize, bool bold, int wra
   }
   _error.clear();
   int column = static_cast<int>(align) % 3;
-  TTF_SetFontWrappedAlign(font, column == 0 ? TTF_WRAPPED_ALIGN_LEFT
+  TTF_SetFontWrappedAlign(font, column == 0   ? TTF_WRAPPED_ALIGN_LEFT
                                 : column == 1 ? TTF_WRAPPED_ALIGN_CENTER
                                               : TTF_WRAPPED_ALIGN_RIGHT);
   // Wrapped pictures come out as wide as the wrap width; text that fits is

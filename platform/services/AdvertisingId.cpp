@@ -105,7 +105,8 @@ std::string AdvertisingId::LoadOrCreate(std::string& error) {
   }
   std::string id = NewUuid();
   std::string why;
-  if (!Files::WriteAtomically(path, id + "\n", 0600, why)) error = "cannot store the identifier in " + path + ": " + why;
+  if (!Files::WriteAtomically(path, id + "\n", 0600, why))
+    error = "cannot store the identifier in " + path + ": " + why;
   return id;
 }
 

@@ -156,7 +156,8 @@ bool LocalGameServices::ReportScore(const std::string& board, int64_t score, std
   return true;
 }
 
-std::vector<GameServices::Entry> LocalGameServices::Board(const std::string& board, size_t maxRows, std::string& error) {
+std::vector<GameServices::Entry> LocalGameServices::Board(const std::string& board, size_t maxRows,
+                                                          std::string& error) {
   std::vector<Entry> all;
   for (const Standing& s : standings) all.push_back({0, s.name, s.score, "", false});
   if (Open(error)) {
@@ -195,7 +196,8 @@ std::vector<GameServices::Entry> LocalGameServices::Board(const std::string& boa
   // The first rows, and the player's wherever it stands.
   std::vector<Entry> out;
   for (size_t i = 0; i < all.size(); ++i)
-    if (out.size() < maxRows || (all[i].isPlayer && std::none_of(out.begin(), out.end(), [](const Entry& e) { return e.isPlayer; })))
+    if (out.size() < maxRows ||
+        (all[i].isPlayer && std::none_of(out.begin(), out.end(), [](const Entry& e) { return e.isPlayer; })))
       out.push_back(all[i]);
   if (out.size() > maxRows && maxRows > 0) {
     // Room for the player's row: the last of the first rows goes.

@@ -28,12 +28,12 @@ class LocalAdNetwork {
   enum class Fill { Always, Never, Flaky };
   struct Config {
     Fill fill = Fill::Always;
-    uint32_t seed = 1;                // the flaky fill's draws
-    double initSeconds = 0.3;         // initialisation latency
-    double loadSeconds = 0.6;         // load latency
-    double adSeconds = 5.0;           // the ad's length: the reward is earned when it has run
-    double closeAfterSeconds = 0.6;   // an ad that has run closes itself this much later
-    double flakyFailShare = 0.5;      // flaky: the share of loads and shows that fail
+    uint32_t seed = 1;               // the flaky fill's draws
+    double initSeconds = 0.3;        // initialisation latency
+    double loadSeconds = 0.6;        // load latency
+    double adSeconds = 5.0;          // the ad's length: the reward is earned when it has run
+    double closeAfterSeconds = 0.6;  // an ad that has run closes itself this much later
+    double flakyFailShare = 0.5;     // flaky: the share of loads and shows that fail
   };
   // The six events of one rewarded ad, raised on the worker thread.
   struct Listener {

@@ -243,8 +243,8 @@ std::vector<LocalNotifications::Scheduled> LocalNotifications::Load() {
   std::string why;
   const std::string aside = Files::MoveAside(path, why);
   if (aside.empty())
-    EngineLog::Warning(Str("notifications: the schedule is damaged (", problem, ") and could not be moved aside (",
-                           why, "); reminders are not kept this session"));
+    EngineLog::Warning(Str("notifications: the schedule is damaged (", problem, ") and could not be moved aside (", why,
+                           "); reminders are not kept this session"));
   else
     EngineLog::Warning(Str("notifications: the schedule was damaged (", problem, "); it was moved to ", aside,
                            " and a new one is started"));
@@ -256,8 +256,12 @@ void LocalNotifications::Save(const std::vector<Scheduled>& all) const {
   j["channels"] = _channels;
   j["scheduled"] = nlohmann::json::array();
   for (const Scheduled& s : all)
-    j["scheduled"].push_back({{"kind", s.kind}, {"channel", s.channel}, {"title", s.title}, {"text", s.text},
-                              {"fireAt", s.fireAt}, {"fireAtUnix", s.fireAtUnix}});
+    j["scheduled"].push_back({{"kind", s.kind},
+                              {"channel", s.channel},
+                              {"title", s.title},
+                              {"text", s.text},
+                              {"fireAt", s.fireAt},
+                              {"fireAtUnix", s.fireAtUnix}});
   std::string error;
   if (Application::dataPath().empty()) return;
   if (!Files::WriteAtomically(Path(), j.dump(2), 0600, error)) EngineLog::Warning("notifications: " + error);

@@ -43,8 +43,8 @@ class LocalNotifications {
   // Registers a channel (kept in the schedule file). True the first time in this run.
   bool RegisterChannel(const Channel& c);
   // Schedules a notification; earlier ones stay.
-  void Schedule(const std::string& kind, const std::string& channel, const std::string& title,
-                const std::string& text, const DateTime& localFireTime);
+  void Schedule(const std::string& kind, const std::string& channel, const std::string& title, const std::string& text,
+                const DateTime& localFireTime);
   // Drops what is past from the schedule and arms again what is to come; says so once on the log.
   void RestoreAtStart();
   // Cancels every scheduled notification and forgets the schedule.

@@ -5,9 +5,9 @@
 // raises onClick while it is interactable. Its target graphic is tinted
 // while pressed or disabled.
 
+#include "platform/core/Component.h"
 #include "platform/ui/PointerEventData.h"
 #include "platform/ui/UiEvent.h"
-#include "platform/core/Component.h"
 
 namespace qm {
 

@@ -31,8 +31,9 @@ void Image::DrawUi(UiDrawContext& ctx, float alpha) {
   c.a *= alpha;
   if (c.a <= 0) return;
   TextureRef tex;
-  if (sprite) tex = ctx.device().Upload(sprite->textureId(), sprite->version(), sprite->width(), sprite->height(),
-                                        sprite->pixels().data());
+  if (sprite)
+    tex = ctx.device().Upload(sprite->textureId(), sprite->version(), sprite->width(), sprite->height(),
+                              sprite->pixels().data());
   const Matrix4x4& m = rt->transform().localToWorldMatrix();
 
   if (preserveAspect && sprite && type != Type::Sliced) {
@@ -60,8 +61,8 @@ void Image::DrawUi(UiDrawContext& ctx, float alpha) {
     if (plain && (!besideBorders || c.a >= 1.0f) && k[0].x == k[1].x && k[2].x == k[3].x && k[0].y == k[3].y &&
         k[1].y == k[2].y) {
       const float grow = besideBorders ? 1.0f : 0.0f;
-      ctx.FillRect(std::min(k[0].x, k[2].x) - grow, std::min(k[0].y, k[1].y) - grow, std::fabs(k[2].x - k[0].x) + 2 * grow,
-                   std::fabs(k[1].y - k[0].y) + 2 * grow, c);
+      ctx.FillRect(std::min(k[0].x, k[2].x) - grow, std::min(k[0].y, k[1].y) - grow,
+                   std::fabs(k[2].x - k[0].x) + 2 * grow, std::fabs(k[1].y - k[0].y) + 2 * grow, c);
       return;
     }
     Vector2 uv[4] = {{u0, 1 - v0}, {u0, 1 - v1}, {u1, 1 - v1}, {u1, 1 - v0}};
@@ -83,7 +84,8 @@ void Image::DrawUi(UiDrawContext& ctx, float alpha) {
     for (int j = 0; j < 3; ++j)
       for (int i = 0; i < 3; ++i)
         if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
-          quad(xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], i == 1 && j == 1 && sprite->plainCentre);
+          quad(xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1],
+               i == 1 && j == 1 && sprite->plainCentre);
     return;
   }
 

@@ -1,7 +1,7 @@
 #include "platform/ui/PagedScroll.h"
+#include "platform/core/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/core/Input.h"
 
 #include <cmath>
 
@@ -82,8 +82,10 @@ void PagedScroll::LateUpdate() {
       for (Button* b : ui->FocusableButtons())
         for (Transform* t = &b->gameObject().transform(); t && !onTop; t = t->parent()) onTop = t == &transform();
       if (onTop) {
-        if (next) NextPage();
-        else PreviousPage();
+        if (next)
+          NextPage();
+        else
+          PreviousPage();
       }
     }
   if (_settling && !_dragging) {
@@ -128,8 +130,10 @@ void PagedScroll::OnEndDrag(PointerEventData&) {
   float moved = _offset - _dragStartOffset;
   // A short but deliberate or quick swipe turns one page.
   if (target == _page && w > 0) {
-    if (moved < -swipeFraction * w || _dragSpeed < -swipeSpeed) target = _page + 1;
-    else if (moved > swipeFraction * w || _dragSpeed > swipeSpeed) target = _page - 1;
+    if (moved < -swipeFraction * w || _dragSpeed < -swipeSpeed)
+      target = _page + 1;
+    else if (moved > swipeFraction * w || _dragSpeed > swipeSpeed)
+      target = _page - 1;
   }
   SetPage(target);
   _settling = true;

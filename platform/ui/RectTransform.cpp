@@ -68,7 +68,8 @@ void RectTransform::Apply(Vector2 parentSize, Vector2 parentPivot) {
   }
   // Someone moved the Transform itself: keep that move.
   Vector3 current = t.localPosition();
-  if (_hasApplied && !(current == _applied)) anchoredPosition += Vector2{current.x - _applied.x, current.y - _applied.y};
+  if (_hasApplied && !(current == _applied))
+    anchoredPosition += Vector2{current.x - _applied.x, current.y - _applied.y};
 
   Vector2 parentMin{-parentPivot.x * parentSize.x, -parentPivot.y * parentSize.y};
   Vector2 amin{parentMin.x + anchorMin.x * parentSize.x, parentMin.y + anchorMin.y * parentSize.y};
@@ -156,8 +157,10 @@ bool RectTransform::ContainsScreenPoint(Vector2 p) const {
     float cr = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
     int s = cr > 0 ? 1 : (cr < 0 ? -1 : 0);
     if (s == 0) continue;  // on an edge counts as inside
-    if (sign == 0) sign = s;
-    else if (s != sign) return false;
+    if (sign == 0)
+      sign = s;
+    else if (s != sign)
+      return false;
   }
   return sign != 0;
 }

@@ -34,7 +34,11 @@ class RectTransform : public Component {
   Vector2 sizeDelta{100, 100};
 
   // Helpers for builders.
-  RectTransform& SetAnchors(Vector2 mn, Vector2 mx) { anchorMin = mn; anchorMax = mx; return *this; }
+  RectTransform& SetAnchors(Vector2 mn, Vector2 mx) {
+    anchorMin = mn;
+    anchorMax = mx;
+    return *this;
+  }
   // Fills the parent (anchors 0..1, no size delta, centred).
   RectTransform& Stretch(float inset = 0);
   // Anchored at one point of the parent, with a fixed size.
@@ -80,9 +84,9 @@ class RectTransform : public Component {
   friend class Canvas;
   void Refresh() const;
   Canvas* _canvas = nullptr;  // set when this is a canvas's root
-  Vector3 _applied;        // local position last written to the Transform
+  Vector3 _applied;           // local position last written to the Transform
   bool _hasApplied = false;
-  Vector2 _size;           // last computed size
+  Vector2 _size;  // last computed size
 };
 
 }  // namespace qm

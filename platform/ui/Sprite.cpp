@@ -8,8 +8,11 @@
 namespace qm {
 
 Sprite::Sprite(std::string n, int width, int height)
-    : name(std::move(n)), _w(std::max(1, width)), _h(std::max(1, height)),
-      _pixels(static_cast<size_t>(_w) * static_cast<size_t>(_h), 0u), _id(RenderDevice::NewTextureId()) {}
+    : name(std::move(n)),
+      _w(std::max(1, width)),
+      _h(std::max(1, height)),
+      _pixels(static_cast<size_t>(_w) * static_cast<size_t>(_h), 0u),
+      _id(RenderDevice::NewTextureId()) {}
 
 Sprite::~Sprite() { RenderDevice::Release(_id); }
 
@@ -113,7 +116,8 @@ void SpritePainter::PaintRows(float x0, float y0, float x1, float y1, Color c, R
 
 template <class Inside>
 void SpritePainter::Paint(float x0, float y0, float x1, float y1, Color c, Inside inside) {
-  PaintRows(x0, y0, x1, y1, c, [](int) {}, [&](float px, float py, int) { return inside(px, py); });
+  PaintRows(
+      x0, y0, x1, y1, c, [](int) {}, [&](float px, float py, int) { return inside(px, py); });
 }
 
 void SpritePainter::Fill(Color c) {
@@ -183,7 +187,9 @@ void SpritePainter::Polygon(const std::vector<Vector2>& pts, Color c) {
 void SpritePainter::Line(Vector2 a, Vector2 b, float width, Color c) {
   float r = width * 0.5f;
   Paint(std::min(a.x, b.x) - r, std::min(a.y, b.y) - r, std::max(a.x, b.x) + r, std::max(a.y, b.y) + r, c,
-        [=](float px, float py) { return DistSegment({px, py}, a, b) <= r; });
+        [=](float px, float py) {
+          return DistSegment({px, py}, a, b) <= r;
+        });
 }
 
 }  // namespace qm

@@ -69,8 +69,8 @@ void Text::DrawUi(UiDrawContext& ctx, float alpha) {
   DrawSize(scale, r.width, pixel, wrap);
   _raster.Update(text, pixel, fontStyle == FontStyle::Bold, wrap, alignment);
   if (_raster.width() == 0 || _raster.height() == 0) return;
-  TextureRef tex =
-      ctx.device().Upload(_raster.textureId(), _raster.version(), _raster.width(), _raster.height(), _raster.pixels().data());
+  TextureRef tex = ctx.device().Upload(_raster.textureId(), _raster.version(), _raster.width(), _raster.height(),
+                                       _raster.pixels().data());
   if (!tex) return;
   // The block in canvas units, placed in the rectangle by the alignment.
   float w = static_cast<float>(_raster.width()) / scale, h = static_cast<float>(_raster.height()) / scale;

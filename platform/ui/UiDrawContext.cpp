@@ -19,7 +19,7 @@ void UiDrawContext::Use(TextureRef tex) {
 void UiDrawContext::Flush() {
   if (!_verts.empty())
     _device->DrawTriangles(_tex, _verts.data(), static_cast<int>(_verts.size()), _idx.data(),
-                          static_cast<int>(_idx.size()));
+                           static_cast<int>(_idx.size()));
   _verts.clear();
   _idx.clear();
 }

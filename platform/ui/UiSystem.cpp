@@ -233,8 +233,10 @@ void UiSystem::Route(const PointerEvent& ev) {
     case PointerEvent::Type::Down:
       if (s.down) Up(s, ev.position);
       if (key) {
-        if (keyPressTarget && keyPressTarget->activeInHierarchy()) Down(s, ev.position, keyPressTarget);
-        else s.down = true;
+        if (keyPressTarget && keyPressTarget->activeInHierarchy())
+          Down(s, ev.position, keyPressTarget);
+        else
+          s.down = true;
       } else {
         Down(s, ev.position, nullptr);
       }
@@ -351,11 +353,11 @@ std::vector<std::string> UiSystem::ButtonNames() const {
   }
   // Buttons without a graphic of their own are still buttons.
   scene().ForEachObject([&](SceneObject& o) {
-      if (!o.activeInHierarchy()) return;
-      if (Button* b = o.GetComponent<Button>(); b && b->isActiveAndEnabled() &&
-                                                 std::find(names.begin(), names.end(), o.name) == names.end())
-        names.push_back(o.name);
-    });
+    if (!o.activeInHierarchy()) return;
+    if (Button* b = o.GetComponent<Button>();
+        b && b->isActiveAndEnabled() && std::find(names.begin(), names.end(), o.name) == names.end())
+      names.push_back(o.name);
+  });
   return names;
 }
 
@@ -363,11 +365,11 @@ std::vector<std::pair<std::string, bool>> UiSystem::AllButtonNames() const {
   std::vector<std::pair<std::string, bool>> out;
   for (std::string& n : ButtonNames()) out.emplace_back(std::move(n), true);
   scene().ForEachObject([&](SceneObject& o) {
-      if (o.activeInHierarchy() || !o.GetComponent<Button>()) return;
-      for (auto& e : out)
-        if (e.first == o.name) return;
-      out.emplace_back(o.name, false);
-    });
+    if (o.activeInHierarchy() || !o.GetComponent<Button>()) return;
+    for (auto& e : out)
+      if (e.first == o.name) return;
+    out.emplace_back(o.name, false);
+  });
   return out;
 }
 
@@ -390,8 +392,8 @@ bool UiSystem::TapButton(std::string_view name, std::string& error) {
   SceneObject* target = PressTargetAt(centre);
   if (target != &b->gameObject()) {
     Graphic* top = Raycast(centre);
-    error = Str("button '", name, "' is covered at its centre by '", top ? top->gameObject().name : std::string("nothing"),
-                "'");
+    error = Str("button '", name, "' is covered at its centre by '",
+                top ? top->gameObject().name : std::string("nothing"), "'");
     return false;
   }
   // A finger of its own, down and up at the centre.

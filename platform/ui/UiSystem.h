@@ -85,14 +85,14 @@ class UiSystem : public SceneSystem, public RenderOverlay {
   struct Item {
     Graphic* graphic;
     float alpha;
-    bool blocks;       // hit by the pointer
-    int clipIndex;     // into _clipRects, -1 none
-    float scale;       // canvas units to pixels of the canvas it is drawn on
+    bool blocks;    // hit by the pointer
+    int clipIndex;  // into _clipRects, -1 none
+    float scale;    // canvas units to pixels of the canvas it is drawn on
   };
   struct PointerState {
     int id = 0;
     bool down = false;
-    bool key = false;  // the space bar: a press with no place, never a click
+    bool key = false;           // the space bar: a press with no place, never a click
     int64_t checkedFrame = -1;  // frame in which the pressed objects were last found alive
     PointerEventData data;
   };

@@ -2,8 +2,8 @@
 // Running the game binary from tests: a temporary folder per test and a
 // process started with an argument vector (no shell), its output captured.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,10 +1,10 @@
 // The command line: every flag in both spellings, and every malformed one
 // refused with a reason before anything runs.
 
-#include <set>
-#include <fstream>
-#include <sstream>
 #include <cctype>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include "AppTestSupport.h"
 #include "platform/app/LaunchOptions.h"
 
@@ -20,10 +20,37 @@ bool Parse(std::vector<std::string> args, LaunchOptions& o, std::string& error) 
 TEST(CommandLineTest, AcceptsEveryFlag) {
   LaunchOptions o;
   std::string error;
-  ASSERT_TRUE(Parse({"--headless", "--frames", "120", "--seconds=2.5", "--seed", "-42", "--data-dir", "/tmp/x",
-                     "--fps=30", "--clock", "2024-02-29T23:59:58", "--screenshot", "a@b.png@1.5", "--screenshot",
-                     "c.png@0", "--input", "in.txt", "--record", "rec.txt", "--trace", "t.txt", "--autoplay", "--ads",
-                     "flaky", "--vsync", "off", "--scene", "demo", "--list-buttons", "--debug-physics", "--help"},
+  ASSERT_TRUE(Parse({"--headless",
+                     "--frames",
+                     "120",
+                     "--seconds=2.5",
+                     "--seed",
+                     "-42",
+                     "--data-dir",
+                     "/tmp/x",
+                     "--fps=30",
+                     "--clock",
+                     "2024-02-29T23:59:58",
+                     "--screenshot",
+                     "a@b.png@1.5",
+                     "--screenshot",
+                     "c.png@0",
+                     "--input",
+                     "in.txt",
+                     "--record",
+                     "rec.txt",
+                     "--trace",
+                     "t.txt",
+                     "--autoplay",
+                     "--ads",
+                     "flaky",
+                     "--vsync",
+                     "off",
+                     "--scene",
+                     "demo",
+                     "--list-buttons",
+                     "--debug-physics",
+                     "--help"},
                     o, error))
       << error;
   EXPECT_TRUE(o.headless);

@@ -112,10 +112,10 @@ class DeterminismTest : public ::testing::Test {
   std::string Trace(int seed, const std::string& name, const std::string& scene) {
     std::string script = tmp / (name + ".input");
     std::ofstream(script) << "0.3 hold\n1.2 release\n1.5 hold\n2.4 release\n";
-    RunResult r = RunGame({"--headless", "--frames", "240", "--seed", std::to_string(seed), "--clock",
-                           "2030-06-01T12:00:00", "--data-dir", tmp / (name + "-data"), "--trace", tmp / name,
-                           "--scene", scene, "--input", script},
-                          tmp.path());
+    RunResult r =
+        RunGame({"--headless", "--frames", "240", "--seed", std::to_string(seed), "--clock", "2030-06-01T12:00:00",
+                 "--data-dir", tmp / (name + "-data"), "--trace", tmp / name, "--scene", scene, "--input", script},
+                tmp.path());
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("summary {"), std::string::npos) << r.out;
     return ReadFile(tmp / name);

@@ -35,9 +35,9 @@ TEST(PhysicsOverlay, DrawsTheSandboxOnlyWithTheFlag) {
   ASSERT_EQ(on.exitCode, 0) << on.err;
   EXPECT_NE(on.out.find("\"hooks\":"), std::string::npos) << on.out;
   EXPECT_EQ(on.out.find("\"hooks\":0"), std::string::npos) << "the body hooked the ceiling\n" << on.out;
-  RunResult off = RunGame(
-      {"--headless", "--scene", "physics", "--seconds", "2", "--data-dir", tmp / "data", "--screenshot", tmp / "off.png@1.5"},
-      tmp.path());
+  RunResult off = RunGame({"--headless", "--scene", "physics", "--seconds", "2", "--data-dir", tmp / "data",
+                           "--screenshot", tmp / "off.png@1.5"},
+                          tmp.path());
   ASSERT_EQ(off.exitCode, 0) << off.err;
   EXPECT_GT(GreenPixels(tmp / "on.png"), 2000);
   EXPECT_EQ(GreenPixels(tmp / "off.png"), 0);

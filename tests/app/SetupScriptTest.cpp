@@ -21,11 +21,13 @@ class SetupScriptTest : public ::testing::Test {
     fs::create_symlink("/bin/bash", bin / "bash");
     fs::create_symlink("/usr/bin/env", bin / "env");
     Tool("dpkg-query",
-         "for m in $FAKE_MISSING; do [ \"$m\" = \"${@: -1}\" ] && { echo -n 'unknown ok not-installed'; exit 1; }; done\n"
+         "for m in $FAKE_MISSING; do [ \"$m\" = \"${@: -1}\" ] && { echo -n 'unknown ok not-installed'; exit 1; }; "
+         "done\n"
          "echo -n 'install ok installed'\n");
     Tool("id", "echo \"$FAKE_UID\"\n");
-    Tool("apt-get", "echo \"apt-get $* [frontend=$DEBIAN_FRONTEND]\" >> \"$FAKE_LOG\"\n"
-                    "[ \"$1\" = update ] && exit \"${FAKE_UPDATE_FAILS:-0}\"\nexit 0\n");
+    Tool("apt-get",
+         "echo \"apt-get $* [frontend=$DEBIAN_FRONTEND]\" >> \"$FAKE_LOG\"\n"
+         "[ \"$1\" = update ] && exit \"${FAKE_UPDATE_FAILS:-0}\"\nexit 0\n");
   }
   void Tool(const std::string& name, const std::string& body) {
     fs::path p = bin / name;

@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <cmath>
-#include <thread>
 #include <memory>
+#include <thread>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioListener.h"
@@ -158,7 +158,7 @@ TEST_F(AudioSourceFixture, ASoundThatEndedNeverStopsTheChannelsNextSound) {
   auto& music = scene->CreateObject("Music").AddComponent<AudioSource>();
   music.clip = AudioClip::Get("music");
   music.loop = true;
-  music.Play();  // takes the freed channel
+  music.Play();    // takes the freed channel
   source->Play();  // the next click
   source->volume = 0.3f;
   Seconds(0.05f);

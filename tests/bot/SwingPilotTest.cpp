@@ -18,7 +18,7 @@ PilotView Course() {
   v.shapeOffset = {0, 0};
   v.anchor = {0, 0.4f};
   v.ropeOriginOffset = {0, 0.3f};
-  v.ground = {{{-20, 8}, {80, 14}}};                      // the roof
+  v.ground = {{{-20, 8}, {80, 14}}};                                // the roof
   v.hazards = {{{14, -10}, {16, 0.5f}}, {{30, 4.5f}, {32, 8.5f}}};  // a pillar, a stalactite
   v.waterY = -7.5f;
   return v;
@@ -51,8 +51,8 @@ TEST(SwingPilot, ADecisionSharedAmongThreadsIsTheSame) {
     float length;
   };
   const Case cases[] = {
-      {{0, 2}, {8, 1}, false, {}, 0},        {{5, 0}, {10, -4}, true, {9, 8}, 7.5f},
-      {{12, 3}, {12, 2}, false, {}, 0},      {{25, 1}, {9, 5}, true, {28, 8}, 6.0f},
+      {{0, 2}, {8, 1}, false, {}, 0},          {{5, 0}, {10, -4}, true, {9, 8}, 7.5f},
+      {{12, 3}, {12, 2}, false, {}, 0},        {{25, 1}, {9, 5}, true, {28, 8}, 6.0f},
       {{28, 5}, {6, -1}, true, {30, 8}, 2.5f}, {{40, -3}, {7, -9}, false, {}, 0},
   };
   SwingPilot one, many;

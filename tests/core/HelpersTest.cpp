@@ -144,8 +144,7 @@ TEST(CurveTest, HermiteBetweenKeysAndHeldOutside) {
   };
   // Hand-computed with h00 = 2s^3 - 3s^2 + 1, h10 = s^3 - 2s^2 + s,
   // h01 = -2s^3 + 3s^2, h11 = s^3 - s^2 and slopes scaled by the key gap.
-  for (At a : {At{-5, 0}, At{0, 0}, At{0.5f, 0.75f}, At{0.25f, 0.4375f}, At{1, 1}, At{2, 2.75f}, At{3, 5},
-               At{99, 5}}) {
+  for (At a : {At{-5, 0}, At{0, 0}, At{0.5f, 0.75f}, At{0.25f, 0.4375f}, At{1, 1}, At{2, 2.75f}, At{3, 5}, At{99, 5}}) {
     EXPECT_NEAR(c.Evaluate(a.t), a.v, 1e-5f) << "t = " << a.t;
   }
   EXPECT_NEAR(Curve::Linear(0, 0, 2, 4).Evaluate(1.5f), 3.0f, 1e-5f);

@@ -158,7 +158,8 @@ TEST_F(LifecycleTest, ComponentsChangedDuringAPhaseJoinOrLeaveCleanly) {
 
   Journal().clear();
   Frames(scene, 1);
-  EXPECT_EQ(JournalOf("sleeper."), (Calls{"sleeper.Start", "sleeper.FixedUpdate", "sleeper.Update", "sleeper.LateUpdate"}));
+  EXPECT_EQ(JournalOf("sleeper."),
+            (Calls{"sleeper.Start", "sleeper.FixedUpdate", "sleeper.Update", "sleeper.LateUpdate"}));
   EXPECT_EQ(JournalOf("added."), (Calls{"added.Start", "added.FixedUpdate", "added.Update", "added.LateUpdate"}));
   EXPECT_TRUE(JournalOf("victim.").empty());
 }
@@ -190,9 +191,9 @@ TEST_F(LifecycleTest, DestroyDuringAFrameWaitsForTheFrameEnd) {
 
   Frames(scene, 1);
   // The later component still had its frame; teardown came after LateUpdate.
-  EXPECT_EQ(Journal(), (Calls{"self.FixedUpdate", "later.FixedUpdate", "self.Update", "later.Update", "self.LateUpdate",
-                              "later.LateUpdate", "self.OnDisable", "later.OnDisable", "later.OnDestroy",
-                              "self.OnDestroy"}));
+  EXPECT_EQ(Journal(),
+            (Calls{"self.FixedUpdate", "later.FixedUpdate", "self.Update", "later.Update", "self.LateUpdate",
+                   "later.LateUpdate", "self.OnDisable", "later.OnDisable", "later.OnDestroy", "self.OnDestroy"}));
   EXPECT_EQ(scene.objectCount(), before - 2);
   EXPECT_EQ(scene.FindIncludingInactive("Doomed"), nullptr);
   Frames(scene, 2);  // nothing dangles
@@ -208,8 +209,8 @@ TEST_F(LifecycleTest, DestroyAskedInsideAwakeBetweenFramesWaitsUntilAwakeReturns
   d.inAwake = true;
   holder.SetActive(true);  // Awake destroys its own object; the rest of the activation must not touch freed memory
   EXPECT_EQ(scene.FindIncludingInactive("Doomed"), nullptr);
-  EXPECT_EQ(Journal(), (Calls{"self.Awake", "self.OnEnable", "neighbour.Awake", "neighbour.OnEnable",
-                              "self.OnDisable", "neighbour.OnDisable", "self.OnDestroy", "neighbour.OnDestroy"}));
+  EXPECT_EQ(Journal(), (Calls{"self.Awake", "self.OnEnable", "neighbour.Awake", "neighbour.OnEnable", "self.OnDisable",
+                              "neighbour.OnDisable", "self.OnDestroy", "neighbour.OnDestroy"}));
 }
 
 TEST_F(LifecycleTest, DestroyingAComponentLeavesItsObject) {

@@ -26,7 +26,8 @@ TEST(LogFile, LinesAreStampedAndTheFileRotatesKeepingThree) {
     std::ifstream in(path);
     std::string line;
     std::getline(in, line);
-    EXPECT_TRUE(std::regex_match(line, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} warning: first line)"))) << line;
+    EXPECT_TRUE(std::regex_match(line, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} warning: first line)")))
+        << line;
   }
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -38,8 +39,7 @@ TEST(LogFile, LinesAreStampedAndTheFileRotatesKeepingThree) {
   EngineLog::SetConsoleEnabled(true);
   for (const char* kept : {".1", ".2", ".3"}) EXPECT_TRUE(std::filesystem::exists(path + kept)) << kept;
   EXPECT_FALSE(std::filesystem::exists(path + ".4"));
-  for (const char* f : {"", ".1", ".2", ".3"})
-    EXPECT_LE(std::filesystem::file_size(path + f), (2u << 20) + 512) << f;
+  for (const char* f : {"", ".1", ".2", ".3"}) EXPECT_LE(std::filesystem::file_size(path + f), (2u << 20) + 512) << f;
 }
 
 }  // namespace

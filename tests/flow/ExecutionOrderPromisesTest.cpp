@@ -53,7 +53,8 @@ struct CourseGlideStandIn : Component {
   int executionOrder() const override { return ExecutionOrder::CourseGlide; }
 };
 
-#define QM_BEFORE(X, Y) Promise{#X, OrderOf<X>(), #Y, OrderOf<Y>()}
+#define QM_BEFORE(X, Y) \
+  Promise { #X, OrderOf < X>(), #Y, OrderOf < Y>() }
 
 TEST(ExecutionOrderPromises, TheRealClassesRunInThePromisedOrder) {
   const std::vector<Promise> promises = {

@@ -16,12 +16,11 @@
 #include <vector>
 
 #include "SharedStateSupport.h"
-#include "platform/prefs/StartupProblems.h"
+#include "game/catalogue/ShopInventory.h"
 #include "game/flow/GameController.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/ScreenFlow.h"
 #include "game/meta/DailyMissionsUI.h"
-#include "game/catalogue/ShopInventory.h"
 #include "game/progress/SavedSettings.h"
 #include "platform/anim/AnimationController.h"
 #include "platform/anim/AnimationSystem.h"
@@ -31,6 +30,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/prefs/StartupProblems.h"
 #include "platform/services/AnalyticsClient.h"
 #include "platform/services/Services.h"
 
@@ -39,10 +39,9 @@ namespace qm {
 using State = GameStateManager::State;
 
 inline const std::vector<State>& AllStates() {
-  static const std::vector<State> all = {State::Main,        State::Settings,      State::Shop,
-                                         State::Playing,     State::GameOver,      State::DailyReward,
-                                         State::GDPR,        State::DailyMissions, State::StartMission,
-                                         State::NotificationsPrompt};
+  static const std::vector<State> all = {
+      State::Main,        State::Settings, State::Shop,          State::Playing,      State::GameOver,
+      State::DailyReward, State::GDPR,     State::DailyMissions, State::StartMission, State::NotificationsPrompt};
   return all;
 }
 

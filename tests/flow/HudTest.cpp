@@ -102,7 +102,8 @@ TEST_F(HudTest, GameOverTextsFollowTheRunsDiamonds) {
       EXPECT_EQ(t->text, c.label);
       EXPECT_EQ(t->gameObject().activeSelf(), c.shown);
     }
-    for (SceneObject* o : {ui->noDiamondsThisGame, ui->noDiamondsThisFailedMission, ui->noDiamondsThisSuccessfulMission})
+    for (SceneObject* o :
+         {ui->noDiamondsThisGame, ui->noDiamondsThisFailedMission, ui->noDiamondsThisSuccessfulMission})
       EXPECT_EQ(o->activeSelf(), !c.shown);
     for (Text* t : {ui->noThanksClaim2Xbutton, ui->noThanksClaim2XbuttonFailedMission,
                     ui->noThanksClaim2XbuttonSuccessfulMission})

@@ -87,9 +87,9 @@ TEST_F(BestReports, ANewBestIsReportedOnceAndAShorterRunNotAtAll) {
   };
   run(763.5f);  // 152.7 m
   EXPECT_EQ(reported, std::vector<int>{152});
-  run(500);     // 100 m: short of the best
+  run(500);  // 100 m: short of the best
   EXPECT_EQ(reported, std::vector<int>{152});
-  run(1000);    // 200 m
+  run(1000);  // 200 m
   EXPECT_EQ(reported, (std::vector<int>{152, 200}));
 }
 

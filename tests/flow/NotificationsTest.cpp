@@ -293,8 +293,8 @@ TEST_F(NotificationsFixture, TheTimersCommandDeliversNotifyOnARealBus) {
   const pid_t monitor = fork();
   if (monitor == 0) {
     freopen(seen.c_str(), "w", stdout);
-    execlp("dbus-monitor", "dbus-monitor", "--address", address.c_str(),
-           "interface='org.freedesktop.Notifications'", static_cast<char*>(nullptr));
+    execlp("dbus-monitor", "dbus-monitor", "--address", address.c_str(), "interface='org.freedesktop.Notifications'",
+           static_cast<char*>(nullptr));
     _exit(127);
   }
   ASSERT_GT(monitor, 0);

@@ -9,7 +9,9 @@ namespace {
 
 TEST(PushNotificationsPopup, CountsDownToTheChestAndSaysNowWhenItIsDue) {
   const DateTime now = DateTime::FromLocal(2027, 3, 1, 10, 0, 0, 0, 0);
-  auto later = [&](int64_t seconds) { return DateTime{now.utcTicks + seconds * DateTime::TicksPerSecond, now.utcOffsetSeconds}; };
+  auto later = [&](int64_t seconds) {
+    return DateTime{now.utcTicks + seconds * DateTime::TicksPerSecond, now.utcOffsetSeconds};
+  };
   EXPECT_EQ(PushNotificationsPopup::CountdownText(now, later(5 * 3600 + 42 * 60 + 7)), "05:42:07");
   EXPECT_EQ(PushNotificationsPopup::CountdownText(now, later(0)), "00:00:00") << "due this moment: not yet past";
   EXPECT_EQ(PushNotificationsPopup::CountdownText(later(1), now), "NOW");

@@ -22,13 +22,14 @@ struct Shape {
 };
 // Portrait phone, tablet, a window, a laptop, an ultra-wide and a 4K fullscreen.
 constexpr Shape kShapes[] = {{"9:16", 1080, 1920}, {"9:16 window", 540, 960}, {"3:4", 1440, 1920},
-                             {"16:9", 1920, 1080}, {"21:9", 2520, 1080},       {"fullscreen 4K", 3840, 2160}};
+                             {"16:9", 1920, 1080}, {"21:9", 2520, 1080},      {"fullscreen 4K", 3840, 2160}};
 
 // Panels shown over the main screen by the flow or by the game during play.
-const char* kPanels[] = {"Title",          "Hud",          "MissionHud",          "SettingsPanel",
-                         "ShopPanel",      "GameOverPanel", "RewardPanel",        "MissionFailedPanel",
-                         "MissionCompletedPanel", "MissionBundlePanel", "ChestPanel", "MissionsPanel",
-                         "StartMissionPanel", "NotificationsPanel", "ConsentPanel", "PausePanel"};
+const char* kPanels[] = {
+    "Title",         "Hud",           "MissionHud",         "SettingsPanel",         "ShopPanel",
+    "GameOverPanel", "RewardPanel",   "MissionFailedPanel", "MissionCompletedPanel", "MissionBundlePanel",
+    "ChestPanel",    "MissionsPanel", "StartMissionPanel",  "NotificationsPanel",    "ConsentPanel",
+    "PausePanel"};
 
 class ScreenShapesTest : public FlowFixture {
  protected:

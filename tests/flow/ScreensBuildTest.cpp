@@ -4,20 +4,20 @@
 
 #include <chrono>
 #include <fstream>
-#include <thread>
 #include <sstream>
+#include <thread>
 
 #include "FlowFixture.h"
 #include "app/scenes/Screens.h"
 #include "game/flow/UiController.h"
+#include "game/player/TouchCatcher.h"
+#include "game/services/SettingsUi.h"
 #include "platform/core/DataFile.h"
 #include "platform/core/Input.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/services/ExternalLink.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
-#include "game/services/SettingsUi.h"
-#include "platform/services/ExternalLink.h"
-#include "game/player/TouchCatcher.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 

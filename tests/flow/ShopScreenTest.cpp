@@ -127,16 +127,17 @@ TEST_F(ShopScreenTest, TheRandomUnlockPaysItsPriceOnceOrShakes) {
     int unlocked;
     int left;
   } cases[] = {
-      {500, false, 1, 1, 0},     // the exact price
-      {499, false, 1, 0, 499},   // one short
+      {500, false, 1, 1, 0},         // the exact price
+      {499, false, 1, 0, 499},       // one short
       {100000, true, 1, 0, 100000},  // nothing left to draw
-      {500, false, 2, 1, 0},     // two quick taps: the second finds too few diamonds
+      {500, false, 2, 1, 0},         // two quick taps: the second finds too few diamonds
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.diamonds);
     // Each case on a save of its own.
     TearDown();
-    for (const char* f : {"/prefs.sqlite3", "/prefs.sqlite3-wal", "/prefs.sqlite3-shm"}) std::filesystem::remove(dir + f);
+    for (const char* f : {"/prefs.sqlite3", "/prefs.sqlite3-wal", "/prefs.sqlite3-shm"})
+      std::filesystem::remove(dir + f);
     SetUp();
     Build(c.diamonds);
     if (c.allOwned)
@@ -186,7 +187,8 @@ TEST_F(ShopScreenTest, TilesShowLockedOwnedAndWornAndAnOwnedTapWearsAndSaves) {
   EXPECT_EQ(roomParts.avatar.torso->sharedMaterialPtr(), second.CostumeMaterial);
   std::set<AttachmentType> on;
   for (int i = 0; i < kAttachmentTypeCount; ++i)
-    if (roomParts.avatar.attachments->pieces[static_cast<size_t>(i)]->activeSelf()) on.insert(static_cast<AttachmentType>(i));
+    if (roomParts.avatar.attachments->pieces[static_cast<size_t>(i)]->activeSelf())
+      on.insert(static_cast<AttachmentType>(i));
   EXPECT_EQ(on, std::set<AttachmentType>(second.attachments.begin(), second.attachments.end()));
 
   // A locked diamond item refuses the tap and shakes.
@@ -310,7 +312,8 @@ TEST_F(ShopScreenTest, ADragTurnsTheAvatarAndItEasesBackTheShortWay) {
   EXPECT_NEAR(Mathf::DeltaAngle(rest, spin.localEulerAngles().y), -100 * view.spinScale, 0.01f);
   view.OnEndDrag(e);
   Seconds(0.8);
-  EXPECT_NEAR(Mathf::DeltaAngle(rest, spin.localEulerAngles().y), -100 * view.spinScale, 0.01f) << "a second's wait first";
+  EXPECT_NEAR(Mathf::DeltaAngle(rest, spin.localEulerAngles().y), -100 * view.spinScale, 0.01f)
+      << "a second's wait first";
   Seconds(2.5);
   EXPECT_NEAR(Mathf::DeltaAngle(rest, spin.localEulerAngles().y), 0, 0.6f) << "back at rest";
   // The backpacks tab turns it to the backpack side without the wait.
@@ -332,7 +335,8 @@ TEST_F(ShopScreenTest, ThePicturesAreDrawnOnceHoweverOftenTheShopOpens) {
   Frames(1);
   EXPECT_GE(first->lastDrawnFrame(), 0);
   int iconCameras = 0;
-  for (Camera* c : RenderSystem::Find(*scene)->cameras()) iconCameras += c->gameObject().name.rfind("IconCamera", 0) == 0;
+  for (Camera* c : RenderSystem::Find(*scene)->cameras())
+    iconCameras += c->gameObject().name.rfind("IconCamera", 0) == 0;
   EXPECT_EQ(iconCameras, 0);
   shop->OnOpening();
   shop->OnOpening();

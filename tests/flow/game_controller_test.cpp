@@ -6,14 +6,14 @@
 #include "game/flow/GameController.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/UiController.h"
-#include "game/services/AdManager.h"
-#include "platform/services/LocalAdNetwork.h"
 #include "game/level/Level.h"
 #include "game/meta/DailyRewardUi.h"
-#include "game/player/PlayerController2D.h"
-#include "platform/physics/Body2D.h"
 #include "game/player/FixedUpdateInputFlags.h"
+#include "game/player/PlayerController2D.h"
 #include "game/player/Puppet.h"
+#include "game/services/AdManager.h"
+#include "platform/physics/Body2D.h"
+#include "platform/services/LocalAdNetwork.h"
 #include "progress/SettingsFixture.h"
 
 namespace qm {
@@ -119,15 +119,14 @@ TEST_P(UnlockRuleTest, Death) {
   EXPECT_NEAR(game->DistanceTraveled() * game->distanceScale, c.metres, 1e-3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UnlockRuleTest,
-    ::testing::Values(
-        // [100, 250], index 0, progress 70, 45.9 m: sum 115, a = 100 = target.
-        UnlockCase{"TargetReachedWithALockedCostume", 0, 70, 45.9f, true, 1, 0, true},
-        UnlockCase{"TargetReachedWithEverythingOwned", 0, 70, 45.9f, false, 0, 100, false},
-        UnlockCase{"TargetNotReached", 0, 10, 45.9f, true, 0, 55, false},
-        UnlockCase{"IndexStaysAtTheLastEntry", 1, 240, 30.0f, true, 1, 0, true}),
-    [](const ::testing::TestParamInfo<UnlockCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, UnlockRuleTest,
+                         ::testing::Values(
+                             // [100, 250], index 0, progress 70, 45.9 m: sum 115, a = 100 = target.
+                             UnlockCase{"TargetReachedWithALockedCostume", 0, 70, 45.9f, true, 1, 0, true},
+                             UnlockCase{"TargetReachedWithEverythingOwned", 0, 70, 45.9f, false, 0, 100, false},
+                             UnlockCase{"TargetNotReached", 0, 10, 45.9f, true, 0, 55, false},
+                             UnlockCase{"IndexStaysAtTheLastEntry", 1, 240, 30.0f, true, 1, 0, true}),
+                         [](const ::testing::TestParamInfo<UnlockCase>& i) { return std::string(i.param.name); });
 
 TEST_F(GameControllerTest, ADeathWhereTheRunStartedFallsBackToTheLiveDistance) {
   Build();

@@ -17,11 +17,11 @@
 #include "game/level/LevelBlock.h"
 #include "game/level/StartBlock.h"
 #include "game/progress/SavedSettings.h"
-#include "platform/services/Services.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
+#include "platform/services/Services.h"
 
 namespace qm::test {
 
@@ -87,7 +87,8 @@ struct Course {
     level->diamondSpawner = pool;
     level->startBlockPrefab = BlockTemplate("start", 10, 0, true);
     level->startBgBlockPrefab = BgTemplate("bgstart", 20);
-    for (int i = 0; i < 8; ++i) level->spaceBlockDefs.push_back({BlockTemplate("space" + std::to_string(i + 1), 10), 1});
+    for (int i = 0; i < 8; ++i)
+      level->spaceBlockDefs.push_back({BlockTemplate("space" + std::to_string(i + 1), 10), 1});
     for (int i = 0; i < 3; ++i) level->bgBlockDefs.push_back({BgTemplate("bg" + std::to_string(i), 20), 1});
     level->spaceRules.push_back({0, 0, 0, 0});
 

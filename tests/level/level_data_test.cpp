@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "LevelFixture.h"
 #include "game/level/BlockTemplates.h"
 #include "game/level/LevelCatalog.h"
 #include "game/level/LevelFactory.h"
-#include "LevelFixture.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/PhysicsWorld2D.h"
@@ -70,21 +70,22 @@ TEST(LevelData, ShippedCourseLoadsAndRampsUp) {
 
 // A small valid course, mutated by each case below.
 json ValidLevels() {
-  json level = {{"levelLength", 0},
-                {"waterColour", "#2DF35B"},
-                {"startBlock", "s"},
-                {"startBgBlock", "g"},
-                {"spaceBlocks", json::array()},
-                {"blocks", json::array({{{"block", "a"},
-                                         {"cacheWarmCount", 1},
-                                         {"activeAfterDistance", 0},
-                                         {"entryHeight", "High"},
-                                         {"exitHeight", "Low"},
-                                         {"minDistBetweenSameBlocks", 10}}})},
-                {"spaceRules", json::array({{{"bigGap", 3}, {"midGap", 2}, {"shortGap", 1}, {"activeAfterDistance", 0}}})},
-                {"bgBlocks", json::array({{{"block", "g"}, {"count", 1}}, {{"block", "g2"}, {"count", 1}},
-                                          {{"block", "g3"}, {"count", 1}}})},
-                {"initialBlockChoices", json::array({-1, 0})}};
+  json level = {
+      {"levelLength", 0},
+      {"waterColour", "#2DF35B"},
+      {"startBlock", "s"},
+      {"startBgBlock", "g"},
+      {"spaceBlocks", json::array()},
+      {"blocks", json::array({{{"block", "a"},
+                               {"cacheWarmCount", 1},
+                               {"activeAfterDistance", 0},
+                               {"entryHeight", "High"},
+                               {"exitHeight", "Low"},
+                               {"minDistBetweenSameBlocks", 10}}})},
+      {"spaceRules", json::array({{{"bigGap", 3}, {"midGap", 2}, {"shortGap", 1}, {"activeAfterDistance", 0}}})},
+      {"bgBlocks",
+       json::array({{{"block", "g"}, {"count", 1}}, {{"block", "g2"}, {"count", 1}}, {{"block", "g3"}, {"count", 1}}})},
+      {"initialBlockChoices", json::array({-1, 0})}};
   for (int i = 0; i < 8; ++i) level["spaceBlocks"].push_back({{"block", "p"}, {"cacheWarmCount", 1}});
   json doc = {{"diamonds", {{"warmCount", 4}, {"radius", 0.5}, {"colour", "#ffffff"}}},
               {"spawnRegion", {{"offset", {10, 0, 0}}, {"halfExtents", {20, 5, 5}}}},
@@ -105,7 +106,7 @@ std::map<std::string, std::string> ValidBlocks() {
       parts = json::array({{{"box", {{"from", {0, 0}}, {"to", {10, 12}}}}, {"z", 30}}});
     return json{{"kind", kind}, {"xSize", 10}, {"parts", parts}}.dump();
   };
-  return {{"s", block("start")}, {"a", block("obstacle")}, {"p", block("space")},
+  return {{"s", block("start")},      {"a", block("obstacle")},    {"p", block("space")},
           {"g", block("background")}, {"g2", block("background")}, {"g3", block("background")}};
 }
 
@@ -169,8 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenCase{"gap_beyond_space_blocks", "/levels/MainMode/spaceRules/0/bigGap", 9, false, "assets/levels.json",
                    "/levels/MainMode/spaceRules/0/bigGap", "space block 9"},
-        BrokenCase{"mission_without_run_out", "/levels/EasyMission/spaceBlocks/7", nullptr, true,
-                   "assets/levels.json", "/levels/EasyMission/spaceBlocks", "eight space blocks"},
+        BrokenCase{"mission_without_run_out", "/levels/EasyMission/spaceBlocks/7", nullptr, true, "assets/levels.json",
+                   "/levels/EasyMission/spaceBlocks", "eight space blocks"},
         BrokenCase{"two_backgrounds", "/levels/MainMode/bgBlocks/2", nullptr, true, "assets/levels.json",
                    "/levels/MainMode/bgBlocks", "three background"},
         BrokenCase{"no_obstacles", "/levels/MainMode/blocks", json::array(), false, "assets/levels.json",
@@ -189,13 +190,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "/levels/MainMode/levelLength", "no length"},
         BrokenCase{"mission_without_length", "/levels/MediumMission/levelLength", 0, false, "assets/levels.json",
                    "/levels/MediumMission/levelLength", "length > 0"},
-        BrokenCase{"block_name_leaving_the_folder", "/levels/MainMode/startBlock", "../s", false,
-                   "assets/levels.json", "/levels/MainMode/startBlock", "lower-case"},
+        BrokenCase{"block_name_leaving_the_folder", "/levels/MainMode/startBlock", "../s", false, "assets/levels.json",
+                   "/levels/MainMode/startBlock", "lower-case"},
         BrokenCase{"missing_block_file", "/levels/MainMode/blocks/0/block", "nope", false, "assets/blocks/nope.json",
                    "", "/levels/MainMode/blocks/0/block"},
         BrokenCase{"block_without_width", "block:a/xSize", 0, false, "assets/blocks/a.json", "/xSize", "in (0, 1000]"},
-        BrokenCase{"unknown_layer", "block:a/parts/0/layer", "Roof", false, "assets/blocks/a.json",
-                   "/parts/0/layer", "no physics layer"},
+        BrokenCase{"unknown_layer", "block:a/parts/0/layer", "Roof", false, "assets/blocks/a.json", "/parts/0/layer",
+                   "no physics layer"},
         BrokenCase{"inverted_box", "block:a/parts/0/box/to", json::array({-1, 12}), false, "assets/blocks/a.json",
                    "/parts/0/box", "below and left"},
         BrokenCase{"solid_background", "block:g2/parts/0/collider", true, false, "assets/blocks/g2.json",

@@ -82,7 +82,7 @@ TEST(LevelGenerator, MissionLevelRepeatsTheSeededIndexAndPlacesItAnyway) {
 TEST(LevelGenerator, GapsFollowTheGateTable) {
   Course c;
   c.level->blockDefs = {Obstacle("H", 10, 0, GH::High, GH::High), Obstacle("M", 10, 0, GH::Mid, GH::Mid),
-                        Obstacle("L", 10, 0, GH::Low, GH::Low), Obstacle("O", 10, 0, GH::Open, GH::Open),
+                        Obstacle("L", 10, 0, GH::Low, GH::Low),   Obstacle("O", 10, 0, GH::Open, GH::Open),
                         Obstacle("HL", 10, 0, GH::High, GH::Low), Obstacle("LH", 10, 0, GH::Low, GH::High)};
   // big = space3, mid = space2, short = nothing.
   c.level->spaceRules = {{3, 2, 0, 0}};
@@ -90,7 +90,7 @@ TEST(LevelGenerator, GapsFollowTheGateTable) {
   auto names = c.FillTo(20000);
 
   auto entryOf = [](const std::string& n) {
-    static const std::map<std::string, GH> m{{"H", GH::High}, {"M", GH::Mid},  {"L", GH::Low},
+    static const std::map<std::string, GH> m{{"H", GH::High}, {"M", GH::Mid},   {"L", GH::Low},
                                              {"O", GH::Open}, {"HL", GH::High}, {"LH", GH::Low}};
     return m.at(n);
   };
@@ -220,7 +220,8 @@ TEST(LevelGenerator, BlockWithRightEdgeOnTheLeftFaceStays) {
 
 TEST(LevelGenerator, RecyclingReusesPooledBlocksAndGrowsNothingOnceWarm) {
   Course c(8);
-  c.level->blockDefs = {Obstacle("A", 10, 0, GH::Open, GH::Open, 0, 1, 2), Obstacle("B", 10, 0, GH::Open, GH::Open, 0, 1, 1)};
+  c.level->blockDefs = {Obstacle("A", 10, 0, GH::Open, GH::Open, 0, 1, 2),
+                        Obstacle("B", 10, 0, GH::Open, GH::Open, 0, 1, 1)};
   c.level->spaceRules = {{1, 1, 1, 0}};
   c.Begin();
   // A window 100 wide slides forward 5 units a frame.

@@ -8,13 +8,13 @@
 #include "game/catalogue/Attachment.h"
 #include "game/catalogue/CostumePieces.h"
 #include "game/catalogue/ShopInventory.h"
+#include "platform/core/DataFile.h"
 #include "platform/core/EngineLog.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/core/DataFile.h"
-#include "platform/core/Scene.h"
-#include "platform/core/Transform.h"
 
 namespace qm {
 namespace {
@@ -40,7 +40,8 @@ TEST(Catalogue, ShippedCatalogueLoadsAndHasTheRange) {
     EXPECT_GT(count(*items, [](auto& c) { return c.isEpic; }), 0);
     EXPECT_GT(count(*items, [](auto& c) { return c.isLegendary; }), 0);
   }
-  EXPECT_GT(count(inv.backpacks, [](auto& b) { return b.UnlockMode == Backpack::UnlockOptions::UnlockWithAdViews; }), 0);
+  EXPECT_GT(count(inv.backpacks, [](auto& b) { return b.UnlockMode == Backpack::UnlockOptions::UnlockWithAdViews; }),
+            0);
   EXPECT_GT(count(inv.backpacks, [](auto& b) { return b.canBeMissionsPrize; }), 0);
   for (auto& b : inv.backpacks) {
     EXPECT_GT(b.ropeColor.a, 0.0f) << b.Uid << " has a visible rope";
@@ -169,39 +170,43 @@ TEST_P(CatalogueRules, StopsWithFilePlaceAndRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CatalogueRules,
-    ::testing::Values(
-        BrokenCase{"duplicate id across kinds", R"("Uid": "b1")", R"("Uid": "c2")", "/backpacks/0/Uid", "already used"},
-        BrokenCase{"empty id", R"("Uid": "c2")", R"("Uid": "")", "/costumes/1/Uid", "must not be empty"},
-        BrokenCase{"no initial costume", R"("UnlockMode": "FixedDiamondCost", "InitiallyUnlocked": true},
+    ::testing::Values(BrokenCase{"duplicate id across kinds", R"("Uid": "b1")", R"("Uid": "c2")", "/backpacks/0/Uid",
+                                 "already used"},
+                      BrokenCase{"empty id", R"("Uid": "c2")", R"("Uid": "")", "/costumes/1/Uid", "must not be empty"},
+                      BrokenCase{"no initial costume", R"("UnlockMode": "FixedDiamondCost", "InitiallyUnlocked": true},
     {"Uid": "c2")",
-                   R"("UnlockMode": "FixedDiamondCost"},
+                                 R"("UnlockMode": "FixedDiamondCost"},
     {"Uid": "c2")",
-                   "/costumes", "InitiallyUnlocked"},
-        BrokenCase{"chest without diamonds", R"([{"type": "Coin50", "weight": 1}])", R"([{"type": "Outfit", "weight": 1}])",
-                   "/epicRewards", "diamond entry"},
-        BrokenCase{"diamonds at weight zero", R"([{"type": "Coin50", "weight": 1}])", R"([{"type": "Coin50", "weight": 0}])",
-                   "/epicRewards", "diamond entry"},
-        BrokenCase{"negative weight", R"({"type": "Coin25", "weight": 1})", R"({"type": "Coin25", "weight": -1})",
-                   "/rareRewards/0/weight", "in [0"},
-        BrokenCase{"unknown content", R"("type": "Coin25")", R"("type": "Coin30")", "/rareRewards/0/type", "unknown chest content"},
-        BrokenCase{"unknown attachment", R"(["Afro"])", R"(["Afroo"])", "/costumes/0/attachments/0", "unknown attachment"},
-        BrokenCase{"unknown unlock mode", R"("UnlockMode": "UnlockWithAdViews")", R"("UnlockMode": "Free")",
-                   "/costumes/1/UnlockMode", "FixedDiamondCost"},
-        BrokenCase{"misspelt flag", R"("InitiallyUnlocked": true},
+                                 "/costumes", "InitiallyUnlocked"},
+                      BrokenCase{"chest without diamonds", R"([{"type": "Coin50", "weight": 1}])",
+                                 R"([{"type": "Outfit", "weight": 1}])", "/epicRewards", "diamond entry"},
+                      BrokenCase{"diamonds at weight zero", R"([{"type": "Coin50", "weight": 1}])",
+                                 R"([{"type": "Coin50", "weight": 0}])", "/epicRewards", "diamond entry"},
+                      BrokenCase{"negative weight", R"({"type": "Coin25", "weight": 1})",
+                                 R"({"type": "Coin25", "weight": -1})", "/rareRewards/0/weight", "in [0"},
+                      BrokenCase{"unknown content", R"("type": "Coin25")", R"("type": "Coin30")", "/rareRewards/0/type",
+                                 "unknown chest content"},
+                      BrokenCase{"unknown attachment", R"(["Afro"])", R"(["Afroo"])", "/costumes/0/attachments/0",
+                                 "unknown attachment"},
+                      BrokenCase{"unknown unlock mode", R"("UnlockMode": "UnlockWithAdViews")",
+                                 R"("UnlockMode": "Free")", "/costumes/1/UnlockMode", "FixedDiamondCost"},
+                      BrokenCase{"misspelt flag", R"("InitiallyUnlocked": true},
     {"Uid": "c2")",
-                   R"("InitiallyUnlocked": true, "isLegendery": true},
+                                 R"("InitiallyUnlocked": true, "isLegendery": true},
     {"Uid": "c2")",
-                   "/costumes/0/isLegendery", "unknown member"},
-        BrokenCase{"negative hook size", R"("ropeColor")", R"("hookSize": -1, "ropeColor")", "/backpacks/0/hookSize", "in [0"},
-        BrokenCase{"missing name", R"("ItemName": "Two", )", "", "/costumes/1/ItemName", ""},
-        BrokenCase{"unknown shape", R"("shape": "box")", R"("shape": "blob")", "/backpacks/0/pack/parts/0/shape",
-                   "must be one of"},
-        BrokenCase{"flat part", R"("size": [1, 1, 1])", R"("size": [1, 0, 1])", "/backpacks/0/pack/parts/0/size",
-                   "must be > 0"},
-        BrokenCase{"huge part", R"("size": [1, 1, 1])", R"("size": [1, 1e9, 1])", "/backpacks/0/pack/parts/0/size",
-                   "within"},
-        BrokenCase{"a model of no parts", R"("pack": {"parts": [{"shape": "box", "size": [1, 1, 1], "color": "#808080"}]})",
-                   R"("pack": {"parts": []})", "/backpacks/0/pack/parts", "from 1 to 64"}),
+                                 "/costumes/0/isLegendery", "unknown member"},
+                      BrokenCase{"negative hook size", R"("ropeColor")", R"("hookSize": -1, "ropeColor")",
+                                 "/backpacks/0/hookSize", "in [0"},
+                      BrokenCase{"missing name", R"("ItemName": "Two", )", "", "/costumes/1/ItemName", ""},
+                      BrokenCase{"unknown shape", R"("shape": "box")", R"("shape": "blob")",
+                                 "/backpacks/0/pack/parts/0/shape", "must be one of"},
+                      BrokenCase{"flat part", R"("size": [1, 1, 1])", R"("size": [1, 0, 1])",
+                                 "/backpacks/0/pack/parts/0/size", "must be > 0"},
+                      BrokenCase{"huge part", R"("size": [1, 1, 1])", R"("size": [1, 1e9, 1])",
+                                 "/backpacks/0/pack/parts/0/size", "within"},
+                      BrokenCase{"a model of no parts",
+                                 R"("pack": {"parts": [{"shape": "box", "size": [1, 1, 1], "color": "#808080"}]})",
+                                 R"("pack": {"parts": []})", "/backpacks/0/pack/parts", "from 1 to 64"}),
     [](const ::testing::TestParamInfo<BrokenCase>& i) {
       std::string n = i.param.name;
       for (char& ch : n)
@@ -229,8 +234,8 @@ TEST(DrawLocked, EveryEligibleLockedItemHasTheSameChance) {
   Random::InitState(77);
   const int n = 30000;
   for (int i = 0; i < n; ++i) {
-    const Item* it = ShopInventory::DrawLocked(items, [](const Item& x) { return x.eligible; },
-                                               [](const Item& x) { return x.owned; });
+    const Item* it = ShopInventory::DrawLocked(
+        items, [](const Item& x) { return x.eligible; }, [](const Item& x) { return x.owned; });
     ASSERT_NE(it, nullptr);
     ++hits[it->Uid];
   }
@@ -289,7 +294,8 @@ TEST(CostumePieces, BrokenFilesStopWithThePlace) {
     const char* rule;
   } cases[] = {
       {PiecesText("Wizard", true), "/pieces", "'Wizard'"},
-      {PiecesText(R"(, "Cape": {"bone": "Head", "model": {"parts": []}})", false), "/pieces/Cape", "unknown attachment kind"},
+      {PiecesText(R"(, "Cape": {"bone": "Head", "model": {"parts": []}})", false), "/pieces/Cape",
+       "unknown attachment kind"},
       {[] {
          std::string t = PiecesText("", false);
          t.replace(t.find("\"Head\""), 6, "\"Tail\"");

@@ -94,16 +94,17 @@ TEST_P(Freeze, HoldsOnlyTheFrozenAxes) {
   EXPECT_NEAR(XY(b.gameObject().transform()).x, p.x, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Freeze,
-    ::testing::Values(FreezeCase{"None", Body2D::Constraints::None, false, false, false},
-                      FreezeCase{"X", Body2D::Constraints::FreezePositionX, true, false, false},
-                      FreezeCase{"XAndRotation", Body2D::Constraints::FreezePositionX | Body2D::Constraints::FreezeRotation,
-                                 true, false, true},
-                      FreezeCase{"Y", Body2D::Constraints::FreezePositionY, false, true, false},
-                      FreezeCase{"XY", Body2D::Constraints::FreezePosition, true, true, false},
-                      FreezeCase{"All", Body2D::Constraints::FreezeAll, true, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Freeze,
+                         ::testing::Values(FreezeCase{"None", Body2D::Constraints::None, false, false, false},
+                                           FreezeCase{"X", Body2D::Constraints::FreezePositionX, true, false, false},
+                                           FreezeCase{"XAndRotation",
+                                                      Body2D::Constraints::FreezePositionX |
+                                                          Body2D::Constraints::FreezeRotation,
+                                                      true, false, true},
+                                           FreezeCase{"Y", Body2D::Constraints::FreezePositionY, false, true, false},
+                                           FreezeCase{"XY", Body2D::Constraints::FreezePosition, true, true, false},
+                                           FreezeCase{"All", Body2D::Constraints::FreezeAll, true, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BodyTest, FreezeXFollowsATeleportAndClearsWhenConstraintsAreCleared) {
   Body2D& b = Ball("player", {0, 0});

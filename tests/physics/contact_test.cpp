@@ -23,7 +23,8 @@ class Listener : public Component {
   void OnCollisionEnter2D(const Collision2D& c) override {
     seen.push_back({c.gameObject().name, c.gameObject().tag, false, c.normal, c.relativeVelocity, Step()});
     // Ours: on this object, or below it on this object's body.
-    EXPECT_TRUE(c.otherCollider->transform().IsChildOf(&transform()) || &c.otherCollider->gameObject() == &gameObject());
+    EXPECT_TRUE(c.otherCollider->transform().IsChildOf(&transform()) ||
+                &c.otherCollider->gameObject() == &gameObject());
     if (onContact) onContact(*this);
   }
   void OnTriggerEnter2D(Collider2D& other) override {
@@ -56,8 +57,8 @@ TEST_F(ContactTest, CollisionBeginsOnceWithTheOtherTagOnBothSides) {
   EXPECT_EQ(s.other, "wire");
   EXPECT_EQ(s.otherTag, "DeadlyTouch");
   EXPECT_FALSE(s.trigger);
-  EXPECT_NEAR(s.normal.y, 1, 1e-4f);               // from the wire towards the player
-  EXPECT_GT(s.relativeVelocity.y, 5);               // the wire, seen from the falling player, comes up
+  EXPECT_NEAR(s.normal.y, 1, 1e-4f);   // from the wire towards the player
+  EXPECT_GT(s.relativeVelocity.y, 5);  // the wire, seen from the falling player, comes up
   ASSERT_EQ(wireListener.seen.size(), 1u);
   EXPECT_EQ(wireListener.seen[0].otherTag, "Player");
   EXPECT_NEAR(wireListener.seen[0].normal.y, -1, 1e-4f);
@@ -139,39 +140,41 @@ TEST_P(InsideTheCallback, IsSafe) {
   EXPECT_FALSE(playerListener == nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InsideTheCallback,
-    ::testing::Values(
-        HandlerCase{"DestroyJointImmediately",
-                    [](Scene& s, Listener& l) {
-                      if (auto* j = l.GetComponent<DistanceJoint2D>()) s.DestroyImmediate(*j);
-                    }},
-        HandlerCase{"MakeAJoint",
-                    [](Scene&, Listener& l) {
-                      auto& j = l.gameObject().AddComponent<DistanceJoint2D>();
-                      j.SetAutoConfigureDistance(true);
-                    }},
-        HandlerCase{"DestroyTheOtherObject",
-                    [](Scene& s, Listener& l) {
-                      if (SceneObject* o = s.Find(l.seen.back().other)) s.DestroyImmediate(*o);
-                    }},
-        HandlerCase{"DestroyOwnBody",
-                    [](Scene& s, Listener& l) {
-                      if (auto* b = l.GetComponent<Body2D>()) s.DestroyImmediate(*b);
-                    }},
-        HandlerCase{"DestroyOwnCollider",
-                    [](Scene& s, Listener& l) {
-                      if (auto* c = l.GetComponent<Collider2D>()) s.DestroyImmediate(*c);
-                    }},
-        HandlerCase{"DeactivateSelf", [](Scene&, Listener& l) { l.gameObject().SetActive(false); }},
-        HandlerCase{"SpawnABody",
-                    [](Scene& s, Listener&) {
-                      SceneObject& o = s.CreateObject("debris");
-                      o.transform().SetPosition({0, 5, 0});
-                      o.AddComponent<Body2D>();
-                      o.AddComponent<BoxCollider2D>();
-                    }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, InsideTheCallback,
+                         ::testing::Values(HandlerCase{"DestroyJointImmediately",
+                                                       [](Scene& s, Listener& l) {
+                                                         if (auto* j = l.GetComponent<DistanceJoint2D>())
+                                                           s.DestroyImmediate(*j);
+                                                       }},
+                                           HandlerCase{"MakeAJoint",
+                                                       [](Scene&, Listener& l) {
+                                                         auto& j = l.gameObject().AddComponent<DistanceJoint2D>();
+                                                         j.SetAutoConfigureDistance(true);
+                                                       }},
+                                           HandlerCase{"DestroyTheOtherObject",
+                                                       [](Scene& s, Listener& l) {
+                                                         if (SceneObject* o = s.Find(l.seen.back().other))
+                                                           s.DestroyImmediate(*o);
+                                                       }},
+                                           HandlerCase{"DestroyOwnBody",
+                                                       [](Scene& s, Listener& l) {
+                                                         if (auto* b = l.GetComponent<Body2D>()) s.DestroyImmediate(*b);
+                                                       }},
+                                           HandlerCase{"DestroyOwnCollider",
+                                                       [](Scene& s, Listener& l) {
+                                                         if (auto* c = l.GetComponent<Collider2D>())
+                                                           s.DestroyImmediate(*c);
+                                                       }},
+                                           HandlerCase{"DeactivateSelf",
+                                                       [](Scene&, Listener& l) { l.gameObject().SetActive(false); }},
+                                           HandlerCase{"SpawnABody",
+                                                       [](Scene& s, Listener&) {
+                                                         SceneObject& o = s.CreateObject("debris");
+                                                         o.transform().SetPosition({0, 5, 0});
+                                                         o.AddComponent<Body2D>();
+                                                         o.AddComponent<BoxCollider2D>();
+                                                       }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContactTest, DestroyingItselfInsideTheCallbackStopsDeliveryToThatObject) {
   StaticBox("wire-a", {-0.6f, 0}, {1, 1});

@@ -29,8 +29,8 @@ TEST_F(JointTest, PendulumKeepsItsLengthForTenSeconds) {
     lowest = std::min(lowest, bob.position().y);
     highest = std::max(highest, bob.position().y);
   }
-  EXPECT_NEAR(lowest, -4, 0.02f);   // it swings through the bottom
-  EXPECT_GT(highest, -0.2f);        // and back up near the start height
+  EXPECT_NEAR(lowest, -4, 0.02f);  // it swings through the bottom
+  EXPECT_GT(highest, -0.2f);       // and back up near the start height
   EXPECT_FLOAT_EQ(j.distance(), 4);
   EXPECT_TRUE(j.isBuilt());
 }

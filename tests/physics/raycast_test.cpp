@@ -61,18 +61,17 @@ TEST_P(RayCases, Reach) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RayCases,
-    ::testing::Values(RayCase{"Unlimited", {0, 0}, {0, 1}, Mathf::Infinity, true, 9.5f},
-                      RayCase{"LongEnough", {0, 0}, {0, 2}, 9.6f, true, 9.5f},
-                      RayCase{"TooShort", {0, 0}, {0, 1}, 9.4f, false, 0},
-                      RayCase{"WrongWay", {0, 0}, {0, -1}, Mathf::Infinity, false, 0},
-                      RayCase{"Beside", {3, 0}, {0, 1}, Mathf::Infinity, false, 0},
-                      RayCase{"ZeroDirection", {0, 0}, {0, 0}, Mathf::Infinity, false, 0},
-                      RayCase{"ZeroDistance", {0, 0}, {0, 1}, 0, false, 0},
-                      RayCase{"StartsInside", {0, 10}, {0, 1}, Mathf::Infinity, true, 10},
-                      RayCase{"FromAbove", {0, 20}, {0, -1}, Mathf::Infinity, true, 10.5f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RayCases,
+                         ::testing::Values(RayCase{"Unlimited", {0, 0}, {0, 1}, Mathf::Infinity, true, 9.5f},
+                                           RayCase{"LongEnough", {0, 0}, {0, 2}, 9.6f, true, 9.5f},
+                                           RayCase{"TooShort", {0, 0}, {0, 1}, 9.4f, false, 0},
+                                           RayCase{"WrongWay", {0, 0}, {0, -1}, Mathf::Infinity, false, 0},
+                                           RayCase{"Beside", {3, 0}, {0, 1}, Mathf::Infinity, false, 0},
+                                           RayCase{"ZeroDirection", {0, 0}, {0, 0}, Mathf::Infinity, false, 0},
+                                           RayCase{"ZeroDistance", {0, 0}, {0, 1}, 0, false, 0},
+                                           RayCase{"StartsInside", {0, 10}, {0, 1}, Mathf::Infinity, true, 10},
+                                           RayCase{"FromAbove", {0, 20}, {0, -1}, Mathf::Infinity, true, 10.5f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RaycastTest, UnlimitedReachesAcrossTheCourseWithFullPrecision) {
   StaticBox("far-wall", {40000, 0}, {1, 10}, "Ground");
@@ -146,7 +145,8 @@ TEST_F(RaycastTest, PolygonEdgeAndCircleShapes) {
   // Concave U (a cup): the ray through the middle passes the notch.
   SceneObject& cup = Object("cup", {0, 10});
   cup.layer = Layers::LayerIndex("Ground");
-  cup.AddComponent<PolygonCollider2D>(std::vector<Vector2>{{-2, 0}, {2, 0}, {2, 2}, {1, 2}, {1, 1}, {-1, 1}, {-1, 2}, {-2, 2}});
+  cup.AddComponent<PolygonCollider2D>(
+      std::vector<Vector2>{{-2, 0}, {2, 0}, {2, 2}, {1, 2}, {1, 1}, {-1, 1}, {-1, 2}, {-2, 2}});
   auto hit = world->Raycast({0, 20}, {0, -1}, Mathf::Infinity, ground);
   ASSERT_TRUE(hit);
   EXPECT_NEAR(hit->point.y, 11, 1e-4f);

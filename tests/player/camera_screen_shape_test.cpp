@@ -33,19 +33,19 @@ TEST_P(AspectCorrectionCases, MapsScreenShape) {
 // Defaults: tall 6/13 -> 0, short 0.75 -> 1.
 INSTANTIATE_TEST_SUITE_P(
     Table, AspectCorrectionCases,
-    ::testing::Values(
-        AspectCase{"between the ratios", 0.6f, 0, 1, true, true, (0.6f - 6.0f / 13.0f) / (0.75f - 6.0f / 13.0f)},
-        AspectCase{"at the tall ratio", 6.0f / 13.0f, 0, 1, true, true, 0.0f},
-        AspectCase{"wider than short clamps", 1.0f, 0, 1, true, true, 1.0f},
-        AspectCase{"narrower than tall clamps", 0.4f, 0, 1, true, true, 0.0f},
-        AspectCase{"wider extrapolates without clampShort", 1.0f, 0, 1, false, true,
-                   (1.0f - 6.0f / 13.0f) / (0.75f - 6.0f / 13.0f)},
-        AspectCase{"narrower extrapolates without clampTall", 0.4f, 0, 1, true, false,
-                   (0.4f - 6.0f / 13.0f) / (0.75f - 6.0f / 13.0f)},
-        AspectCase{"falling values clamp at the short end", 1.0f, 5, 2, true, true, 2.0f},
-        AspectCase{"falling values clamp at the tall end", 0.4f, 5, 2, true, true, 5.0f},
-        AspectCase{"falling values in between", 0.6f, 5, 2, true, true,
-                   5.0f - 3.0f * (0.6f - 6.0f / 13.0f) / (0.75f - 6.0f / 13.0f)}),
+    ::testing::Values(AspectCase{"between the ratios", 0.6f, 0, 1, true, true,
+                                 (0.6f - 6.0f / 13.0f) / (0.75f - 6.0f / 13.0f)},
+                      AspectCase{"at the tall ratio", 6.0f / 13.0f, 0, 1, true, true, 0.0f},
+                      AspectCase{"wider than short clamps", 1.0f, 0, 1, true, true, 1.0f},
+                      AspectCase{"narrower than tall clamps", 0.4f, 0, 1, true, true, 0.0f},
+                      AspectCase{"wider extrapolates without clampShort", 1.0f, 0, 1, false, true,
+                                 (1.0f - 6.0f / 13.0f) / (0.75f - 6.0f / 13.0f)},
+                      AspectCase{"narrower extrapolates without clampTall", 0.4f, 0, 1, true, false,
+                                 (0.4f - 6.0f / 13.0f) / (0.75f - 6.0f / 13.0f)},
+                      AspectCase{"falling values clamp at the short end", 1.0f, 5, 2, true, true, 2.0f},
+                      AspectCase{"falling values clamp at the tall end", 0.4f, 5, 2, true, true, 5.0f},
+                      AspectCase{"falling values in between", 0.6f, 5, 2, true, true,
+                                 5.0f - 3.0f * (0.6f - 6.0f / 13.0f) / (0.75f - 6.0f / 13.0f)}),
     [](const ::testing::TestParamInfo<AspectCase>& i) {
       std::string s = i.param.name;
       for (char& ch : s)

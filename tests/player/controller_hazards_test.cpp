@@ -8,7 +8,6 @@
 
 #include "game/flow/GameController.h"
 #include "game/flow/GameStateManager.h"
-#include "game/progress/SavedSettings.h"
 #include "game/player/Dolly.h"
 #include "game/player/FixedUpdateInputFlags.h"
 #include "game/player/KillByHeight.h"
@@ -17,6 +16,7 @@
 #include "game/player/PlayerGlow.h"
 #include "game/player/Puppet.h"
 #include "game/player/Rope.h"
+#include "game/progress/SavedSettings.h"
 #include "platform/core/Input.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -30,8 +30,8 @@
 #include "platform/physics/RagdollWorld.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshBuilder.h"
-#include "platform/services/Services.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/services/Services.h"
 
 namespace qm {
 namespace {

@@ -5,12 +5,12 @@
 
 #include "game/flow/GameController.h"
 #include "game/flow/GameStateManager.h"
-#include "game/progress/SavedSettings.h"
 #include "game/player/FixedUpdateInputFlags.h"
 #include "game/player/HookTargetIndicator.h"
 #include "game/player/PlayerController2D.h"
 #include "game/player/Puppet.h"
 #include "game/player/Rope.h"
+#include "game/progress/SavedSettings.h"
 #include "platform/core/EngineLog.h"
 #include "platform/core/Input.h"
 #include "platform/core/Scene.h"
@@ -20,8 +20,8 @@
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/DistanceJoint2D.h"
 #include "platform/physics/Layers.h"
-#include "platform/services/Services.h"
 #include "platform/physics/PhysicsWorld2D.h"
+#include "platform/services/Services.h"
 
 namespace qm {
 namespace {
@@ -231,7 +231,8 @@ TEST_F(RopeFixture, TheBodyTurnsWithTheFigure) {
   Input::SetMouseHeld(false);
   for (int i = 0; i < 30; ++i) {
     Step();
-    EXPECT_NEAR(Mathf::DeltaAngle(body->rotation(), player->puppet->currentAngle()), 0.0f, 1e-3f) << "flying, step " << i;
+    EXPECT_NEAR(Mathf::DeltaAngle(body->rotation(), player->puppet->currentAngle()), 0.0f, 1e-3f)
+        << "flying, step " << i;
   }
 }
 

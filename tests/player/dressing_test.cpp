@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "SharedStateSupport.h"
 #include "app/scenes/CharacterModel.h"
 #include "game/catalogue/CostumePieces.h"
 #include "game/catalogue/ShopInventory.h"
@@ -32,7 +33,6 @@
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/services/AnalyticsClient.h"
 #include "platform/services/Services.h"
-#include "SharedStateSupport.h"
 
 namespace qm {
 namespace {
@@ -107,7 +107,8 @@ TEST_F(DressingFixture, EveryCostumeWearsExactlyItsPiecesAndMaterials) {
     EXPECT_EQ(ActivePieces(), std::set<AttachmentType>(costume.attachments.begin(), costume.attachments.end()));
     ASSERT_EQ(player->costumeAttachments().size(), costume.attachments.size());
     for (size_t i = 0; i < costume.attachments.size(); ++i)
-      EXPECT_EQ(player->costumeAttachments()[i], c.attachments->piece(costume.attachments[i])->GetComponent<Attachment>());
+      EXPECT_EQ(player->costumeAttachments()[i],
+                c.attachments->piece(costume.attachments[i])->GetComponent<Attachment>());
     EXPECT_EQ(c.torso->sharedMaterialPtr(), costume.CostumeMaterial);
     for (Renderer* r : c.suit) EXPECT_EQ(r->sharedMaterialPtr(), costume.CostumeMaterial);
     for (Renderer* r : c.accent) EXPECT_EQ(r->sharedMaterialPtr(), costume.AccentMaterial);
@@ -220,7 +221,8 @@ TEST_F(DressingFixture, TheZapFlashesEveryDressedSlotAndPutsThemBack) {
 
 TEST_F(DressingFixture, TheReplicaCopiesThePiecePlacementOfItsSource) {
   SceneObject& o = scene->CreateObject("Avatar");
-  CharacterModel avatar = BuildCharacter(*scene, &o.transform(), {game.root()["player"]["look"], &pieces, inv.zappedMaterial, false});
+  CharacterModel avatar =
+      BuildCharacter(*scene, &o.transform(), {game.root()["player"]["look"], &pieces, inv.zappedMaterial, false});
   // The hand-tuned model moves one piece; the replica takes it at its start.
   c.attachments->piece(AttachmentType::Wizard)->transform().SetLocalPosition({0.1f, 0.9f, 0.2f});
   c.attachments->piece(AttachmentType::Wizard)->transform().SetLocalScale({2, 2, 2});

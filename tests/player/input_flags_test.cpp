@@ -94,7 +94,7 @@ TEST_F(InputFixture, ClearWhileHeldReportsAFreshPress) {
 TEST_F(InputFixture, TouchCatcherIsTheSourceWhenAssigned) {
   auto& catcher = scene.CreateObject("Catcher").AddComponent<TouchCatcher>();
   flags.touchCatcher = &catcher;  // set before the flags start
-  Input::SetMouseHeld(true);       // a press on a button above the catcher
+  Input::SetMouseHeld(true);      // a press on a button above the catcher
   Step();
   EXPECT_FALSE(flags.HeldMb0());
   catcher.OnPointerDown();

@@ -3,15 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "app/scenes/CharacterModel.h"
 #include "game/player/MovingObject.h"
 #include "game/player/PlayerController2D.h"
 #include "game/player/PlayerGlow.h"
-#include "platform/render/ParticleSystem.h"
 #include "game/player/Puppet.h"
 #include "game/player/PuppetRig.h"
 #include "game/player/Util.h"
@@ -21,6 +20,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/render/ParticleSystem.h"
 
 namespace qm {
 namespace {
@@ -80,11 +80,10 @@ TEST_F(PuppetFixture, TheReleaseSpinTurnsByTheSpeedAndTheSense) {
     float speed, rate;
     float turns, durationScale;
   } cases[] = {
-      {5, 60, 360, 1},     // slow, anticlockwise: one turn
-      {6, 60, 720, 1},     // above the first extra speed: two
-      {8, 60, 1080, 1.2f}, // above the second: three, and slower
-      {8, -60, -1080, 1.2f},
-      {5, -60, -360, 1},   // clockwise: the turns go the other way
+      {5, 60, 360, 1},                           // slow, anticlockwise: one turn
+      {6, 60, 720, 1},                           // above the first extra speed: two
+      {8, 60, 1080, 1.2f},                       // above the second: three, and slower
+      {8, -60, -1080, 1.2f}, {5, -60, -360, 1},  // clockwise: the turns go the other way
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate);
@@ -200,14 +199,10 @@ TEST(PuppetPoses, TheParametersDriveThePoseStates) {
     const char* state;
     PuppetRig::Pose pose;
   } steps[] = {
-      {"Playing", 0, "Idle", PuppetRig::Pose::Idle},
-      {"Playing", 1, "Flying", PuppetRig::Pose::Flying},
-      {"On rope", 1, "Hanging", PuppetRig::Pose::Hanging},
-      {"On rope", 0, "Flying", PuppetRig::Pose::Flying},
-      {"Roll", 0.9f, "Spinning", PuppetRig::Pose::Spinning},
-      {"Roll", 0.1f, "Flying", PuppetRig::Pose::Flying},
-      {"Roll", -0.9f, "Spinning", PuppetRig::Pose::Spinning},
-      {"Electrocuted", 1, "Zapped", PuppetRig::Pose::Zapped},
+      {"Playing", 0, "Idle", PuppetRig::Pose::Idle},          {"Playing", 1, "Flying", PuppetRig::Pose::Flying},
+      {"On rope", 1, "Hanging", PuppetRig::Pose::Hanging},    {"On rope", 0, "Flying", PuppetRig::Pose::Flying},
+      {"Roll", 0.9f, "Spinning", PuppetRig::Pose::Spinning},  {"Roll", 0.1f, "Flying", PuppetRig::Pose::Flying},
+      {"Roll", -0.9f, "Spinning", PuppetRig::Pose::Spinning}, {"Electrocuted", 1, "Zapped", PuppetRig::Pose::Zapped},
       {"Electrocuted", 0, "Idle", PuppetRig::Pose::Idle},
   };
   for (const Step& s : steps) {
@@ -233,7 +228,8 @@ TEST(PuppetPoses, HangingRaisesTheArmsAndTheRigSettlesThere) {
   c.animator->SetBool(Puppet::kPlaying, true);
   c.animator->SetBool(Puppet::kOnRope, true);
   for (int i = 0; i < 60; ++i) scene.Frame(1.0 / 60);
-  EXPECT_NEAR(c.rig->angles()[PuppetRig::ArmL].z, PuppetRig::PoseAngles(PuppetRig::Pose::Hanging)[PuppetRig::ArmL].z, 1);
+  EXPECT_NEAR(c.rig->angles()[PuppetRig::ArmL].z, PuppetRig::PoseAngles(PuppetRig::Pose::Hanging)[PuppetRig::ArmL].z,
+              1);
   // The arm turned about its shoulder: the shoulder stayed, the hand went above it.
   const Vector3 pivot = arm->localPosition() + arm->localRotation() * c.rig->bones[PuppetRig::ArmL].hinge;
   EXPECT_NEAR((pivot - shoulder).magnitude(), 0, 1e-4f);

@@ -91,10 +91,8 @@ TEST_P(RopeLean, AngleAndStretch) {
 INSTANTIATE_TEST_SUITE_P(Table, RopeLean,
                          ::testing::Values(LeanCase{"straight_up", 0, 1, 0, 0},
                                            LeanCase{"slightly_ahead", 22.5f, 1, 22.5f, 0.5f},
-                                           LeanCase{"at_45_ahead", 45, 1, 45, 1},
-                                           LeanCase{"far_ahead", 70, 1, 70, 1},
-                                           LeanCase{"level_ahead", 90, 1, 90, 1},
-                                           LeanCase{"behind", -30, 1, -30, 0},
+                                           LeanCase{"at_45_ahead", 45, 1, 45, 1}, LeanCase{"far_ahead", 70, 1, 70, 1},
+                                           LeanCase{"level_ahead", 90, 1, 90, 1}, LeanCase{"behind", -30, 1, -30, 0},
                                            LeanCase{"ahead_but_still_uncoiling", 60, 0.99f, 60, 0}),
                          [](const ::testing::TestParamInfo<LeanCase>& i) { return std::string(i.param.name); });
 

@@ -11,11 +11,11 @@
 #include <iterator>
 #include <string>
 
+#include "SharedStateSupport.h"
 #include "platform/core/Application.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EngineLog.h"
 #include "platform/prefs/PreferenceStore.h"
-#include "SharedStateSupport.h"
 #include "platform/prefs/StartupProblems.h"
 
 namespace qm {
@@ -135,7 +135,11 @@ TEST_F(PrefsTest, DeleteAllCommitsAtOnce) {
 }
 
 TEST_F(PrefsTest, FileIsInWalModeWithTheOneTable) {
-  { PreferenceStore s(path); s.SetInt("a", 1); s.Save(); }
+  {
+    PreferenceStore s(path);
+    s.SetInt("a", 1);
+    s.Save();
+  }
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
   sqlite3_stmt* st = nullptr;
@@ -188,24 +192,28 @@ TEST_P(DamagedStore, IsMovedAsideReportedAndStartsEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedStore,
-    ::testing::Values(
-        Damage{"NotADatabase",
-               [](const std::string& p) { WriteFile(p, std::string("this is not a database, just some text\n") + std::string(5000, 'x')); }},
-        Damage{"ForeignTable", [](const std::string& p) { Sql(p, "CREATE TABLE prefs (name TEXT, data BLOB)"); }},
-        Damage{"CorruptPages",
-               [](const std::string& p) {
-                 {
-                   PreferenceStore s(p);
-                   for (int i = 0; i < 400; ++i) s.SetString("key" + std::to_string(i), std::string(200, 'a' + i % 26));
-                   s.Save();
-                 }
-                 Sql(p, "PRAGMA wal_checkpoint(TRUNCATE)");
-                 // Scribble over the middle of the file, past the header page.
-                 std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
-                 f.seekp(4096 * 3 + 100);
-                 std::string junk(3000, '\x5a');
-                 f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
-               }}),
+    ::testing::Values(Damage{"NotADatabase",
+                             [](const std::string& p) {
+                               WriteFile(
+                                   p, std::string("this is not a database, just some text\n") + std::string(5000, 'x'));
+                             }},
+                      Damage{"ForeignTable",
+                             [](const std::string& p) { Sql(p, "CREATE TABLE prefs (name TEXT, data BLOB)"); }},
+                      Damage{"CorruptPages",
+                             [](const std::string& p) {
+                               {
+                                 PreferenceStore s(p);
+                                 for (int i = 0; i < 400; ++i)
+                                   s.SetString("key" + std::to_string(i), std::string(200, 'a' + i % 26));
+                                 s.Save();
+                               }
+                               Sql(p, "PRAGMA wal_checkpoint(TRUNCATE)");
+                               // Scribble over the middle of the file, past the header page.
+                               std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+                               f.seekp(4096 * 3 + 100);
+                               std::string junk(3000, '\x5a');
+                               f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+                             }}),
     [](const ::testing::TestParamInfo<Damage>& i) { return std::string(i.param.name); });
 
 // One value that cannot be ours costs that key alone: the rest of the save
@@ -266,7 +274,6 @@ TEST_F(PrefsTest, NoUsableFolderKeepsValuesInMemoryAndSaysSo) {
   EXPECT_NE(StartupProblems::All()[0].find("not saved"), std::string::npos);
   EXPECT_EQ(ReadFile(dir + "/blocker"), "a file where the folder should be");
 }
-
 
 }  // namespace
 }  // namespace qm

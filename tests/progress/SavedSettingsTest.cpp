@@ -294,7 +294,8 @@ TEST_F(SettingsTest, TheStoreShowsTheKeysAsTheGameNamesThem) {
   s.AssetUnlockAdWatchCountIncrement("b.ad");
 
   // What a person sees with the sqlite3 command line.
-  const std::string cmd = "sqlite3 -readonly '" + dir + "/prefs.sqlite3' \"SELECT key || ' ' || type FROM prefs ORDER BY key\"";
+  const std::string cmd =
+      "sqlite3 -readonly '" + dir + "/prefs.sqlite3' \"SELECT key || ' ' || type FROM prefs ORDER BY key\"";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string out;

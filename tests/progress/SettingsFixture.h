@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "SharedStateSupport.h"
 #include "game/catalogue/ShopInventory.h"
 #include "game/progress/SavedSettings.h"
 #include "platform/core/Application.h"
@@ -24,11 +25,11 @@
 #include "platform/prefs/StartupProblems.h"
 #include "platform/services/AnalyticsClient.h"
 #include "platform/services/Services.h"
-#include "SharedStateSupport.h"
 
 namespace qm {
 
-inline Costume MakeCostume(std::string uid, bool initial, Costume::UnlockOptions mode = Costume::UnlockOptions::FixedDiamondCost) {
+inline Costume MakeCostume(std::string uid, bool initial,
+                           Costume::UnlockOptions mode = Costume::UnlockOptions::FixedDiamondCost) {
   Costume c;
   c.Uid = uid;
   c.ItemName = "Name of " + uid;
@@ -37,7 +38,8 @@ inline Costume MakeCostume(std::string uid, bool initial, Costume::UnlockOptions
   return c;
 }
 
-inline Backpack MakeBackpack(std::string uid, bool initial, Backpack::UnlockOptions mode = Backpack::UnlockOptions::FixedDiamondCost) {
+inline Backpack MakeBackpack(std::string uid, bool initial,
+                             Backpack::UnlockOptions mode = Backpack::UnlockOptions::FixedDiamondCost) {
   Backpack b;
   b.Uid = uid;
   b.ItemName = "Name of " + uid;

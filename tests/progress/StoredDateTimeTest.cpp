@@ -55,7 +55,7 @@ TEST_F(StoredDateTimeTest, WrittenUnderOneZoneReadUnderAnother) {
 
 TEST_F(StoredDateTimeTest, TheOtherTwoKindsAreRead) {
   Clock::SetUtcOffsetOverride(3600);
-  const int64_t ticks = 638448896967890000LL;  // 2024-03-01 11:34:56.789
+  const int64_t ticks = 638448896967890000LL;                // 2024-03-01 11:34:56.789
   auto utc = StoredDateTime::Decode("5250134915395277904");  // bit 62 set: UTC
   ASSERT_TRUE(utc);
   EXPECT_EQ(utc->utcTicks, ticks);
@@ -66,9 +66,8 @@ TEST_F(StoredDateTimeTest, TheOtherTwoKindsAreRead) {
 }
 
 TEST_F(StoredDateTimeTest, TextsThatDoNotParseAreAbsentNotACrash) {
-  for (const char* bad : {"", "abc", " -1", "-1 ", "+5", "1e5", "0x10", "--1", "-", "12a",
-                          "99999999999999999999", "-9223372036854775809",
-                          "-6067993060854775808" /* ticks past 9999-12-31 */}) {
+  for (const char* bad : {"", "abc", " -1", "-1 ", "+5", "1e5", "0x10", "--1", "-", "12a", "99999999999999999999",
+                          "-9223372036854775809", "-6067993060854775808" /* ticks past 9999-12-31 */}) {
     EXPECT_FALSE(StoredDateTime::Decode(bad)) << "'" << bad << "'";
   }
 }
@@ -86,7 +85,10 @@ TEST_F(StoredDateTimeTest, ADayLaterKeepsTheLocalClockAcrossDaylightSaving) {
   EXPECT_EQ(after.day(), 30);
   EXPECT_EQ(after.utcOffsetSeconds, 7200);
   EXPECT_DOUBLE_EQ(after.SecondsSince(before), 23 * 3600.0);
-  if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 

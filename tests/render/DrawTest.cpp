@@ -21,8 +21,8 @@ TEST_F(Drawing, ClearsToTheCameraColourAndDrawsAMesh) {
 
 TEST_F(Drawing, NearerTrianglesCoverFartherOnesWhateverTheOrderAdded) {
   MakeCamera(Grey);
-  MakeBox({0, 0, 8}, {1, 1, 1}, Blue);   // nearer, added first
-  MakeBox({0, 0, 12}, {4, 4, 1}, Red);   // farther, added last
+  MakeBox({0, 0, 8}, {1, 1, 1}, Blue);  // nearer, added first
+  MakeBox({0, 0, 12}, {4, 4, 1}, Red);  // farther, added last
   EXPECT_TRUE(Near(Pixel(W / 2, H / 2), Blue));
   // Beside the small box the big one shows.
   EXPECT_TRUE(Near(Pixel(W / 2 + 40, H / 2), Red));
@@ -68,8 +68,8 @@ TEST_F(Drawing, GeometryCrossingTheNearPlaneIsClippedNotDropped) {
   auto mat = Material::Create("floor", Green);
   mat->lit = false;
   o.AddComponent<MeshRenderer>(MeshBuilder::Quad({10, 200}), mat);
-  EXPECT_TRUE(Near(Pixel(W / 2, H - 3), Green));   // right under the camera
-  EXPECT_TRUE(Near(Pixel(W / 2, 3), Grey));        // sky above
+  EXPECT_TRUE(Near(Pixel(W / 2, H - 3), Green));  // right under the camera
+  EXPECT_TRUE(Near(Pixel(W / 2, 3), Grey));       // sky above
 }
 
 TEST_F(Drawing, PropertyOverridesAndOwnCopiesLeaveSharedMaterialsAlone) {
@@ -151,7 +151,8 @@ TEST_F(Drawing, BlendShapesMoveWhatIsDrawn) {
   Capture();
   EXPECT_TRUE(Near(Pixel(W / 2, H / 2), Grey));
   // 0.8 units left at distance 5: x = (-0.8 / (5 tan 30 * aspect) / 2 + 1/2) W
-  int x = static_cast<int>(std::lround((-0.8f / (5 * std::tan(30 * Mathf::Deg2Rad) * (float(W) / H)) * 0.5f + 0.5f) * W));
+  int x =
+      static_cast<int>(std::lround((-0.8f / (5 * std::tan(30 * Mathf::Deg2Rad) * (float(W) / H)) * 0.5f + 0.5f) * W));
   EXPECT_TRUE(Near(Pixel(x, H / 2), Red));
 }
 

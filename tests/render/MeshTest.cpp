@@ -12,7 +12,8 @@ void ExpectOutwardFaces(const Mesh& m) {
   ASSERT_TRUE(m.Validate(error)) << error;
   ASSERT_FALSE(m.triangles.empty()) << m.name;
   for (size_t t = 0; t < m.triangles.size(); t += 3) {
-    Vector3 a = m.vertices[static_cast<size_t>(m.triangles[t])], b = m.vertices[static_cast<size_t>(m.triangles[t + 1])],
+    Vector3 a = m.vertices[static_cast<size_t>(m.triangles[t])],
+            b = m.vertices[static_cast<size_t>(m.triangles[t + 1])],
             c = m.vertices[static_cast<size_t>(m.triangles[t + 2])];
     Vector3 n = Vector3::Cross(b - a, c - a);
     if (n.sqrMagnitude() < 1e-12f) continue;  // a pole's sliver
@@ -34,7 +35,8 @@ TEST(MeshBuilderTest, AConcavePrismCapsItsOutlineExactly) {
   auto m = MeshBuilder::Prism({{-1, 1}, {0, 1}, {0, 0}, {1, 0}, {1, -1}, {-1, -1}}, 1);
   float front = 0;
   for (size_t t = 0; t < m->triangles.size(); t += 3) {
-    Vector3 a = m->vertices[static_cast<size_t>(m->triangles[t])], b = m->vertices[static_cast<size_t>(m->triangles[t + 1])],
+    Vector3 a = m->vertices[static_cast<size_t>(m->triangles[t])],
+            b = m->vertices[static_cast<size_t>(m->triangles[t + 1])],
             c = m->vertices[static_cast<size_t>(m->triangles[t + 2])];
     Vector3 n = Vector3::Cross(b - a, c - a);
     if (a.z < 0 && b.z < 0 && c.z < 0) {

@@ -19,7 +19,7 @@ TEST_F(Particles, BurstRateLifetimeAndStop) {
 
   fx.Play();
   EXPECT_TRUE(fx.isPlaying());
-  EXPECT_EQ(fx.particleCount(), 12);  // the burst at zero goes out at once
+  EXPECT_EQ(fx.particleCount(), 12);                // the burst at zero goes out at once
   for (int i = 0; i < 51; ++i) fx.Simulate(0.01f);  // 0.51 s: the second burst and 5 at the rate
   EXPECT_EQ(fx.particleCount(), 12 + 3 + 5);
   for (int i = 0; i < 50; ++i) fx.Simulate(0.01f);  // past 1 s the cycle is over

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
@@ -21,8 +21,8 @@ namespace qm::scenario {
 
 struct RunResult {
   int status = -1;
-  std::string output;     // stdout and stderr
-  nlohmann::json summary; // the object after "summary "
+  std::string output;      // stdout and stderr
+  nlohmann::json summary;  // the object after "summary "
 };
 
 class GameRun : public ::testing::Test {
@@ -119,9 +119,9 @@ class GameRun : public ::testing::Test {
     sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, type TEXT NOT NULL, value)", nullptr,
                  nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES (?1, ?2, ?3)", -1, &st,
-                                 nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES (?1, ?2, ?3)", -1, &st, nullptr),
+        SQLITE_OK);
     sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, type.c_str(), -1, SQLITE_TRANSIENT);
     if (type == "int")

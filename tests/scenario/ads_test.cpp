@@ -12,9 +12,10 @@ namespace {
 constexpr const char* kRunWithADiamond = "2 hold\n2.8 release\n";
 
 TEST_F(GameRun, DoubleDiamondsWithAnAdShowsTheCardFliesAndDoubles) {
-  std::string script = WriteScript("double.txt", std::string(kToMain) + kRunWithADiamond + "7 tap DoubleDiamondsButton\n");
-  RunResult r = Run("--seed 7 --ads always --seconds 17 --input '" + script + "' --screenshot '" + dir +
-                    "/card.png@9'");
+  std::string script =
+      WriteScript("double.txt", std::string(kToMain) + kRunWithADiamond + "7 tap DoubleDiamondsButton\n");
+  RunResult r =
+      Run("--seed 7 --ads always --seconds 17 --input '" + script + "' --screenshot '" + dir + "/card.png@9'");
   ASSERT_EQ(ExitCode(r), 0) << r.output;
   ASSERT_EQ(r.summary["runs"].size(), 1u) << r.summary.dump();
   ASSERT_EQ(r.summary["runs"][0]["diamonds"], 1) << r.summary.dump();
@@ -54,8 +55,11 @@ TEST_F(GameRun, AnAdStandsStillWhileTheWindowIsAway) {
     const std::string back = std::string(away) == "blur" ? "focus" : "restore";
     std::string script = WriteScript("away.txt", std::string(kToMain) + kRunWithADiamond +
                                                      "7 tap DoubleDiamondsButton\n"
-                                                     "8 " + away + "\n"
-                                                     "28 " + back + "\n");
+                                                     "8 " +
+                                                     away +
+                                                     "\n"
+                                                     "28 " +
+                                                     back + "\n");
     std::filesystem::remove_all(dir + "/prefs.sqlite3");
     RunResult still = Run("--seed 7 --ads always --seconds 27 --input '" + script + "'");
     ASSERT_EQ(ExitCode(still), 0) << still.output;

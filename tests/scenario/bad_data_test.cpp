@@ -32,12 +32,14 @@ TEST_F(BadData, CountsSizesAndNonsenseStopAtStartWithThePlace) {
       {"game.json", "/game/distanceScale", 1e30, "/game/distanceScale: must be in [0.0001, 100]"},
       {"game.json", "/world/gravity", {0, -1e30}, "/world/gravity: gravity pulls down"},
       {"game.json", "/player/colliderSize", {0, 0}, "/player/colliderSize: both sides"},
-      {"blocks/high_wall.json", "/parts", nlohmann::json::array(), "assets/blocks/high_wall.json: /parts: must hold from 1"},
+      {"blocks/high_wall.json", "/parts", nlohmann::json::array(),
+       "assets/blocks/high_wall.json: /parts: must hold from 1"},
       {"ads.json", "/adSeconds", 0, "assets/ads.json: /adSeconds: must be in [1, 60]"},
       {"ads.json", "/flakyFailShare", 1.5, "assets/ads.json: /flakyFailShare: must be in [0, 1]"},
       {"ads.json", "/fill", "sometimes", "assets/ads.json: /fill: must be \"always\", \"never\" or \"flaky\""},
       // A mistyped key is not taken for its default.
-      {"camera.json", "/camera/fieldOfVeiw", 60, "assets/camera.json: /camera/fieldOfVeiw: is not a member the game knows"},
+      {"camera.json", "/camera/fieldOfVeiw", 60,
+       "assets/camera.json: /camera/fieldOfVeiw: is not a member the game knows"},
       {"levels.json", "/levels/EasyMission/levelLenght", 300, "/levels/EasyMission/levelLenght: is not a member"},
       {"ui/screens.json", "/timings/fadee", 0.2, "assets/ui/screens.json: /timings/fadee: is not a member"},
       {"game.json", "/player/uncoilTim", 0.2, "assets/game.json: /player/uncoilTim: is not a member"},
@@ -46,7 +48,10 @@ TEST_F(BadData, CountsSizesAndNonsenseStopAtStartWithThePlace) {
       {"analytics.json", "/apiKey", 5, "assets/analytics.json: /apiKey: "},
       {"analytics.json", "/apiKee", "x", "assets/analytics.json: /apiKee: is not a member"},
       // Geometry is bounded: a part of a billion units would build without end.
-      {"blocks/high_wall.json", "/parts/0/box/to", {1e9, 14}, "assets/blocks/high_wall.json: /parts/0/box/to: a point must lie within 1000"},
+      {"blocks/high_wall.json",
+       "/parts/0/box/to",
+       {1e9, 14},
+       "assets/blocks/high_wall.json: /parts/0/box/to: a point must lie within 1000"},
       {"blocks/high_wall.json", "/xSize", 1e9, "assets/blocks/high_wall.json: /xSize: must be in (0, 1000]"},
   };
   for (const Case& c : cases) {
@@ -77,9 +82,7 @@ TEST_F(BadData, FilesThatAreNotDataStopAtStartNamingTheFileAndTheLimit) {
        },
        "assets/rope.json: /: is not a regular file"},
       {"padded to 17 MB",
-       [](const std::string& a) {
-         std::ofstream(a + "/camera.json", std::ios::app) << std::string(17u << 20, ' ');
-       },
+       [](const std::string& a) { std::ofstream(a + "/camera.json", std::ios::app) << std::string(17u << 20, ' '); },
        "assets/camera.json: /: is larger than the limit of 16777216 bytes"},
   };
   for (const Case& c : cases) {
@@ -99,9 +102,9 @@ TEST_F(BadData, AScriptThatIsNotOneStopsWithStatusTwo) {
     std::ofstream out(big);
     for (int i = 0; i < 500000; ++i) out << "# a comment line that goes on\n";
   }
-  for (const auto& [script, says] : std::vector<std::pair<std::string, std::string>>{
-           {"/dev/zero", "/dev/zero: is not a regular file"},
-           {big, big + ": is larger than the limit of 4194304 bytes"}}) {
+  for (const auto& [script, says] :
+       std::vector<std::pair<std::string, std::string>>{{"/dev/zero", "/dev/zero: is not a regular file"},
+                                                        {big, big + ": is larger than the limit of 4194304 bytes"}}) {
     RunResult r = Run("--seconds 1 --input '" + script + "'");
     EXPECT_EQ(ExitCode(r), 2) << r.output;
     EXPECT_NE(r.output.find(says), std::string::npos) << r.output;

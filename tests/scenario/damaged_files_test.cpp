@@ -31,8 +31,8 @@ class DamagedFiles : public GameRun {
   // One swing from the main screen to the game-over panel, the diamonds
   // taken, then the board opened.
   RunResult RunThenRanks(const std::string& extra = "") {
-    std::string script = WriteScript("ranks.txt",
-                                     "1 hold\n1.8 release\n8 tap ContinueButton\n10 tap LeaderboardButton\n11 back\n");
+    std::string script =
+        WriteScript("ranks.txt", "1 hold\n1.8 release\n8 tap ContinueButton\n10 tap LeaderboardButton\n11 back\n");
     return Run("--seed 7 --seconds 12 --input '" + script + "' " + extra);
   }
   std::vector<std::string> Aside(const std::string& name) const {

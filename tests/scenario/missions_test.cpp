@@ -23,7 +23,8 @@ class Missions : public GameRun {
 TEST_F(Missions, ADeathCostsALifeAndTheNextTryIsTheSameCourse) {
   std::string script = WriteScript("die.txt", std::string(kEasyIntoTheWater) + "9 tap ContinueButton\n");
   const std::string clock = "--clock 2027-03-01T10:00:00";
-  RunResult first = Run("--seed 3 " + clock + " --seconds 11 --input '" + script + "' --screenshot '" + dir + "/failed.png@8.5'");
+  RunResult first =
+      Run("--seed 3 " + clock + " --seconds 11 --input '" + script + "' --screenshot '" + dir + "/failed.png@8.5'");
   ASSERT_EQ(ExitCode(first), 0) << first.output;
   ASSERT_EQ(first.summary["runs"].size(), 1u) << first.summary.dump();
   EXPECT_EQ(first.summary["runs"][0]["ended"], "Drowned");
@@ -82,7 +83,8 @@ TEST_F(Missions, WithoutLivesTheMissionsRefuseAndAnAdRefillsThem) {
                                    "2 tap EasyMissionButton\n"  // refused: no lives
                                    "3 tap HardMissionButton\n"
                                    "4 tap ReplenishLivesButton\n");
-  RunResult r = Run("--ads always --seconds 14 --input '" + script + "' --screenshot '" + dir + "/out.png@2.5'" + clock);
+  RunResult r =
+      Run("--ads always --seconds 14 --input '" + script + "' --screenshot '" + dir + "/out.png@2.5'" + clock);
   ASSERT_EQ(ExitCode(r), 0) << r.output;
   EXPECT_TRUE(r.summary["runs"].empty()) << r.summary.dump();
   EXPECT_EQ(r.summary["screen"], "DailyMissions");
@@ -100,8 +102,9 @@ TEST_F(Missions, TheNextDayBringsNewMissionsAndFullLives) {
   Run("--seed 3 --clock 2027-03-01T10:00:00 --seconds 11 --input '" + script + "'");
   ASSERT_EQ(StoredInt("MissionLives"), 2);
   const int seed = StoredInt("DailyMissionSeed");
-  RunResult next = Run("--seed 3 --clock 2027-03-02T10:00:00 --seconds 3 --input '" + WriteScript("menu.txt", "0.5 tap MissionsButton\n") +
-                       "' --screenshot '" + dir + "/menu.png@2.5'");
+  RunResult next =
+      Run("--seed 3 --clock 2027-03-02T10:00:00 --seconds 3 --input '" +
+          WriteScript("menu.txt", "0.5 tap MissionsButton\n") + "' --screenshot '" + dir + "/menu.png@2.5'");
   ASSERT_EQ(ExitCode(next), 0) << next.output;
   EXPECT_EQ(StoredInt("MissionLives"), 3);
   EXPECT_NE(StoredInt("DailyMissionSeed"), seed) << "a new day, new courses";

@@ -158,7 +158,8 @@ TEST_F(SavedValues, AChestsDiamondsArePaidOnceWhateverStopsTheFlight) {
   RunResult next = Run("--seconds 1");
   ASSERT_EQ(ExitCode(next), 0) << next.output;
   EXPECT_NE(next.output.find("the 30 diamonds of a chest opened before the game stopped are credited"),
-            std::string::npos) << next.output;
+            std::string::npos)
+      << next.output;
   EXPECT_EQ(StoredInt("CoinBalance"), 35);
   EXPECT_EQ(StoredInt("PendingChestDiamonds"), 0);
   RunResult again = Run("--seconds 1");

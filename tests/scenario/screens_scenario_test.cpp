@@ -82,7 +82,7 @@ TEST_F(GameRun, RanksShowsTheBoardWithTheNewBestAndBackClosesIt) {
                                    "8 tap ContinueButton\n"
                                    "10 tap LeaderboardButton\n"
                                    "10.5 hold\n10.7 release\n"  // under the board: no run
-                                   "11 back\n");               // closes the board, not the game
+                                   "11 back\n");                // closes the board, not the game
   RunResult r = Run("--seed 7 --clock 2026-02-03T10:00:00 --seconds 13 --input '" + script + "' --screenshot '" + dir +
                     "/board.png@10.8'");
   ASSERT_EQ(ExitCode(r), 0) << r.output;
@@ -125,8 +125,8 @@ TEST_F(GameRun, EveryScreenOpenedIsReportedOnce) {
     const auto e = nlohmann::json::parse(line, nullptr, false);
     if (e.is_object() && e.value("event", "") == "NavigateTo") ++seen[e.value("value", "")];
   }
-  const std::map<std::string, int> expected = {{"shop_open", 1},     {"shop_outfits_tab", 1}, {"leaderboard_open", 1},
-                                               {"settings_open", 1}, {"missions_open", 1}};
+  const std::map<std::string, int> expected = {
+      {"shop_open", 1}, {"shop_outfits_tab", 1}, {"leaderboard_open", 1}, {"settings_open", 1}, {"missions_open", 1}};
   EXPECT_EQ(seen, expected);
 }
 
@@ -214,10 +214,11 @@ TEST_F(GameRun, TheKeyboardAloneReachesEveryScreenAndPlays) {
   // The shop's last page by Page Down, a video item there by Tab: its ad
   // plays and counts.
   std::filesystem::remove_all(dir + "/prefs.sqlite3");
-  std::string shop = WriteScript("shop.txt", toMain + "3 key Tab\n3.1 key Tab\n3.3 key Return\n"
-                                                      "4.5 key PageDown\n4.7 key PageDown\n"
-                                                      "5.5 key Tab\n5.6 key Tab\n5.7 key Tab\n5.8 key Tab\n"
-                                                      "5.9 key Tab\n6.0 key Tab\n6.2 key Return\n");
+  std::string shop = WriteScript("shop.txt", toMain +
+                                                 "3 key Tab\n3.1 key Tab\n3.3 key Return\n"
+                                                 "4.5 key PageDown\n4.7 key PageDown\n"
+                                                 "5.5 key Tab\n5.6 key Tab\n5.7 key Tab\n5.8 key Tab\n"
+                                                 "5.9 key Tab\n6.0 key Tab\n6.2 key Return\n");
   RunResult r = Run("--seconds 14 --ads always --input '" + shop + "'");
   ASSERT_EQ(ExitCode(r), 0) << r.output;
   EXPECT_EQ(StoredInt("adunlock_count_costume.cosmonaut"), 1) << r.output;
@@ -271,10 +272,12 @@ namespace {
 // A window on a small display fits it, portrait; the next launch opens it
 // where and as large as it was left.
 TEST_F(GameRun, TheWindowFitsTheDisplayAndIsRememberedAsLeft) {
-  if (std::system("command -v xvfb-run >/dev/null") != 0) GTEST_SKIP() << "xvfb-run is installed by tools/install-deps.sh";
+  if (std::system("command -v xvfb-run >/dev/null") != 0)
+    GTEST_SKIP() << "xvfb-run is installed by tools/install-deps.sh";
   auto windowed = [&](const std::string& data) {
-    const std::string cmd = "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 timeout 60 xvfb-run -a -s '-screen 0 1280x720x24' '" + binary +
-                            "' --data-dir '" + data + "' --seconds 1 >/dev/null 2>&1";
+    const std::string cmd =
+        "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 timeout 60 xvfb-run -a -s '-screen 0 1280x720x24' '" +
+        binary + "' --data-dir '" + data + "' --seconds 1 >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream log(data + "/quillmere.log");
     std::string line, drawn;

@@ -117,8 +117,8 @@ TEST_F(GameRun, AScriptThatStopsOnALineExitsWithStatusTwo) {
 
 TEST_F(GameRun, TheSeedAloneFixesTheCourse) {
   // The same swings under two different clocks: every frame of the scene the same.
-  std::string script =
-      WriteScript("swing.txt", std::string(kToMain) + "2 hold\n2.5 release\n3 hold\n3.5 release\n4 hold\n4.4 release\n");
+  std::string script = WriteScript(
+      "swing.txt", std::string(kToMain) + "2 hold\n2.5 release\n3 hold\n3.5 release\n4 hold\n4.4 release\n");
   auto traceAt = [&](const std::string& clock) {
     std::filesystem::remove_all(dir + "/prefs.sqlite3");
     const std::string trace = dir + "/trace-" + clock + ".txt";

@@ -8,14 +8,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "SharedStateSupport.h"
 #include "platform/core/Application.h"
 #include "platform/core/EngineLog.h"
 #include "platform/core/Scene.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "platform/services/AdvertisingId.h"
 #include "platform/services/AnalyticsClient.h"
 #include "platform/services/Services.h"
-#include "platform/prefs/PreferenceStore.h"
-#include "SharedStateSupport.h"
 
 namespace qm {
 namespace {
@@ -49,7 +49,7 @@ class ServicesTest : public ::testing::Test {
 TEST_F(ServicesTest, EventsAreWrittenOnlyWhileOptedInAndConnected) {
   AnalyticsClient& a = services->analytics("key-123-secret");
   a.OptIn();
-  a.SendEvent("Early");            // waits for the connection
+  a.SendEvent("Early");  // waits for the connection
   EXPECT_TRUE(FileLines().empty());
   a.Connect();
   a.SendEvent("Distance", "1234");
@@ -149,10 +149,11 @@ TEST_F(ServicesTest, AdvertisingIdAnswersAtTheEndOfAFrameAndIsKept) {
   std::string id;
   {
     Scene scene;
-    ASSERT_TRUE(AdvertisingId::RequestAdvertisingIdentifierAsync(scene, [&](const std::string& v, bool, const std::string& err) {
-      id = v;
-      EXPECT_EQ(err, "");
-    }));
+    ASSERT_TRUE(AdvertisingId::RequestAdvertisingIdentifierAsync(
+        scene, [&](const std::string& v, bool, const std::string& err) {
+          id = v;
+          EXPECT_EQ(err, "");
+        }));
     EXPECT_EQ(id, "") << "never inside the request";
     scene.Frame(1.0 / 30.0);
     ASSERT_EQ(id.size(), 36u);
@@ -165,7 +166,10 @@ TEST_F(ServicesTest, AdvertisingIdAnswersAtTheEndOfAFrameAndIsKept) {
 
   std::string err;
   EXPECT_EQ(AdvertisingId::LoadOrCreate(err), id);
-  { std::ofstream bad(dir + "/advertising-id.txt"); bad << "not an id\n"; }
+  {
+    std::ofstream bad(dir + "/advertising-id.txt");
+    bad << "not an id\n";
+  }
   const std::string fresh = AdvertisingId::LoadOrCreate(err);
   EXPECT_NE(fresh, id);
   EXPECT_EQ(fresh.size(), 36u);

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/services/GameServices.h"
 #include "SharedStateSupport.h"
+#include "platform/services/GameServices.h"
 
 namespace qm {
 namespace {

@@ -136,8 +136,8 @@ TEST(ShowcaseBinary, ScreenshotFlagWritesThePngsHeadless) {
   std::string out;
   std::string a = (dir / "a.png").string(), b = (dir / "b.png").string();
   int code = RunGame("--headless --scene showcase --frames 40 --data-dir " + dir.string() + " --screenshot " + a +
-                     "@0.1 --screenshot " + b + "@0.5",
-                 out);
+                         "@0.1 --screenshot " + b + "@0.5",
+                     out);
   EXPECT_EQ(code, 0) << out;
   for (const std::string& f : {a, b}) {
     SDL_Surface* s = IMG_Load(f.c_str());

@@ -45,9 +45,17 @@ TEST(MusicTest, ABadDescriptionStopsWithThePlace) {
     const char* text;
     const char* says;
   };
-  for (Case c : {Case{R"({"bpm": 104, "volume": 0.3, "seed": 1, "progression": [["H", "minor"]], "sections": [{"bars": 4, "parts": ["pad"]}]})", "root"},
-                 Case{R"({"bpm": 104, "volume": 0.3, "seed": 1, "progression": [["A", "minor"]], "sections": [{"bars": 4, "parts": ["flute"]}]})", "a part is one of"},
-                 Case{R"({"bpm": 104, "volume": 0.3, "seed": 1, "progression": [["A", "minor"]], "sections": [{"bars": 400, "parts": ["pad"]}]})", "bars"}}) {
+  for (
+      Case c :
+      {Case{
+           R"({"bpm": 104, "volume": 0.3, "seed": 1, "progression": [["H", "minor"]], "sections": [{"bars": 4, "parts": ["pad"]}]})",
+           "root"},
+       Case{
+           R"({"bpm": 104, "volume": 0.3, "seed": 1, "progression": [["A", "minor"]], "sections": [{"bars": 4, "parts": ["flute"]}]})",
+           "a part is one of"},
+       Case{
+           R"({"bpm": 104, "volume": 0.3, "seed": 1, "progression": [["A", "minor"]], "sections": [{"bars": 400, "parts": ["pad"]}]})",
+           "bars"}}) {
     DataDocument doc = DataDocument::FromText(c.text, "sounds.json");
     try {
       MusicScore::Compose(doc.root());

@@ -1,0 +1,222 @@
+#include "game/progress/RunRecord.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "platform/core/Files.h"
+
+namespace qm {
+
+namespace {
+
+constexpr char kMagic[] = "QMRUN";
+constexpr size_t kMagicLength = 5;
+
+uint32_t Crc32(const std::string& s, size_t n) {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) c = table[(c ^ static_cast<unsigned char>(s[i])) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+void PutVarint(std::string& out, uint64_t v) {
+  while (v >= 0x80) {
+    out.push_back(static_cast<char>((v & 0x7F) | 0x80));
+    v >>= 7;
+  }
+  out.push_back(static_cast<char>(v));
+}
+
+void PutText(std::string& out, const std::string& s) {
+  PutVarint(out, s.size());
+  out += s;
+}
+
+void PutFixed(std::string& out, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// Reads what Encode wrote, stopping at the first fault with its place.
+class Reader {
+ public:
+  Reader(const std::string& s, size_t end) : _s(s), _end(end) {}
+  bool ok() const { return _error.empty(); }
+  const std::string& error() const { return _error; }
+  size_t at() const { return _at; }
+
+  uint64_t Varint(const char* what, uint64_t max) {
+    uint64_t v = 0;
+    for (int shift = 0; ok(); shift += 7) {
+      if (_at >= _end) return Fail(what, "the record ends inside it");
+      if (shift > 63) return Fail(what, "a number longer than 64 bits");
+      const auto b = static_cast<unsigned char>(_s[_at++]);
+      v |= static_cast<uint64_t>(b & 0x7F) << shift;
+      if (!(b & 0x80)) break;
+    }
+    if (ok() && v > max) return Fail(what, "larger than " + std::to_string(max));
+    return v;
+  }
+  std::string Text(const char* what) {
+    const size_t n = Varint(what, RunRecord::kMaxText);
+    if (!ok()) return {};
+    if (_end - _at < n) return Fail(what, "the record ends inside it"), std::string();
+    std::string t = _s.substr(_at, n);
+    _at += n;
+    return t;
+  }
+  uint64_t Fixed(const char* what, int bytes) {
+    if (_end - _at < static_cast<size_t>(bytes)) return Fail(what, "the record ends inside it");
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(static_cast<unsigned char>(_s[_at++])) << (8 * i);
+    return v;
+  }
+  uint64_t Fail(const char* what, const std::string& why) {
+    if (ok()) _error = std::string(what) + " (byte " + std::to_string(_at) + "): " + why;
+    return 0;
+  }
+
+ private:
+  const std::string& _s;
+  size_t _end;
+  size_t _at = kMagicLength;
+  std::string _error;
+};
+
+}  // namespace
+
+bool RunRecord::HeldAt(uint32_t step) const {
+  bool held = false;
+  for (uint32_t c : changes) {
+    if (c > step) break;
+    held = !held;
+  }
+  return held;
+}
+
+const char* RunRecord::EndName(End e) {
+  switch (e) {
+    case End::Drowned: return "Drowned";
+    case End::Electrocuted: return "Electrocuted";
+    case End::Finished: return "Finished";
+  }
+  return "?";
+}
+
+std::string RunRecord::ResultJson() const {
+  char out[160];
+  std::snprintf(out, sizeof out, "{\"distance_m\":%u.%02u,\"diamonds\":%u,\"ended\":\"%s\",\"steps\":%u}",
+                distanceCm / 100, distanceCm % 100, diamonds, EndName(end), steps);
+  return out;
+}
+
+std::string RunRecord::Encode() const {
+  std::string out(kMagic, kMagicLength);
+  PutVarint(out, kFormat);
+  PutText(out, gameVersion);
+  PutVarint(out, static_cast<uint32_t>(mode));
+  PutVarint(out, static_cast<uint32_t>(seed));
+  PutText(out, backpack);
+  uint64_t clockBits = 0;
+  std::memcpy(&clockBits, &clockBefore, sizeof clockBits);
+  PutFixed(out, clockBits, 8);
+  PutVarint(out, steps);
+  PutVarint(out, changes.size());
+  uint32_t last = 0;
+  for (uint32_t c : changes) {
+    PutVarint(out, c - last);  // rising, so each is the gap to the one before
+    last = c;
+  }
+  PutVarint(out, distanceCm);
+  PutVarint(out, diamonds);
+  PutVarint(out, static_cast<uint32_t>(end));
+  PutFixed(out, Crc32(out, out.size()), 4);
+  return out;
+}
+
+std::optional<RunRecord> RunRecord::Decode(const std::string& bytes, std::string& error) {
+  if (bytes.size() > kMaxBytes) {
+    error = "the record is " + std::to_string(bytes.size()) + " bytes, more than a run can take";
+    return std::nullopt;
+  }
+  if (bytes.size() < kMagicLength + 4 || bytes.compare(0, kMagicLength, kMagic) != 0) {
+    error = "not a run record (it does not begin with QMRUN)";
+    return std::nullopt;
+  }
+  const size_t body = bytes.size() - 4;
+  Reader r(bytes, body);
+  const uint64_t format = r.Varint("the format", 1u << 20);
+  if (r.ok() && format != kFormat) {
+    error = "a record of format " + std::to_string(format) + ", this game reads format " + std::to_string(kFormat);
+    return std::nullopt;
+  }
+  uint32_t stored = 0;
+  for (int i = 0; i < 4; ++i) stored |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[body + i])) << (8 * i);
+  if (Crc32(bytes, body) != stored) {
+    error = "the checksum does not match: the record is damaged or was edited";
+    return std::nullopt;
+  }
+  RunRecord rec;
+  rec.gameVersion = r.Text("the game version");
+  rec.mode = static_cast<LevelMode>(r.Varint("the mode", static_cast<uint32_t>(LevelMode::HardMission)));
+  rec.seed = static_cast<int32_t>(r.Varint("the seed", 0x7FFFFFFF));
+  rec.backpack = r.Text("the pack");
+  const uint64_t clockBits = r.Fixed("the clock", 8);
+  std::memcpy(&rec.clockBefore, &clockBits, sizeof rec.clockBefore);
+  if (r.ok() && !(std::isfinite(rec.clockBefore) && rec.clockBefore >= 0 && rec.clockBefore < 1e9))
+    r.Fail("the clock", "not a time a session reaches");
+  rec.steps = static_cast<uint32_t>(r.Varint("the run's length", kMaxSteps));
+  const size_t n = r.Varint("the count of presses and releases", kMaxChanges);
+  uint32_t at = 0;
+  for (size_t i = 0; i < n && r.ok(); ++i) {
+    const uint64_t gap = r.Varint("a press or release", kMaxSteps);
+    if (r.ok() && (i > 0 && gap == 0)) r.Fail("a press or release", "two at the same step");
+    if (r.ok() && (i == 0 && gap != 0)) r.Fail("the first press", "a run starts with its press, at step 0");
+    at += static_cast<uint32_t>(gap);
+    if (r.ok() && at > rec.steps) r.Fail("a press or release", "after the run's end");
+    rec.changes.push_back(at);
+  }
+  if (r.ok() && n == 0) r.Fail("the presses", "a run starts with a press; this record has none");
+  rec.distanceCm = static_cast<uint32_t>(r.Varint("the distance", 100000000));
+  rec.diamonds = static_cast<uint32_t>(r.Varint("the diamonds", 1000000));
+  rec.end = static_cast<End>(r.Varint("how it ended", static_cast<uint32_t>(End::Finished)));
+  if (r.ok() && r.at() != body) r.Fail("the end", "bytes left over after the record");
+  if (!r.ok()) {
+    error = r.error();
+    return std::nullopt;
+  }
+  return rec;
+}
+
+bool RunRecord::Save(const std::string& path, std::string& error) const {
+  return Files::WriteAtomically(path, Encode(), 0600, error);
+}
+
+std::optional<RunRecord> RunRecord::Load(const std::string& path, std::string& error, bool moveAsideIfDamaged) {
+  error.clear();
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;  // none yet
+  std::string why;
+  std::optional<RunRecord> rec;
+  if (auto bytes = Files::ReadAll(path, kMaxBytes, why)) rec = Decode(*bytes, why);
+  if (rec) return rec;
+  error = path + ": " + why;
+  if (moveAsideIfDamaged) {
+    std::string moveError;
+    const std::string aside = Files::MoveAside(path, moveError);
+    error += aside.empty() ? "; it could not be moved aside: " + moveError : "; moved aside to " + aside;
+  }
+  return std::nullopt;
+}
+
+}  // namespace qm

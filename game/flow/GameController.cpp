@@ -158,7 +158,7 @@ void GameController::OnPlayerDied() {
   if (_deathImmunity || !_isPlaying) return;
   _isPlaying = false;
   settings->SetPlayTime(settings->PlayTime() + (Time::unscaledTime() - _gameStartEpoch));
-  _finalDistance = DistanceTraveled();
+  _finalDistance = player && player->IsDead() ? player->distanceAtDeath() : DistanceTraveled();
   const float distanceLastGame = _finalDistance * distanceScale;
   int newProgress = 0;
   const Costume* reward = nullptr;

@@ -42,6 +42,18 @@ int32_t SeedFor(float missionSeed, int32_t cursorIdx) {
   return static_cast<int32_t>(product);
 }
 
+// An endless course's draw for the block at `cursorIdx`: a mix of the run's
+// seed and the place, so that the course depends on nothing else.
+int32_t RunSeedFor(int32_t runSeed, int32_t cursorIdx) {
+  uint32_t h = static_cast<uint32_t>(runSeed) * 2654435761u ^ static_cast<uint32_t>(cursorIdx) * 2246822519u;
+  h ^= h >> 15;
+  h *= 2654435761u;
+  return static_cast<int32_t>(h & 0x7FFFFFFF);
+}
+
+// A fresh seed for the next endless run, from the session's sequence.
+int32_t NewRunSeed() { return Random::Range(1, 0x7FFFFFFF); }
+
 bool StrictlyInside(float v, float centre, float half) { return centre - half < v && v < centre + half; }
 
 }  // namespace
@@ -51,6 +63,7 @@ int Level::executionOrder() const { return ExecutionOrder::Level; }
 void Level::Start() {
   if (_setUp) return;
   _setUp = true;
+  _runSeed = NewRunSeed();
   _choiceQueue = {0, 0};
   _nextChoicePtr = -1;
   _enabledBlocks.reserve(kEnabledListCapacity);
@@ -257,11 +270,16 @@ int Level::MakeObstacleChoice(bool useMissionSeed) {
     --_minBlockIndex;
 
   int32_t b = _minBlockIndex;
+  // An endless course draws from its own seed, and leaves the session's
+  // sequence as it found it.
+  const Random::State session = Random::GetState();
+  if (!useMissionSeed) Random::InitState(RunSeedFor(_runSeed, _cursorIdx));
   for (int draw = 0; draw < 5; ++draw) {
     if (useMissionSeed) Random::InitState(SeedFor(MissionSeed(), _cursorIdx));
     b = Random::Range(_minBlockIndex, count);
     if (blockDefs[static_cast<size_t>(b)].nextSpawnableAtPos < a) break;
   }
+  if (!useMissionSeed) Random::SetState(session);
   Block& chosen = blockDefs[static_cast<size_t>(b)];
   chosen.nextSpawnableAtPos = a + chosen.minDistBetweenSameBlocks;
 
@@ -291,9 +309,15 @@ int Level::MakeObstacleChoice(bool useMissionSeed) {
 BgBlock* Level::InstantiateBgBlock() {
   const int32_t n = static_cast<int32_t>(bgBlockDefs.size());
   int32_t d;
+  // The endless backdrop comes from the run's seed too, so that a replay
+  // shows the same scenery.
+  const Random::State session = Random::GetState();
+  const bool own = levelMode == LevelMode::MainMode;
+  if (own) Random::InitState(RunSeedFor(_runSeed ^ 0x5bd1e995, _cursorBgIdx));
   do {
     d = Random::Range(0, n);
   } while (d == _bgBlockHistoryBack1 || d == _bgBlockHistoryBack2);
+  if (own) Random::SetState(session);
   _bgBlockHistoryBack2 = _bgBlockHistoryBack1;
   _bgBlockHistoryBack1 = d;
 
@@ -327,6 +351,20 @@ BgBlock* Level::InstantiateBgBlock() {
 }
 
 void Level::ResetLevel() {
+  _runSeed = NewRunSeed();
+  ResetCourse();
+}
+
+void Level::UseRunSeed(int32_t seed) {
+  _runSeed = seed;
+  ResetCourse();
+}
+
+int32_t Level::CourseSeed() const {
+  return levelMode == LevelMode::MainMode ? _runSeed : static_cast<int32_t>(MissionSeed());
+}
+
+void Level::ResetCourse() {
   for (int i = static_cast<int>(_enabledBlocks.size()) - 1; i >= 0; --i) {
     if (i >= static_cast<int>(_enabledBlocks.size())) continue;
     LevelBlock* b = _enabledBlocks[static_cast<size_t>(i)];

@@ -87,7 +87,14 @@ class Level : public Component {
   void Start() override;
 
   void UpdateLevel();
+  // Back to the start of an empty course; an endless course draws a new
+  // seed of its own for the next run.
   void ResetLevel();
+  // The same, on a course made from `seed` (a replay of a run).
+  void UseRunSeed(int32_t seed);
+  // What the course is made from: the run's own seed (endless) or the
+  // day's mission seed.
+  int32_t CourseSeed() const;
   void OnStarted();
 
   void OnBlockEnable(LevelBlock& b);
@@ -128,8 +135,10 @@ class Level : public Component {
   void RecycleBgBehind(Transform& region);
   void ReplaceStartBlock();
   void ReplaceStartBgBlock();
+  void ResetCourse();
 
   GateHeight _lastGateExit = GateHeight::Open;
+  int32_t _runSeed = 1;
   int32_t _bgBlockHistoryBack1 = -1;
   int32_t _bgBlockHistoryBack2 = -1;
   int32_t _cursorIdx = 0;

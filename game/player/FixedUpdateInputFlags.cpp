@@ -23,7 +23,9 @@ void FixedUpdateInputFlags::Sample(bool m) {
       _ignoreUntilUp = false;
     }
   }
-  const float now = Time::time();
+  // Times in double: the step clock is exact there, so a hold lasts the same
+  // early or late in a session.
+  const double now = Time::timeAsDouble();
   _heldMb0 = m;
   if (_prevMb0) {
     _startPressMb0 = false;
@@ -33,7 +35,7 @@ void FixedUpdateInputFlags::Sample(bool m) {
       return;
     }
     _endPressMb0 = false;
-    _heldMb0Time = now - _startHoldM0Time;
+    _heldMb0Time = static_cast<float>(now - _startHoldM0Time);
     _prevMb0 = true;
   } else if (!m) {
     _startPressMb0 = false;
@@ -43,7 +45,7 @@ void FixedUpdateInputFlags::Sample(bool m) {
     _startPressMb0 = true;
     _startHoldM0Time = now;
     _endPressMb0 = false;
-    _heldMb0Time = now - _startHoldM0Time;
+    _heldMb0Time = static_cast<float>(now - _startHoldM0Time);
     _prevMb0 = true;
   }
 }
@@ -53,13 +55,13 @@ void FixedUpdateInputFlags::Clear() {
   _startPressMb0 = false;
   _endPressMb0 = false;
   _heldMb0Time = 0;
-  _startHoldM0Time = Time::time();
+  _startHoldM0Time = Time::timeAsDouble();
 }
 
-void FixedUpdateInputFlags::MarkAwaitReleaseTime() { _markedReleaseTime = Time::time(); }
+void FixedUpdateInputFlags::MarkAwaitReleaseTime() { _markedReleaseTime = Time::timeAsDouble(); }
 
 bool FixedUpdateInputFlags::HasPassedMarkedReleaseTime() const {
-  return _heldMb0Time < (Time::time() - _markedReleaseTime);
+  return _heldMb0Time < static_cast<float>(Time::timeAsDouble() - _markedReleaseTime);
 }
 
 }  // namespace qm

@@ -38,8 +38,8 @@ class FixedUpdateInputFlags : public Component {
   bool _startPressMb0 = false;
   bool _endPressMb0 = false;
   bool _heldMb0 = false;
-  float _startHoldM0Time = 0;
-  float _markedReleaseTime = 0;
+  double _startHoldM0Time = 0;
+  double _markedReleaseTime = 0;
   bool _useTouchCatcher = false;
   float _heldMb0Time = 0;
 };

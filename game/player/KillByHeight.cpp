@@ -12,7 +12,7 @@ void KillByHeight::Start() {
   splashPlayed = false;
 }
 
-void KillByHeight::Update() {
+void KillByHeight::FixedUpdate() {
   if (!player) return;
   Vector3 c = player->VisualCentre();
   if (!(c.y < _lowerLimitY) || player->IsOnRope() || splashPlayed) return;

@@ -1,6 +1,7 @@
 #pragma once
-// The water line: the first frame the player's visible body is below it and
-// off the rope, the player drowns and the level's splash plays.
+// The water line: the first fixed step the player's visible body is below it
+// and off the rope, the player drowns and the level's splash plays. On the
+// step, not the frame, so that a run ends where its replay ends.
 
 #include "platform/core/Component.h"
 
@@ -25,7 +26,7 @@ class KillByHeight : public Component {
 
   float lowerLimitY() const { return _lowerLimitY; }
   void Start() override;
-  void Update() override;
+  void FixedUpdate() override;
 
  private:
   float _lowerLimitY = 0;

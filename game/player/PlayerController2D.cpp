@@ -170,7 +170,7 @@ void PlayerController2D::MakeJoint() {
   joint->SetConnectedAnchor({connected.x, connected.y});
   joint->SetAnchor(_jointAnchor);
   joint->SetDistance(L);
-  _retractionRampEpoch = Time::time();
+  _retractionRampEpoch = Time::timeAsDouble();
   scene().scheduler().Run(ExpireRope());
 }
 
@@ -183,7 +183,9 @@ void PlayerController2D::DestroyJoint() {
 
 Routine PlayerController2D::StartHookingAnimation() {
   co_await NextStep{};
-  const float epoch = Time::time();
+  // Step times in double are exact, so the rope bites on the same step of a
+  // swing early or late in a session.
+  const double epoch = Time::timeAsDouble();
   bool ropeWillExpire = false;
   // A release before the rope has gripped still acts: the rope goes on to
   // its bite, and the release then lets go of it with its pull.
@@ -194,12 +196,12 @@ Routine PlayerController2D::StartHookingAnimation() {
            createJointAfterSeconds < uncoilTime;
   };
   do {
-    const float t = Time::time();
-    if (createJointAfterSeconds > 0 && t - epoch >= createJointAfterSeconds && !ropeWillExpire && !joint && !_zapped) {
+    const float t = static_cast<float>(Time::timeAsDouble() - epoch);
+    if (createJointAfterSeconds > 0 && t >= createJointAfterSeconds && !ropeWillExpire && !joint && !_zapped) {
       MakeJoint();
       ropeWillExpire = true;
     }
-    const float s = uncoilTime > 0 ? Mathf::Clamp01((t - epoch) / uncoilTime) : 1.0f;
+    const float s = uncoilTime > 0 ? Mathf::Clamp01(t / uncoilTime) : 1.0f;
     _stretching = s;
     _ropeStretchAmount = s;
     co_await NextStep{};
@@ -228,7 +230,7 @@ Routine PlayerController2D::ExpireRope() {
   while (joint && !teleportedOut && (first || inputFlags->HeldMb0())) {
     first = false;
     const float d = joint->distance();
-    const float r = retractionRamp.Evaluate(Time::time() - _retractionRampEpoch);
+    const float r = retractionRamp.Evaluate(static_cast<float>(Time::timeAsDouble() - _retractionRampEpoch));
     const float dt = Time::deltaTime();
     const float L = std::max(minRopeLength, d - r * dt);
     Vector3 from = visualHookPoint ? visualHookPoint->position() : transform().position();
@@ -289,6 +291,7 @@ bool PlayerController2D::KillPlayer(DeathReason reason) {
   if (_isPlayerDead || invincible || (game && !game->IsDeathPossible())) return false;
   _isPlayerDead = true;
   _lastDeathReason = reason;
+  _distanceAtDeath = DistanceTraveled();
   puppet->IsPlaying(false);
   DestroyJoint();
   if (reason == DeathReason::Electrocuted) {

@@ -98,6 +98,9 @@ class PlayerController2D : public Component {
   bool IsDead() const { return _isPlayerDead; }
   bool IsZapped() const { return _zapped; }
   DeathReason lastDeathReason() const { return _lastDeathReason; }
+  // How far the run had come when the player died (taken on the step of
+  // the death, so that the run's distance does not depend on the frames).
+  float distanceAtDeath() const { return _distanceAtDeath; }
   bool ropeTriggered() const { return _ropeTriggered; }
   Vector3 hookedTo() const { return _hookedTo; }
   float stretching() const { return _stretching; }
@@ -165,12 +168,13 @@ class PlayerController2D : public Component {
   Vector3 _resetPosition;
   Quaternion _resetRotation;
   bool _isPlayerDead = false;
-  float _retractionRampEpoch = 0;
+  double _retractionRampEpoch = 0;
   std::map<std::string, SceneObject*> _backpackCache, _hookCache, _hookOnRopeCache;
   bool _zapped = false;
   RoutineId _zapRoutine = 0;
   std::vector<std::shared_ptr<Material>> _zapSkins;  // the body's materials before the zap
   DeathReason _lastDeathReason = DeathReason::Drowned;
+  float _distanceAtDeath = 0;
 };
 
 }  // namespace qm

@@ -66,7 +66,7 @@ void Puppet::KillRotation() {
 
 void Puppet::PullStrings(bool onJoint, Vector3 wp, float ropeAngle, bool isDead) {
   const float dt = Time::deltaTime();
-  const float now = Time::time();
+  const double now = Time::timeAsDouble();  // exact on the step clock
   if (limbs) limbs->SetBool(kOnRope, onJoint);
 
   const float speedX = movement ? movement->speed.x : 0.0f;
@@ -103,7 +103,7 @@ void Puppet::PullStrings(bool onJoint, Vector3 wp, float ropeAngle, bool isDead)
   if (limbs) limbs->SetFloat(kCentrifugal, _currentCentrifugal * _currentCentrifugal);
 
   if (_doSpinLerp) {
-    const float t = _spinDuration > 0 ? Mathf::Clamp01((now - _startSpinLerp) / _spinDuration) : 1.0f;
+    const float t = _spinDuration > 0 ? Mathf::Clamp01(static_cast<float>(now - _startSpinLerp) / _spinDuration) : 1.0f;
     if (t >= 1.0f) _doSpinLerp = false;
     const float e = player ? player->rollEasing.Evaluate(t) : t;
     const float prev = _currentAngle;

@@ -67,7 +67,7 @@ class Puppet : public Component {
   bool _wasOnJoint = false;
   float _rollTarget = 0;
   bool _doSpinLerp = false;
-  float _startSpinLerp = 0;
+  double _startSpinLerp = 0;
   float _startSpinLerpAngle = 0;
   float _spinDuration = 0;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <cstring>
 #include <set>
 
 #include "LevelFixture.h"
@@ -304,6 +305,34 @@ TEST(LevelGenerator, SameMissionSeedGivesTheSameCourseBlockByBlock) {
   settings.SetIntSetting(SavedSettings::Keys::DailyMissionSeed, 271828);
   settings.Start();
   c.level->ResetLevel();
+  EXPECT_NE(c.FillTo(3000), first);
+}
+
+// An endless course is its run's own: its seed alone makes it, whatever
+// else drew from the session's sequence, and the draws leave that sequence
+// as they found it.
+TEST(LevelGenerator, AnEndlessCourseComesFromItsRunsSeedAlone) {
+  Course c(0, Level::LevelMode::MainMode);
+  c.level->blockDefs = {Obstacle("A", 10, 0, GH::High, GH::High, 20), Obstacle("B", 10, 20, GH::Low, GH::Low, 20),
+                        Obstacle("C", 10, 40, GH::Mid, GH::Open, 20), Obstacle("D", 10, 60, GH::Open, GH::Mid, 20)};
+  c.level->spaceRules = {{3, 2, 1, 0}};
+  c.Begin();
+  c.level->UseRunSeed(4711);
+  EXPECT_EQ(c.level->CourseSeed(), 4711);
+  Random::InitState(5);
+  const Random::State before = Random::GetState();
+  auto first = c.FillTo(3000);
+  const Random::State after = Random::GetState();
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "the session's sequence is untouched";
+  Random::InitState(987);
+  for (int i = 0; i < 17; ++i) Random::Range(0, 100);
+  c.level->UseRunSeed(4711);
+  EXPECT_EQ(c.FillTo(3000), first);
+  std::set<std::string> kinds(first.begin(), first.end());
+  EXPECT_GE(kinds.size(), 6u);
+
+  c.level->ResetLevel();  // the next run: a seed of its own
+  EXPECT_NE(c.level->CourseSeed(), 4711);
   EXPECT_NE(c.FillTo(3000), first);
 }
 

@@ -12,7 +12,11 @@ TEST_F(GameRun, AnOutfitBoughtInTheShopIsWornInTheNextRun) {
   std::string script = WriteScript("shop.txt",
                                    "1.5 tap ShopButton\n"
                                    "3 tap UnlockRandomOutfitButton\n"
-                                   "4 tap UnlockRandomOutfitButton\n"  // 100 left: refused
+                                   // The shop turns to the page of what was
+                                   // drawn; the first page has the button.
+                                   "3.4 key PageUp\n"
+                                   "3.7 key PageUp\n"
+                                   "4.4 tap UnlockRandomOutfitButton\n"  // 100 left: refused
                                    "5 tap BackpacksTabButton\n"
                                    "6 back\n"
                                    "8 hold\n"

@@ -252,21 +252,11 @@ void BuildParts(SceneObject& root, const BlockSpec& def, const BlockLook& look, 
 }
 
 // "Started" off: the perch holds the player; on: it drops out of the way.
-void AddStartAnimation(SceneObject& root, StartBlock& start, SceneObject* perch) {
-  auto& anim = root.AddComponent<AnimationController>();
-  int started = anim.AddBool("Started");
-  AnimLayer& layer = anim.AddLayer("Base");
-  Transform* t = perch ? &perch->transform() : nullptr;
-  AnimState& waiting = anim.AddState(layer, "Waiting");
-  AnimState& go = anim.AddState(layer, "Go", BlockTemplates::kPerchDropSeconds);
-  if (t) {
-    waiting.MoveLocal(t, Vector3::zero(), Vector3::zero(), Curve::Constant(0));
-    go.MoveLocal(t, Vector3::zero(), {0, -BlockTemplates::kPerchDrop, 0},
-                 Curve({{0, 0, 0, 0}, {BlockTemplates::kPerchDropSeconds, 1, 2.5f, 0}}));
-  }
-  anim.AddTransition(layer, "Waiting", "Go").When(started);
-  anim.AddTransition(layer, "Go", "Waiting").WhenNot(started);
-  start.startAnim = &anim;
+void SetUpStartBlock(StartBlock& start, SceneObject* perch) {
+  start.perch = perch ? &perch->transform() : nullptr;
+  start.drop = BlockTemplates::kPerchDrop;
+  start.dropSeconds = BlockTemplates::kPerchDropSeconds;
+  start.dropCurve = Curve({{0, 0, 0, 0}, {BlockTemplates::kPerchDropSeconds, 1, 2.5f, 0}});
 }
 
 }  // namespace
@@ -283,7 +273,7 @@ Template BlockTemplates::Make(std::shared_ptr<const BlockSpec> def, std::shared_
             block.xSize = def->xSize;
             SceneObject* perch = nullptr;
             BuildParts(root, *def, *look, *materials, &perch);
-            if (def->kind == BlockSpec::Kind::Start) AddStartAnimation(root, root.AddComponent<StartBlock>(), perch);
+            if (def->kind == BlockSpec::Kind::Start) SetUpStartBlock(root.AddComponent<StartBlock>(), perch);
             // The pool puts a diamond at the marker's own offset from the
             // marker, so a marker at half the point shows its diamond there.
             for (size_t i = 0; i < def->diamonds.size(); ++i) {

@@ -1,20 +1,33 @@
 #include "game/level/StartBlock.h"
 
-#include "platform/anim/AnimationController.h"
+#include <algorithm>
+
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
 
 namespace qm {
 
-namespace {
-const int kStarted = AnimationController::StringToHash("Started");
+void StartBlock::OnStarted() {
+  _started = true;
+  _stepsSinceStart = 0;
 }
 
-void StartBlock::OnStarted() { SetStarted(true); }
+void StartBlock::ResetStartBlock() {
+  _started = false;
+  _stepsSinceStart = 0;
+  PlacePerch(0);
+}
 
-void StartBlock::ResetStartBlock() { SetStarted(false); }
+void StartBlock::FixedUpdate() {
+  if (!_started || !perch) return;
+  ++_stepsSinceStart;
+  const float t = std::min(dropSeconds, static_cast<float>(_stepsSinceStart) * Time::fixedDeltaTime());
+  const float share = !dropCurve.empty() ? dropCurve.Evaluate(t) : (dropSeconds > 0 ? t / dropSeconds : 1.0f);
+  PlacePerch(share);
+}
 
-void StartBlock::SetStarted(bool on) {
-  _started = on;
-  if (startAnim) startAnim->SetBool(kStarted, on);
+void StartBlock::PlacePerch(float share) {
+  if (perch) perch->SetLocalPosition({0, -drop * share, 0});
 }
 
 }  // namespace qm

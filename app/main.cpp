@@ -1,5 +1,9 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,12 +11,15 @@
 #include "app/GameIcon.h"
 #include "app/Scenes.h"
 #include "game/player/TouchCatcher.h"
+#include "game/progress/RunRecord.h"
+#include "game/progress/SavedSettings.h"
 #include "platform/app/Engine.h"
 #include "platform/app/InputScript.h"
 #include "platform/app/Window.h"
 #include "platform/core/DataFile.h"
 #include "platform/core/EngineLog.h"
 #include "platform/core/Files.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "platform/render/PngFile.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
@@ -40,6 +47,55 @@ int WriteIcon(const qm::LaunchOptions& options) {
   return 0;
 }
 
+// The fresh data folder a replay plays in, gone when the game ends: a
+// replay never touches the player's own save.
+class ReplayFolder {
+ public:
+  ~ReplayFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  std::string path;
+};
+
+// --replay: the record must be whole and of this version, and plays in a
+// folder of its own where the consent is already given.
+int PrepareReplay(qm::LaunchOptions& options, ReplayFolder& folder) {
+  const std::string& file = options.replayFile;
+  if (!options.dataDir.empty()) {
+    std::fprintf(stderr, "quillmere: --replay plays in a data folder of its own; leave out --data-dir\n");
+    return 2;
+  }
+  std::string why;
+  auto record = qm::RunRecord::Load(file, why, /*moveAsideIfDamaged=*/false);
+  if (!record) {
+    std::fprintf(stderr, "quillmere: cannot replay %s: %s\n", file.c_str(),
+                 why.empty() ? "there is no such file" : why.c_str());
+    return 2;
+  }
+  if (record->gameVersion != QM_VERSION) {
+    std::fprintf(stderr,
+                 "quillmere: cannot replay %s: it was recorded by version %s and this is %s; a record "
+                 "replays only on the version that made it\n",
+                 file.c_str(), record->gameVersion.c_str(), QM_VERSION);
+    return 2;
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/quillmere-replay-XXXXXX";
+  if (!mkdtemp(tmpl.data())) {
+    std::fprintf(stderr, "quillmere: cannot make a folder to replay in: %s\n", std::strerror(errno));
+    return 1;
+  }
+  folder.path = tmpl;
+  {
+    qm::PreferenceStore store(tmpl + "/" + qm::PreferenceStore::kFileName);
+    store.SetInt(qm::SavedSettings::Keys::GDPRAccept, 1);
+    if (!store.Save()) return 1;
+  }
+  options.dataDir = tmpl;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,6 +119,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options.writeIcon.empty()) return WriteIcon(options);
+  ReplayFolder replayFolder;
+  if (!options.replayFile.empty())
+    if (const int code = PrepareReplay(options, replayFolder)) return code;
   // Listing the buttons builds the scene and draws nothing: no window needed.
   if (options.listButtons) options.headless = true;
   try {

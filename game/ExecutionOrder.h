@@ -17,7 +17,9 @@
 //   the run's pause before everything (the steps see the frame's time
 //   already running again);
 //   the course viewer's glide before the level (the regions it reads have
-//   moved for this frame).
+//   moved for this frame);
+//   the run's tape after everything else of a step (it sees how the step
+//   ended: a run started, a death).
 
 namespace qm::ExecutionOrder {
 
@@ -47,5 +49,6 @@ inline constexpr int Level = -400;
 inline constexpr int BestScoreMarker = -400;
 inline constexpr int FinishLineMarker = -400;
 inline constexpr int GameController = -300;
+inline constexpr int RunTape = 1000;
 
 }  // namespace qm::ExecutionOrder

@@ -16,6 +16,8 @@
 #include "game/catalogue/ShopInventory.h"
 #include "game/flow/GameController.h"
 #include "game/flow/GameStateManager.h"
+#include "game/flow/ReplayDirector.h"
+#include "game/flow/RunTape.h"
 #include "game/flow/UiController.h"
 #include "game/level/BestScoreMarker.h"
 #include "game/level/DiamondPool.h"
@@ -88,6 +90,7 @@ struct GameBuild {
   GameController* game = nullptr;
   GameSounds* sounds = nullptr;
   FixedUpdateInputFlags* inputFlags = nullptr;
+  RunTape* tape = nullptr;
   std::shared_ptr<Material> zapped;
   SceneObject* playerObj = nullptr;
   Body2D* body = nullptr;
@@ -467,6 +470,42 @@ void BuildScreensAndRoom(GameBuild& b) {
 
 }  // namespace
 
+// Every run as a record in the data folder; with --replay, one record played.
+void BuildRunTape(GameBuild& b) {
+  Engine& engine = b.engine;
+  auto& tape = b.gameObj->AddComponent<RunTape>();
+  tape.game = b.game;
+  tape.player = b.player;
+  tape.settings = b.settings;
+  tape.gameVersion = QM_VERSION;
+  if (!Application::dataPath().empty()) tape.folder = Application::dataPath() + "/runs";
+  b.inputFlags->tap = &tape;
+  b.tape = &tape;
+  const std::string& file = engine.options().replayFile;
+  if (file.empty()) return;
+  std::string why;
+  auto record = RunRecord::Load(file, why, /*moveAsideIfDamaged=*/false);
+  if (!record) {  // checked at launch; only a file changed since gets here
+    EngineLog::Error(file + ": cannot be replayed: " + (why.empty() ? "there is no such file" : why));
+    engine.SetExitCode(2);
+    Application::Quit();
+    return;
+  }
+  auto& director = b.gameObj->AddComponent<ReplayDirector>();
+  director.game = b.game;
+  director.gameState = b.game->gameState;
+  director.tape = &tape;
+  director.settings = b.settings;
+  director.player = b.player;
+  director.record = *record;
+  director.onDone = [&engine](bool same, const std::string& line) {
+    std::printf("replay %s\n", line.c_str());
+    std::fflush(stdout);
+    if (!same) engine.SetExitCode(5);
+    Application::Quit();
+  };
+}
+
 bool BuildGameScene(Engine& engine, std::string& error) {
   Scene& scene = engine.scene();
   SceneAssets& assets = SceneAssets::Create(scene);
@@ -544,6 +583,8 @@ bool BuildGameScene(Engine& engine, std::string& error) {
 
   // Closing the game on a game-over panel keeps the run's diamonds.
   engine.AtExit([&game] { game.CreditUnclaimedDiamonds(); });
+
+  BuildRunTape(b);
 
   auto& recorder = gameObj.AddComponent<RunRecorder>();
   recorder.game = &game;

@@ -1,6 +1,7 @@
 #include "game/player/FixedUpdateInputFlags.h"
 
 #include "game/ExecutionOrder.h"
+#include "game/player/InputTap.h"
 #include "game/player/TouchCatcher.h"
 #include "platform/core/Input.h"
 #include "platform/core/Time.h"
@@ -23,6 +24,8 @@ void FixedUpdateInputFlags::Sample(bool m) {
       _ignoreUntilUp = false;
     }
   }
+  // The tap hears what the game acts on (a press held over a pause is not play).
+  if (tap) m = tap->OnSample(m);
   // Times in double: the step clock is exact there, so a hold lasts the same
   // early or late in a session.
   const double now = Time::timeAsDouble();

@@ -8,9 +8,12 @@ namespace qm {
 
 class TouchCatcher;
 
+class InputTap;
+
 class FixedUpdateInputFlags : public Component {
  public:
   TouchCatcher* touchCatcher = nullptr;  // optional: when set it is the input source
+  InputTap* tap = nullptr;               // optional: hears, or replaces, each sampled step
 
   bool StartPressMb0() const { return _startPressMb0; }
   bool EndPressMb0() const { return _endPressMb0; }

@@ -35,6 +35,16 @@ namespace qm {
 
 int PlayerController2D::executionOrder() const { return ExecutionOrder::PlayerController2D; }
 
+Vector3 PlayerController2D::HookOrigin() const {
+  if (!_hasAnchor) return visualHookPoint ? visualHookPoint->position() : transform().position();
+  // The figure as the step places it (the body's place, the puppet's turn),
+  // not as the frame's animation has posed it: the rope must not depend on
+  // the frame rate, or a run would not replay.
+  const Matrix4x4 model = Matrix4x4::TRS(transform().position(), Quaternion::Euler(0, 0, puppet->currentAngle()),
+                                         puppet->model->lossyScale());
+  return (model * _anchorInModel).MultiplyPoint3x4(visualHookPoint->localPosition());
+}
+
 Vector3 PlayerController2D::VisualCentre() const {
   return playerRenderer ? playerRenderer->bounds().center : transform().position();
 }
@@ -76,6 +86,12 @@ void PlayerController2D::Start() {
     joint = nullptr;
   }
   SetRopeVisible(false);
+  // Where the pack's anchor sits in the figure at rest (nothing has moved it
+  // yet): the rope leaves from there, whatever pose the figure is drawn in.
+  if (puppet->model && visualHookPoint && visualHookPoint->parent()) {
+    _anchorInModel = puppet->model->worldToLocalMatrix() * visualHookPoint->parent()->localToWorldMatrix();
+    _hasAnchor = true;
+  }
   startingX = VisualCentre().x;
   _resetPosition = transform().position();
   _resetRotation = transform().rotation();
@@ -94,8 +110,17 @@ void PlayerController2D::FixedUpdate() {
   }
   const bool fire = inputFlags->HeldMb0() && !_isPlayerDead;
   const bool onJoint = joint != nullptr;
+  // A press is play input only where a run is, or where one can start: on a
+  // screen that takes no run (settings, the chest, a fading menu) it is
+  // ignored, and the character stays on its perch. A run starts before the
+  // rope aims, from the body's starting state.
+  bool startsOrPlays = !game;
+  if (fire && !_ropeTriggered && !_zapped && game) {
+    if (!game->IsPlaying()) game->OnIsPlaying();
+    startsOrPlays = game->IsPlaying();
+  }
 
-  Vector3 hookPoint = visualHookPoint ? visualHookPoint->position() : transform().position();
+  Vector3 hookPoint = HookOrigin();
   auto hit = Physics2D::Raycast(scene(), {hookPoint.x + ropeXDist, hookPoint.y}, {0, 1}, Mathf::Infinity, _groundMask);
 
   if (reticle) {
@@ -108,14 +133,6 @@ void PlayerController2D::FixedUpdate() {
     }
   }
 
-  // A press is play input only where a run is, or where one can start: on a
-  // screen that takes no run (settings, the chest, a fading menu) it is
-  // ignored, and the character stays on its perch.
-  bool startsOrPlays = !game;
-  if (fire && !_ropeTriggered && !_zapped && game) {
-    if (!game->IsPlaying()) game->OnIsPlaying();
-    startsOrPlays = game->IsPlaying();
-  }
   if (fire && !_ropeTriggered && !_zapped && startsOrPlays) {
     puppet->IsPlaying(true);
     // Free to move; the turn is the figure's (below), so that what is drawn
@@ -141,7 +158,9 @@ void PlayerController2D::FixedUpdate() {
                                                               Quaternion::Euler(0, 0, -rope->angle));
     if (game) game->OnPlayerReachDistance(VisualCentre().x, startingX);
     if (!onJoint && movementTracker) body->AddForce({-windResistanceForSpeed.Evaluate(movementTracker->speed.x), 0});
-    puppet->PullStrings(onJoint, transform().position(), rope ? -rope->angle : 0.0f, false);
+    // The rope's lean from the step's own state (the drawn rope is a frame behind).
+    const float lean = rope && onJoint ? Rope::LeanOf(HookOrigin(), _hookedTo) : 0.0f;
+    puppet->PullStrings(onJoint, transform().position(), -lean, false);
     // The body's box turns with the drawn figure (along the rope, through
     // the flips after a release) instead of tumbling on its own out of sight.
     TurnWithFigure(puppet->currentAngle());
@@ -159,7 +178,7 @@ void PlayerController2D::Update() {
 }
 
 void PlayerController2D::MakeJoint() {
-  Vector3 from = visualHookPoint ? visualHookPoint->position() : transform().position();
+  Vector3 from = HookOrigin();
   const float d = Vector3::Distance(from, _hookedTo);
   const float L = std::max(d - yankPower, minRopeLength);
   joint = &gameObject().AddComponent<DistanceJoint2D>();
@@ -233,7 +252,7 @@ Routine PlayerController2D::ExpireRope() {
     const float r = retractionRamp.Evaluate(static_cast<float>(Time::timeAsDouble() - _retractionRampEpoch));
     const float dt = Time::deltaTime();
     const float L = std::max(minRopeLength, d - r * dt);
-    Vector3 from = visualHookPoint ? visualHookPoint->position() : transform().position();
+    Vector3 from = HookOrigin();
     _ropeVector = (_hookedTo - from).normalized() * ((d - L) / dt) * (1.0f / Time::fixedDeltaTime());
     joint->SetDistance(L);
     _ropeStretchAmount = _stretching;
@@ -279,7 +298,18 @@ void PlayerController2D::ResetPlayer() {
   ApplyCostumeAndBackpack();
 }
 
-void PlayerController2D::OnStartPlaying() { body->AddTorque(-200.0f); }
+void PlayerController2D::OnStartPlaying() {
+  // Every run starts from the same state of the body, however long it stood
+  // on the perch settling: where it was put, still, with no contact carried
+  // over, so that the run replays from its record alone.
+  body->SetPosition({_resetPosition.x, _resetPosition.y});
+  body->SetRotation(_resetRotation.eulerAngles().z);
+  body->SetVelocity({0, 0});
+  body->SetAngularVelocity(0);
+  body->DropContacts();
+  if (movementTracker) movementTracker->ResetMotion();
+  body->AddTorque(-200.0f);
+}
 
 // ---- hazards and death ----
 

@@ -90,6 +90,8 @@ class PlayerController2D : public Component {
 
   // Properties.
   Vector3 VisualCentre() const;
+  // Where the rope leaves the pack, as the simulation has it.
+  Vector3 HookOrigin() const;
   // Never below zero: a swing backwards from the start is no distance.
   float DistanceTraveled() const { return std::max(0.0f, VisualCentre().x - startingX); }
   bool IsOnRope() const { return joint != nullptr; }
@@ -175,6 +177,8 @@ class PlayerController2D : public Component {
   std::vector<std::shared_ptr<Material>> _zapSkins;  // the body's materials before the zap
   DeathReason _lastDeathReason = DeathReason::Drowned;
   float _distanceAtDeath = 0;
+  Matrix4x4 _anchorInModel;
+  bool _hasAnchor = false;
 };
 
 }  // namespace qm

@@ -35,8 +35,7 @@ void Rope::LinkPointsVisually(Vector3 start, Vector3 end, float amount) {
 
   amount = Mathf::Clamp01(amount);
 
-  const Vector2 n = Vector2(start.x - end.x, start.y - end.y).normalized();
-  angle = 90.0f - UnsignedAngle(n, Vector2(-1.0f, 0.0f));
+  angle = LeanOf(start, end);
 
   // On the 0-to-100 blend scale the stretch stays within 0..1; the rope mesh's
   // stretch shape is authored for that range.
@@ -52,6 +51,11 @@ void Rope::LinkPointsVisually(Vector3 start, Vector3 end, float amount) {
   // length goes negative and mirrors the mesh behind the pack.
   transform().SetLocalScale({1.0f, 1.0f, amount * dist - hookSize});
   _grapplePos = start + dir * amount;
+}
+
+float Rope::LeanOf(Vector3 start, Vector3 end) {
+  const Vector2 n = Vector2(start.x - end.x, start.y - end.y).normalized();
+  return 90.0f - UnsignedAngle(n, Vector2(-1.0f, 0.0f));
 }
 
 void Rope::Show(bool s) {

@@ -31,6 +31,8 @@ class Rope : public Component {
   Vector3 GrapplePos() const { return _grapplePos; }
 
   void LinkPointsVisually(Vector3 start, Vector3 end, float amount);
+  // The lean of a rope from `start` to `end`, as `angle` reports it.
+  static float LeanOf(Vector3 start, Vector3 end);
   void Show(bool s);
   void SetColor(Color c);
 

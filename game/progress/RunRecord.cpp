@@ -50,7 +50,7 @@ void PutFixed(std::string& out, uint64_t v, int bytes) {
 // Reads what Encode wrote, stopping at the first fault with its place.
 class Reader {
  public:
-  Reader(const std::string& s, size_t end) : _s(s), _end(end) {}
+  Reader(const std::string& s, size_t end, size_t at = kMagicLength) : _s(s), _end(end), _at(at) {}
   bool ok() const { return _error.empty(); }
   const std::string& error() const { return _error; }
   size_t at() const { return _at; }
@@ -89,7 +89,7 @@ class Reader {
  private:
   const std::string& _s;
   size_t _end;
-  size_t _at = kMagicLength;
+  size_t _at;
   std::string _error;
 };
 
@@ -127,9 +127,6 @@ std::string RunRecord::Encode() const {
   PutVarint(out, static_cast<uint32_t>(mode));
   PutVarint(out, static_cast<uint32_t>(seed));
   PutText(out, backpack);
-  uint64_t clockBits = 0;
-  std::memcpy(&clockBits, &clockBefore, sizeof clockBits);
-  PutFixed(out, clockBits, 8);
   PutVarint(out, steps);
   PutVarint(out, changes.size());
   uint32_t last = 0;
@@ -171,10 +168,6 @@ std::optional<RunRecord> RunRecord::Decode(const std::string& bytes, std::string
   rec.mode = static_cast<LevelMode>(r.Varint("the mode", static_cast<uint32_t>(LevelMode::HardMission)));
   rec.seed = static_cast<int32_t>(r.Varint("the seed", 0x7FFFFFFF));
   rec.backpack = r.Text("the pack");
-  const uint64_t clockBits = r.Fixed("the clock", 8);
-  std::memcpy(&rec.clockBefore, &clockBits, sizeof rec.clockBefore);
-  if (r.ok() && !(std::isfinite(rec.clockBefore) && rec.clockBefore >= 0 && rec.clockBefore < 1e9))
-    r.Fail("the clock", "not a time a session reaches");
   rec.steps = static_cast<uint32_t>(r.Varint("the run's length", kMaxSteps));
   const size_t n = r.Varint("the count of presses and releases", kMaxChanges);
   uint32_t at = 0;
@@ -216,6 +209,128 @@ std::optional<RunRecord> RunRecord::Load(const std::string& path, std::string& e
     const std::string aside = Files::MoveAside(path, moveError);
     error += aside.empty() ? "; it could not be moved aside: " + moveError : "; moved aside to " + aside;
   }
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------- the path
+
+namespace {
+
+constexpr char kPathMagic[] = "QMPATH";
+constexpr size_t kPathMagicLength = 6;
+constexpr float kUnit = 100.0f;  // positions in hundredths
+constexpr float kTurn = 10.0f;   // angles in tenths of a degree
+
+int64_t Quantise(float v, float unit) { return static_cast<int64_t>(std::lround(static_cast<double>(v) * unit)); }
+uint64_t ZigZag(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63); }
+int64_t UnZigZag(uint64_t v) { return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1); }
+
+}  // namespace
+
+RunPath::Point RunPath::At(float step) const {
+  if (points.empty()) return {};
+  if (!(step > 0)) return points.front();
+  const size_t i = static_cast<size_t>(step);
+  if (i + 1 >= points.size()) return points.back();
+  const Point& a = points[i];
+  const Point& b = points[i + 1];
+  const float f = step - static_cast<float>(i);
+  Point p = b;
+  p.x = a.x + (b.x - a.x) * f;
+  p.y = a.y + (b.y - a.y) * f;
+  p.angle = a.angle + (b.angle - a.angle) * f;
+  p.stretch = a.stretch + (b.stretch - a.stretch) * f;
+  return p;
+}
+
+std::string RunPath::Encode() const {
+  std::string out(kPathMagic, kPathMagicLength);
+  PutVarint(out, kFormat);
+  PutVarint(out, points.size());
+  int64_t x = 0, y = 0, angle = 0, hx = 0, hy = 0, stretch = 0;
+  for (const Point& p : points) {
+    const int64_t nx = Quantise(p.x, kUnit), ny = Quantise(p.y, kUnit), na = Quantise(p.angle, kTurn);
+    const int64_t nhx = Quantise(p.hookX, kUnit), nhy = Quantise(p.hookY, kUnit), ns = Quantise(p.stretch, 100);
+    const bool hookMoved = nhx != hx || nhy != hy;
+    out.push_back(static_cast<char>((p.rope ? 1 : 0) | (hookMoved ? 2 : 0)));
+    PutVarint(out, ZigZag(nx - x));
+    PutVarint(out, ZigZag(ny - y));
+    PutVarint(out, ZigZag(na - angle));
+    PutVarint(out, ZigZag(ns - stretch));
+    if (hookMoved) {
+      PutVarint(out, ZigZag(nhx - hx));
+      PutVarint(out, ZigZag(nhy - hy));
+    }
+    x = nx, y = ny, angle = na, hx = nhx, hy = nhy, stretch = ns;
+  }
+  PutFixed(out, Crc32(out, out.size()), 4);
+  return out;
+}
+
+std::optional<RunPath> RunPath::Decode(const std::string& bytes, std::string& error) {
+  if (bytes.size() > RunRecord::kMaxBytes * 8 || bytes.size() < kPathMagicLength + 4 ||
+      bytes.compare(0, kPathMagicLength, kPathMagic) != 0) {
+    error = "not a run's path";
+    return std::nullopt;
+  }
+  const size_t body = bytes.size() - 4;
+  uint32_t stored = 0;
+  for (int i = 0; i < 4; ++i) stored |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[body + i])) << (8 * i);
+  if (Crc32(bytes, body) != stored) {
+    error = "the checksum does not match: the path is damaged";
+    return std::nullopt;
+  }
+  Reader r(bytes, body, kPathMagicLength);
+  if (r.Varint("the format", 1u << 20) != kFormat && r.ok()) r.Fail("the format", "not one this game reads");
+  const size_t n = r.Varint("the count of steps", RunRecord::kMaxSteps);
+  RunPath path;
+  path.points.reserve(r.ok() ? n : 0);
+  int64_t x = 0, y = 0, angle = 0, hx = 0, hy = 0, stretch = 0;
+  constexpr uint64_t kBig = uint64_t{1} << 40;
+  for (size_t i = 0; i < n && r.ok(); ++i) {
+    const uint64_t flags = r.Fixed("a step's flags", 1);
+    x += UnZigZag(r.Varint("a position", kBig));
+    y += UnZigZag(r.Varint("a position", kBig));
+    angle += UnZigZag(r.Varint("an angle", kBig));
+    stretch += UnZigZag(r.Varint("the rope's length", kBig));
+    if (flags & 2) {
+      hx += UnZigZag(r.Varint("the hook", kBig));
+      hy += UnZigZag(r.Varint("the hook", kBig));
+    }
+    Point p;
+    p.x = static_cast<float>(x) / kUnit;
+    p.y = static_cast<float>(y) / kUnit;
+    p.angle = static_cast<float>(angle) / kTurn;
+    p.stretch = static_cast<float>(stretch) / 100.0f;
+    p.rope = flags & 1;
+    p.hookX = static_cast<float>(hx) / kUnit;
+    p.hookY = static_cast<float>(hy) / kUnit;
+    path.points.push_back(p);
+  }
+  if (r.ok() && r.at() != body) r.Fail("the end", "bytes left over after the path");
+  if (!r.ok()) {
+    error = r.error();
+    return std::nullopt;
+  }
+  return path;
+}
+
+bool RunPath::Save(const std::string& path, std::string& error) const {
+  return Files::WriteAtomically(path, Encode(), 0600, error);
+}
+
+std::optional<RunPath> RunPath::Load(const std::string& path, std::string& error) {
+  error.clear();
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  std::string why;
+  std::optional<RunPath> p;
+  if (auto bytes = Files::ReadAll(path, RunRecord::kMaxBytes * 8, why)) p = Decode(*bytes, why);
+  if (p) return p;
+  std::string moveError;
+  const std::string aside = Files::MoveAside(path, moveError);
+  error =
+      path + ": " + why + (aside.empty() ? "; it could not be moved aside: " + moveError : "; moved aside to " + aside);
   return std::nullopt;
 }
 

@@ -1,16 +1,19 @@
 #pragma once
 // A run on its own: what replays that run alone and nothing more. The
-// course's mode and seed, the pack worn (its hook point moves the rope), the
-// game clock just before the run's first step (the simulation reads times,
-// so a replay starts on the same clock), and the input as the fixed steps at
-// which the held state changed, the first being the press that started the
-// run. It also holds what the run ended with, so that a replay can be
-// checked against it.
+// course's mode and seed, the pack worn (its hook point moves the rope), and
+// the input as the fixed steps at which the held state changed, the first
+// being the press that started the run. (Every run starts from the same
+// state of the body, however long the player stood on the perch.) (The simulation counts time in
+// steps, so nothing of the session before the run is needed.) It also holds
+// what the run ended with, so that a replay can be checked against it.
 //
 // On disk: "QMRUN", a format version, then varints (a 5-minute run is about
-// 1-2 KB), the clock as 8 bytes, and a CRC-32 of everything before it. A
-// record that is short, too long, of another format or game version, or
-// whose checksum fails is refused with the reason.
+// 1-2 KB) and a CRC-32 of everything before it. A record that is short, too
+// long, of another format, or whose checksum fails is refused with the
+// reason; one of another game version is read, and refused by the replay.
+//
+// RunPath is where the figure went, step by step: what the ghost and WATCH
+// draw. It is kept beside the records it belongs to, never inside them.
 
 #include <cstdint>
 #include <optional>
@@ -36,7 +39,6 @@ struct RunRecord {
   LevelMode mode = LevelMode::MainMode;
   int32_t seed = 0;  // the course's seed: the run's own (endless) or the day's (missions)
   std::string backpack;
-  double clockBefore = 0;  // the fixed clock of the step before the run's first
   // Steps since the run's first step at which the held state flipped: the
   // first is 0 (the press that started the run), then releases and presses
   // in turn.
@@ -63,6 +65,25 @@ struct RunRecord {
   // moved aside (never overwritten) and `error` says why and where it went;
   // a missing file gives nullopt with `error` empty.
   static std::optional<RunRecord> Load(const std::string& path, std::string& error, bool moveAsideIfDamaged = true);
+};
+
+struct RunPath {
+  static constexpr uint32_t kFormat = 1;
+  struct Point {
+    float x = 0, y = 0;  // the body's position
+    float angle = 0;     // the figure's turn, in degrees
+    bool rope = false;   // the rope is out
+    float hookX = 0, hookY = 0;
+    float stretch = 0;  // how far the rope has uncoiled, 0 to 1
+  };
+  std::vector<Point> points;  // one a fixed step, from the run's first
+
+  // Where the figure was at `step` (fractional: between two steps).
+  Point At(float step) const;
+  std::string Encode() const;
+  static std::optional<RunPath> Decode(const std::string& bytes, std::string& error);
+  bool Save(const std::string& path, std::string& error) const;
+  static std::optional<RunPath> Load(const std::string& path, std::string& error);
 };
 
 }  // namespace qm

@@ -230,6 +230,7 @@ void SavedSettings::DropWrongTypes() {
       {Keys::LivesScopeMark, T::Int},
       {Keys::MissionLives, T::Int},
       {Keys::NotificationsAllowed, T::Int},
+      {Keys::GhostEnabled, T::Int},
       {Keys::PendingChestDiamonds, T::Int},
   };
   static constexpr const char* kNames[] = {"an int", "a float", "a text"};
@@ -329,6 +330,7 @@ void SavedSettings::ReadAllSettings() {
   _hardMissionCompletionMark = ReadIntIn(Keys::HardMissionCompletionMark, 0, kMaxMissionSeed, 0);
   _livesScopeMark = ReadIntIn(Keys::LivesScopeMark, 0, kMaxMissionSeed, 0);
   _notificationsAllowed = ReadSwitch(Keys::NotificationsAllowed, false);
+  _ghostEnabled = ReadSwitch(Keys::GhostEnabled, true);
   // A chest's diamonds that were won but had not flown when the game
   // stopped: the player's now.
   if (const int pending = ReadIntIn(Keys::PendingChestDiamonds, 0, 1000000, 0); pending > 0) {
@@ -434,6 +436,11 @@ void SavedSettings::SetAudioMuteMusic(bool mute) {
 
 void SavedSettings::SetPendingChestDiamonds(int amount) {
   _pendingChestDiamonds = SetIntSetting(Keys::PendingChestDiamonds, std::max(0, amount));
+}
+
+void SavedSettings::SetGhostEnabled(bool on) {
+  SetBoolSetting(Keys::GhostEnabled, on);
+  _ghostEnabled = on;
 }
 
 void SavedSettings::SetNotificationsAllowed(bool allowed) {

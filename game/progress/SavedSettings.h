@@ -122,6 +122,12 @@ class SavedSettings : public Component {
   // The player's answer to the reminders prompt: false until it was yes.
   bool NotificationsAllowed() const { return _notificationsAllowed; }
   void SetNotificationsAllowed(bool allowed);
+  // The day's best attempt shown beside the player in a mission (on unless switched off).
+  bool GhostEnabled() const { return _ghostEnabled; }
+  void SetGhostEnabled(bool on);
+  // A replay's mission course: the day's seed as the record has it, for
+  // this session only (nothing is stored).
+  void UseMissionSeed(int seed) { _dailyMissionSeed = seed; }
 
   // ---- unlock-distance progress and chest delays ----
   int CurrentUnlockTargetDistanceIdx() const { return _currentUnlockTargetDistanceIdx; }
@@ -229,6 +235,7 @@ class SavedSettings : public Component {
     static constexpr const char* LivesScopeMark = "LivesScopeMark";
     static constexpr const char* MissionLives = "MissionLives";
     static constexpr const char* NotificationsAllowed = "NotificationsAllowed";
+    static constexpr const char* GhostEnabled = "GhostEnabled";
     static constexpr const char* PendingChestDiamonds = "PendingChestDiamonds";
   };
 
@@ -263,6 +270,7 @@ class SavedSettings : public Component {
   bool _audioMuteSfx = false;
   bool _hasGdprApproval = false;
   bool _notificationsAllowed = false;
+  bool _ghostEnabled = true;
   int32_t _pendingChestDiamonds = 0;
   std::string _currentCostume;
   std::string _currentBackpack;

@@ -59,6 +59,8 @@ std::string UsageText() {
          "  --clock YYYY-MM-DDTHH:MM:SS  start the local clock at this time\n"
          "  --screenshot FILE@T      write a PNG of the frame shown at game time T (repeatable)\n"
          "  --input FILE             play an input script\n"
+         "  --replay FILE            play a run record (.qmrun) in a data folder of its own and\n"
+         "                           end with how the run ended (exit 5 when it differs)\n"
          "  --record FILE            record the input as a script\n"
          "  --autoplay               let the bot play\n"
          "  --ads always|never|flaky fill rate of the local ad network (default: assets/ads.json)\n"
@@ -166,6 +168,8 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
       o.screenshots.push_back(r);
     } else if (a == "--input") {
       if (!value(o.inputFile)) return false;
+    } else if (a == "--replay") {
+      if (!value(o.replayFile)) return false;
     } else if (a == "--record") {
       if (!value(o.recordFile)) return false;
     } else if (a == "--trace") {

@@ -24,6 +24,7 @@ struct LaunchOptions {
   std::string clock;    // "YYYY-MM-DDTHH:MM:SS" local; empty: the system clock
   std::vector<ScreenshotRequest> screenshots;
   std::string inputFile;
+  std::string replayFile;  // a run record to play (in a fresh data folder of its own)
   std::string recordFile;
   std::string traceFile;
   std::string frameLogFile;  // each frame's real length and the main camera's x

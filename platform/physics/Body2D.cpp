@@ -286,4 +286,12 @@ void Body2D::WakeUp() {
   if (_body) B2(_body)->SetAwake(true);
 }
 
+void Body2D::DropContacts() {
+  if (!_body) return;
+  b2Body* b = B2(_body);
+  if (!b->IsEnabled()) return;
+  b->SetEnabled(false);  // destroys its contacts and broad-phase proxies
+  b->SetEnabled(true);
+}
+
 }  // namespace qm

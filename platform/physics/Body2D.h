@@ -77,6 +77,10 @@ class Body2D : public Component {
   Vector2 worldCenterOfMass() const;
   bool isAwake() const;
   void WakeUp();
+  // Forgets every contact the body has, as a body just made has none: after
+  // a teleport that must start the same way every time (what a contact
+  // carried from before would change the next steps).
+  void DropContacts();
 
   // --- internal ---
   void OnEnable() override;

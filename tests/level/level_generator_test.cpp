@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "LevelFixture.h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -19,7 +20,6 @@ RunRecord Sample(uint32_t presses = 3) {
   r.mode = LevelMode::MediumMission;
   r.seed = 424242;
   r.backpack = "b.rocket";
-  r.clockBefore = 123.45600000000002;  // a clock no short decimal writes
   for (uint32_t i = 0; i < presses; ++i) {
     r.changes.push_back(i * 60);       // press
     r.changes.push_back(i * 60 + 37);  // release
@@ -40,7 +40,6 @@ TEST(RunRecord, WhatIsWrittenIsReadBackExactlyAndALongRunStaysSmall) {
   EXPECT_EQ(back->mode, r.mode);
   EXPECT_EQ(back->seed, r.seed);
   EXPECT_EQ(back->backpack, r.backpack);
-  EXPECT_EQ(back->clockBefore, r.clockBefore) << "the clock to the last bit";
   EXPECT_EQ(back->changes, r.changes);
   EXPECT_EQ(back->steps, r.steps);
   EXPECT_EQ(back->ResultJson(), r.ResultJson());
@@ -90,6 +89,38 @@ TEST(RunRecord, DamageOfEveryKindIsRefusedWithItsReason) {
   none.changes.clear();
   EXPECT_FALSE(RunRecord::Decode(none.Encode(), error));
   EXPECT_NE(error.find("has none"), std::string::npos) << error;
+}
+
+TEST(RunRecord, APathComesBackToTheHundredthAndIsReadBetweenSteps) {
+  RunPath p;
+  for (int i = 0; i < 500; ++i) {
+    RunPath::Point q;
+    q.x = 0.37f * static_cast<float>(i);
+    q.y = -3.0f + std::sin(static_cast<float>(i) * 0.1f);
+    q.angle = static_cast<float>(i % 90) - 45.0f;
+    q.rope = (i / 40) % 2 == 0;
+    q.hookX = q.rope ? 10.0f * static_cast<float>(i / 40) : 0.0f;
+    q.hookY = q.rope ? 8.0f : 0.0f;
+    q.stretch = q.rope ? 1.0f : 0.0f;
+    p.points.push_back(q);
+  }
+  std::string error;
+  const std::string bytes = p.Encode();
+  EXPECT_LT(bytes.size(), 500u * 8) << "a few bytes a step";
+  auto back = RunPath::Decode(bytes, error);
+  ASSERT_TRUE(back) << error;
+  ASSERT_EQ(back->points.size(), p.points.size());
+  for (size_t i = 0; i < p.points.size(); ++i) {
+    EXPECT_NEAR(back->points[i].x, p.points[i].x, 0.006f);
+    EXPECT_NEAR(back->points[i].y, p.points[i].y, 0.006f);
+    EXPECT_NEAR(back->points[i].angle, p.points[i].angle, 0.06f);
+    EXPECT_EQ(back->points[i].rope, p.points[i].rope);
+    EXPECT_NEAR(back->points[i].hookX, p.points[i].hookX, 0.006f);
+  }
+  EXPECT_NEAR(back->At(10.5f).x, (p.points[10].x + p.points[11].x) / 2, 0.01f);
+  EXPECT_NEAR(back->At(1e6f).x, p.points.back().x, 0.01f) << "past the end it stays at the end";
+  std::string cut = bytes.substr(0, bytes.size() / 2);
+  EXPECT_FALSE(RunPath::Decode(cut, error));
 }
 
 TEST(RunRecord, OnDiskADamagedRecordIsMovedAsideAndAMissingOneIsNoError) {

@@ -1,0 +1,89 @@
+#include "game/flow/ReplayDirector.h"
+
+#include "game/flow/GameController.h"
+#include "game/flow/GameStateManager.h"
+#include "game/flow/RunTape.h"
+#include "game/level/Level.h"
+#include "game/player/PlayerController2D.h"
+#include "game/progress/SavedSettings.h"
+#include "platform/core/EngineLog.h"
+#include "platform/core/Time.h"
+
+namespace qm {
+
+void ReplayDirector::Start() {
+  Require(game, "game");
+  Require(gameState, "gameState");
+  Require(tape, "tape");
+  Require(settings, "settings");
+  Require(player, "player");
+  tape->Replay(record);
+  tape->onRunEnded = [this](const RunRecord& made, const RunPath&) {
+    const bool same = made.distanceCm == record.distanceCm && made.diamonds == record.diamonds &&
+                      made.end == record.end && made.steps == record.steps;
+    std::string line = made.ResultJson();
+    line.pop_back();
+    line += ",\"recorded\":" + record.ResultJson() + ",\"same\":" + (same ? "true" : "false") + "}";
+    End(same, line);
+  };
+}
+
+void ReplayDirector::Arrange() {
+  if (!record.backpack.empty()) {
+    if (!settings->BackpackById(record.backpack)) {
+      Fail("the record's pack '" + record.backpack + "' is not in this game's catalogue");
+      return;
+    }
+    settings->UnlockAsset(record.backpack);
+    settings->SetCurrentBackpack(record.backpack);
+    game->OnAvatarChanged();
+  }
+  if (record.mode == LevelMode::MainMode) {
+    game->ResetGame(game->defsMainGame);
+    if (game->defsMainGame) game->defsMainGame->UseRunSeed(record.seed);
+  } else {
+    settings->UseMissionSeed(record.seed);
+    game->StartMission(record.mode);
+  }
+  _stage = Stage::WaitForPlay;
+}
+
+void ReplayDirector::Update() {
+  switch (_stage) {
+    case Stage::Arrange: Arrange(); break;
+    case Stage::WaitForPlay: {
+      const auto want = record.mode == LevelMode::MainMode ? GameStateManager::State::Main
+                                                           : GameStateManager::State::StartMission;
+      if (gameState->UiState() == want && gameState->uiInteractionEnabled()) {
+        tape->ArmReplay();
+        _stage = Stage::Running;
+      } else if ((_waited += Time::unscaledDeltaTime()) > kReadyWithin) {
+        Fail("the game was not ready for the run's press within 30 seconds");
+      }
+      break;
+    }
+    case Stage::Running:
+      if (!tape->recording() && !done()) {
+        // Armed, the next step's press starts the run; a frame may hold no step.
+        if (++_armedFor > 10)
+          Fail("the game did not start the run on the record's press");
+      } else if (tape->stepInRun() > record.steps + kOverrunSteps) {
+        Fail("the run went on " + std::to_string(kOverrunSteps) + " steps past where the record ended");
+      }
+      break;
+    case Stage::Done: break;
+  }
+}
+
+void ReplayDirector::End(bool same, const std::string& line) {
+  if (_stage == Stage::Done) return;
+  _stage = Stage::Done;
+  if (onDone) onDone(same, line);
+}
+
+void ReplayDirector::Fail(const std::string& why) {
+  EngineLog::Error("replay: " + why);
+  End(false, "{\"error\":\"" + why + "\"}");
+}
+
+}  // namespace qm

@@ -41,32 +41,47 @@ void ReplayDirector::Arrange() {
   if (record.mode == LevelMode::MainMode) {
     game->ResetGame(game->defsMainGame);
     if (game->defsMainGame) game->defsMainGame->UseRunSeed(record.seed);
+    _stage = Stage::WaitForPlay;
   } else {
+    // A mission is started from the missions menu, as a player starts one.
     settings->UseMissionSeed(record.seed);
-    game->StartMission(record.mode);
+    gameState->GoToDailyMissions();
+    _stage = Stage::ToMission;
   }
-  _stage = Stage::WaitForPlay;
+}
+
+bool ReplayDirector::Ready(int state) {
+  if (static_cast<int>(gameState->UiState()) == state && gameState->uiInteractionEnabled()) {
+    _waited = 0;
+    return true;
+  }
+  if ((_waited += Time::unscaledDeltaTime()) > kReadyWithin)
+    Fail("the game was not ready for the run's press within 30 seconds");
+  return false;
 }
 
 void ReplayDirector::Update() {
   switch (_stage) {
     case Stage::Arrange: Arrange(); break;
+    case Stage::ToMission:
+      if (Ready(static_cast<int>(GameStateManager::State::DailyMissions))) {
+        game->StartMission(record.mode);
+        _stage = Stage::WaitForPlay;
+      }
+      break;
     case Stage::WaitForPlay: {
-      const auto want = record.mode == LevelMode::MainMode ? GameStateManager::State::Main
-                                                           : GameStateManager::State::StartMission;
-      if (gameState->UiState() == want && gameState->uiInteractionEnabled()) {
+      const auto want =
+          record.mode == LevelMode::MainMode ? GameStateManager::State::Main : GameStateManager::State::StartMission;
+      if (Ready(static_cast<int>(want))) {
         tape->ArmReplay();
         _stage = Stage::Running;
-      } else if ((_waited += Time::unscaledDeltaTime()) > kReadyWithin) {
-        Fail("the game was not ready for the run's press within 30 seconds");
       }
       break;
     }
     case Stage::Running:
       if (!tape->recording() && !done()) {
         // Armed, the next step's press starts the run; a frame may hold no step.
-        if (++_armedFor > 10)
-          Fail("the game did not start the run on the record's press");
+        if (++_armedFor > 10) Fail("the game did not start the run on the record's press");
       } else if (tape->stepInRun() > record.steps + kOverrunSteps) {
         Fail("the run went on " + std::to_string(kOverrunSteps) + " steps past where the record ended");
       }

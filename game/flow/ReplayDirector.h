@@ -42,8 +42,11 @@ class ReplayDirector : public Component {
   bool done() const { return _stage == Stage::Done; }
 
  private:
-  enum class Stage { Arrange, WaitForPlay, Running, Done };
+  enum class Stage { Arrange, ToMission, WaitForPlay, Running, Done };
   void Arrange();
+  // Whether the screen flow is in `state` and takes presses; calls the
+  // replay off when it has not come to be in time.
+  bool Ready(int state);
   void End(bool same, const std::string& line);
   void Fail(const std::string& why);
 

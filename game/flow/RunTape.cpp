@@ -107,7 +107,7 @@ bool RunTape::Ended(RunRecord::End& how) const {
   }
   if (!player->IsDead()) return false;
   how = player->lastDeathReason() == PlayerController2D::DeathReason::Drowned ? RunRecord::End::Drowned
-                                                                                : RunRecord::End::Electrocuted;
+                                                                              : RunRecord::End::Electrocuted;
   return true;
 }
 
@@ -115,7 +115,8 @@ void RunTape::Finish(RunRecord::End how) {
   _recording = false;
   _run.steps = _step;
   const float units = how == RunRecord::End::Finished ? player->DistanceTraveled() : player->distanceAtDeath();
-  _run.distanceCm = static_cast<uint32_t>(std::lround(std::max(0.0, static_cast<double>(units) * game->distanceScale * 100.0)));
+  _run.distanceCm =
+      static_cast<uint32_t>(std::lround(std::max(0.0, static_cast<double>(units) * game->distanceScale * 100.0)));
   _run.diamonds = static_cast<uint32_t>(std::max(0, game->diamondsThisGame));
   _run.end = how;
   _last = _run;

@@ -16,6 +16,7 @@
 #include "game/catalogue/ShopInventory.h"
 #include "game/flow/GameController.h"
 #include "game/flow/GameStateManager.h"
+#include "game/flow/Ghost.h"
 #include "game/flow/ReplayDirector.h"
 #include "game/flow/RunTape.h"
 #include "game/flow/UiController.h"
@@ -506,6 +507,35 @@ void BuildRunTape(GameBuild& b) {
   };
 }
 
+// The day's best mission attempt as a translucent figure with its rope.
+void BuildGhost(GameBuild& b) {
+  Scene& scene = b.scene;
+  CharacterModel ghost =
+      BuildCharacter(scene, nullptr, {b.look, b.assets.pieces.get(), b.assets.inventory->zappedMaterial, false});
+  ghost.model->gameObject().name = "Ghost";
+  const DataNode data = b.playerData["ghost"];
+  auto material = Material::Create("Ghost", data["colour"].asColor());
+  material->lit = false;
+  std::vector<Renderer*> renderers;
+  ghost.model->gameObject().GetComponentsInChildren<Renderer>(renderers, true);
+  for (Renderer* r : renderers) r->SetSharedMaterial(material);
+  SceneObject& rope = scene.CreateObject("GhostRope");
+  auto mesh = std::make_shared<Mesh>();
+  const float thick = data.FloatIn("ropeThickness", 0.005f, 0.5f);
+  mesh->Append(*MeshBuilder::Box({thick, thick, 1}),
+               Matrix4x4::TRS({0, 0, 0.5f}, Quaternion::identity(), Vector3::one()));
+  mesh->Touch();
+  rope.AddComponent<MeshRenderer>(mesh, material);
+  auto& g = b.gameObj->AddComponent<Ghost>();
+  g.tape = b.tape;
+  g.game = b.game;
+  g.settings = b.settings;
+  g.figure = ghost.model;
+  g.rope = &rope.transform();
+  g.limbs = ghost.animator;
+  g.depth = data.FloatIn("depth", -20, 20);
+}
+
 bool BuildGameScene(Engine& engine, std::string& error) {
   Scene& scene = engine.scene();
   SceneAssets& assets = SceneAssets::Create(scene);
@@ -585,6 +615,7 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   engine.AtExit([&game] { game.CreditUnclaimedDiamonds(); });
 
   BuildRunTape(b);
+  BuildGhost(b);
 
   auto& recorder = gameObj.AddComponent<RunRecorder>();
   recorder.game = &game;

@@ -420,11 +420,13 @@ class ScreensBuilder {
     s.soundToggle = &MakeToggle("SettingsPanel", "SoundToggle");
     s.musicToggle = &MakeToggle("SettingsPanel", "MusicToggle");
     s.remindersToggle = &MakeToggle("SettingsPanel", "RemindersToggle");
+    s.ghostToggle = &MakeToggle("SettingsPanel", "GhostToggle");
     s.notifications = _links.notifications;
     SettingsUi* sp = &s;
     s.soundToggle->toggleCallback.push_back([sp] { sp->OnToggleSound(); });
     s.musicToggle->toggleCallback.push_back([sp] { sp->OnToggleMusic(); });
     s.remindersToggle->toggleCallback.push_back([sp] { sp->OnToggleReminders(); });
+    s.ghostToggle->toggleCallback.push_back([sp] { sp->OnToggleGhost(); });
     Bind("SettingsPanel", "WithdrawConsentButton", [sp] { sp->OnWithdrawConsent(); });
     s.linkMessage = &In<Text>("SettingsPanel", "LinkMessage");
     _root["links"].ForEach([&](const DataNode& link, size_t) {

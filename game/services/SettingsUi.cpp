@@ -20,6 +20,7 @@ void SettingsUi::ShowStored() {
   if (soundToggle) soundToggle->SetStatus(!settings->AudioMuteSfx());
   if (musicToggle) musicToggle->SetStatus(!settings->AudioMuteMusic());
   if (remindersToggle) remindersToggle->SetStatus(settings->NotificationsAllowed());
+  if (ghostToggle) ghostToggle->SetStatus(settings->GhostEnabled());
 }
 
 void SettingsUi::Update() {
@@ -55,6 +56,10 @@ void SettingsUi::OnToggleReminders() {
   } else if (Clock::Now() < settings->NextDailyUnlockDateTime()) {
     notifications->ScheduleDailyRewardNotification(settings->NextDailyUnlockDateTime());
   }
+}
+
+void SettingsUi::OnToggleGhost() {
+  if (settings && ghostToggle) settings->SetGhostEnabled(ghostToggle->isOn);
 }
 
 void SettingsUi::OnWithdrawConsent() {

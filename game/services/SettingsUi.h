@@ -1,5 +1,6 @@
 #pragma once
-// The settings screen: the sound, music and reminders switches, the consent
+// The settings screen: the sound, music, reminders and mission ghost
+// switches, the consent
 // withdrawal and the social links. The reminders switch is the same
 // permission as the answer to the reminders prompt: on, the next chest is
 // reminded at once (the missions at the next reset); off, every scheduled
@@ -23,6 +24,7 @@ class SettingsUi : public Component {
   ToggleController* soundToggle = nullptr;
   ToggleController* musicToggle = nullptr;
   ToggleController* remindersToggle = nullptr;
+  ToggleController* ghostToggle = nullptr;
   SavedSettings* settings = nullptr;
   Notifications* notifications = nullptr;
   Text* linkMessage = nullptr;  // hidden until a link fails
@@ -32,6 +34,7 @@ class SettingsUi : public Component {
   void OnToggleSound();
   void OnToggleMusic();
   void OnToggleReminders();
+  void OnToggleGhost();
   void OnWithdrawConsent();
   void OnSocialLinkPressed(const std::string& link);
 

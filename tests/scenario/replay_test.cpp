@@ -82,8 +82,7 @@ TEST_F(Replays, TheSecondEndlessRunOfASessionReplaysOnItsOwnToTheCentimetre) {
 
 TEST_F(Replays, AMissionRunReplaysOnTheDaysCourseAndItsPathIsKeptForTheGhost) {
   SetPref("GDPRAccept", 1);
-  std::string script =
-      WriteScript("mission.txt", "1.5 tap MissionsButton\n3 tap EasyMissionButton\n" + Rhythm(5, 20));
+  std::string script = WriteScript("mission.txt", "1.5 tap MissionsButton\n3 tap EasyMissionButton\n" + Rhythm(5, 20));
   RunResult s = Run("--clock 2030-06-01T12:00:00 --seed 5 --seconds 40 --input '" + script + "'");
   ASSERT_EQ(s.status, 0) << s.output;
   ASSERT_EQ(s.summary["runs"].size(), 1u) << s.summary.dump();

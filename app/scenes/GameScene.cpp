@@ -19,6 +19,7 @@
 #include "game/flow/Ghost.h"
 #include "game/flow/ReplayDirector.h"
 #include "game/flow/RunTape.h"
+#include "game/flow/RunWatch.h"
 #include "game/flow/UiController.h"
 #include "game/level/BestScoreMarker.h"
 #include "game/level/DiamondPool.h"
@@ -92,6 +93,7 @@ struct GameBuild {
   GameSounds* sounds = nullptr;
   FixedUpdateInputFlags* inputFlags = nullptr;
   RunTape* tape = nullptr;
+  RunWatch* watch = nullptr;
   std::shared_ptr<Material> zapped;
   SceneObject* playerObj = nullptr;
   Body2D* body = nullptr;
@@ -432,6 +434,9 @@ void BuildScreensAndRoom(GameBuild& b) {
   screenLinks.game = &game;
   screenLinks.settings = &settings;
   screenLinks.services = &b.engine.services();
+  // WATCH: made here so the screens can bind it; wired with the run's tape.
+  b.watch = &b.gameObj->AddComponent<RunWatch>();
+  screenLinks.watch = b.watch;
   screenLinks.best = markers.best;
   screenLinks.tutorialAnchor = player.transform().position();
   ScreenParts screens = BuildScreens(scene, screenLinks);
@@ -536,6 +541,33 @@ void BuildGhost(GameBuild& b) {
   g.depth = data.FloatIn("depth", -20, 20);
 }
 
+// WATCH's figure: the player's look without the costume's pieces, with a rope.
+void BuildWatch(GameBuild& b) {
+  Scene& scene = b.scene;
+  CharacterModel seen =
+      BuildCharacter(scene, nullptr, {b.look, b.assets.pieces.get(), b.assets.inventory->zappedMaterial, false});
+  seen.model->gameObject().name = "WatchFigure";
+  seen.model->gameObject().AddComponent<Interpolated>();
+  auto& tracker = scene.CreateObject("WatchTracker").AddComponent<MovingObject>();
+  tracker.reportRenderer = seen.torso;
+  SceneObject& rope = scene.CreateObject("WatchRope");
+  auto mesh = std::make_shared<Mesh>();
+  mesh->Append(*MeshBuilder::Box({0.06f, 0.06f, 1}, {0.85f, 0.85f, 0.8f, 1}),
+               Matrix4x4::TRS({0, 0, 0.5f}, Quaternion::identity(), Vector3::one()));
+  mesh->Touch();
+  rope.AddComponent<MeshRenderer>(mesh, Material::Create("Watch rope"));
+  rope.AddComponent<Interpolated>();
+  RunWatch& w = *b.watch;
+  w.tape = b.tape;
+  w.game = b.game;
+  w.dolly = b.game->dolly;
+  w.figureTracker = &tracker;
+  w.figure = seen.model;
+  w.rope = &rope.transform();
+  w.regionsFollow = &b.centre->transform();
+  w.canvas = scene.FindComponent<Canvas>(true);
+}
+
 bool BuildGameScene(Engine& engine, std::string& error) {
   Scene& scene = engine.scene();
   SceneAssets& assets = SceneAssets::Create(scene);
@@ -616,6 +648,7 @@ bool BuildGameScene(Engine& engine, std::string& error) {
 
   BuildRunTape(b);
   BuildGhost(b);
+  BuildWatch(b);
 
   auto& recorder = gameObj.AddComponent<RunRecorder>();
   recorder.game = &game;

@@ -17,6 +17,7 @@
 #include "game/flow/GameStateManager.h"
 #include "game/flow/PointerRelay.h"
 #include "game/flow/RunPause.h"
+#include "game/flow/RunWatch.h"
 #include "game/flow/ScreenFlow.h"
 #include "game/flow/Tutorial.h"
 #include "game/flow/UiController.h"
@@ -218,6 +219,7 @@ class ScreensBuilder {
     back.leaderboard = _links.leaderboard;
     SceneObject* quit = &Panel("QuitPanel");
     back.quitPanel = quit;
+    back.watch = _links.watch;
     if (_links.game) _links.game->quitPanel = quit;
     Bind("QuitPanel", "QuitYesButton", [] { Application::Quit(); });
     Bind("QuitPanel", "QuitNoButton", [quit] { quit->SetActive(false); });
@@ -732,6 +734,13 @@ class ScreensBuilder {
     });
 
     BindChest(game);
+    // WATCH plays the run just played again, where there is one to watch.
+    for (const char* panel : {"GameOverPanel", "MissionFailedPanel"}) {
+      if (RunWatch* watch = _links.watch)
+        Bind(panel, "WatchButton", [watch] { watch->Watch(); });
+      else
+        ObjIn(panel, "WatchButton").SetActive(false);
+    }
     // Taking the run's diamonds leaves every game-over panel the same way;
     // doubling them plays its own click or error sound.
     for (const char* panel : {"GameOverPanel", "MissionFailedPanel", "MissionCompletedPanel"}) {

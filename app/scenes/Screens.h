@@ -15,6 +15,7 @@ namespace qm {
 class Scene;
 class Engine;
 class Services;
+class RunWatch;
 class GameController;
 class SavedSettings;
 class BestScoreMarker;
@@ -58,6 +59,8 @@ struct ScreenLinks {
   Notifications* notifications = nullptr;
   // What the consent screen's last switch erases.
   Services* services = nullptr;
+  // WATCH on the game-over panels; without it the button is not shown.
+  RunWatch* watch = nullptr;
 };
 
 struct ScreenParts {

@@ -1,6 +1,7 @@
 #include "game/flow/BackKey.h"
 
 #include "game/flow/GameStateManager.h"
+#include "game/flow/RunWatch.h"
 #include "game/services/AdManager.h"
 #include "game/services/LeaderboardManager.h"
 #include "platform/core/Input.h"
@@ -14,6 +15,10 @@ void BackKey::Update() {
 
 void BackKey::Back() {
   if (!gameState) return;
+  if (watch && watch->watching()) {
+    watch->Stop();
+    return;
+  }
   if (quitPanel && quitPanel->activeSelf()) {
     quitPanel->SetActive(false);
     return;

@@ -1,6 +1,6 @@
 #pragma once
-// Escape does what a phone's back button does, first match wins: it answers
-// NO to an open "QUIT?", closes an ad on screen, closes the board, asks
+// Escape does what a phone's back button does, first match wins: it ends a
+// WATCH, answers NO to an open "QUIT?", closes an ad on screen, closes the board, asks
 // "QUIT?" on the main screen, and otherwise goes back a screen.
 
 #include <cstdint>
@@ -12,6 +12,7 @@ namespace qm {
 class AdManager;
 class GameStateManager;
 class LeaderboardManager;
+class RunWatch;
 class SceneObject;
 
 class BackKey : public Component {
@@ -23,6 +24,7 @@ class BackKey : public Component {
   AdManager* ads = nullptr;
   LeaderboardManager* leaderboard = nullptr;
   SceneObject* quitPanel = nullptr;
+  RunWatch* watch = nullptr;
 
   void Update() override;
   // One press of back, as Update does when Escape is pressed.

@@ -40,8 +40,8 @@ void Ghost::Update() {
   }
   Show(true);
   // Between the last step and the next, as the frame falls.
-  const float between = std::clamp(
-      static_cast<float>((Time::timeAsDouble() - Time::fixedTime()) / Time::fixedDeltaTime()), 0.0f, 1.0f);
+  const float between =
+      std::clamp(static_cast<float>((Time::timeAsDouble() - Time::fixedTime()) / Time::fixedDeltaTime()), 0.0f, 1.0f);
   const RunPath::Point p = path->At(static_cast<float>(tape->stepInRun()) + between);
   const Vector3 at{p.x, p.y, figure->position().z};
   figure->SetPositionAndRotation({at.x, at.y, depth}, Quaternion::Euler(0, 0, p.angle));

@@ -29,10 +29,10 @@ class Ghost : public Component {
   RunTape* tape = nullptr;  // required, as are game and settings
   GameController* game = nullptr;
   SavedSettings* settings = nullptr;
-  Transform* figure = nullptr;          // the translucent figure, placed and turned like the puppet's model
-  Transform* rope = nullptr;            // a unit-long rope along its local z, stretched to the hook
+  Transform* figure = nullptr;           // the translucent figure, placed and turned like the puppet's model
+  Transform* rope = nullptr;             // a unit-long rope along its local z, stretched to the hook
   AnimationController* limbs = nullptr;  // the figure's pose ("On rope")
-  float depth = 1.2f;                   // how far behind the player the ghost runs
+  float depth = 1.2f;                    // how far behind the player the ghost runs
 
   void Start() override;
   void Update() override;

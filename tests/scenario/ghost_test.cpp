@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "game/flow/GameStateManager.h"
 #include "game/flow/Ghost.h"
 #include "game/flow/RunTape.h"
+#include "game/flow/RunWatch.h"
 #include "game/level/Level.h"
 #include "game/progress/SavedSettings.h"
 #include "platform/app/Engine.h"
@@ -21,18 +23,25 @@
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/ui/Canvas.h"
 
 namespace qm {
 namespace {
 
 // A finger on the play area: a held press, as the space bar gives one.
 struct Finger : SceneSystem {
-  bool press = false;
+  bool press = false, release = false, escape = false;
   void OnPumpEvents() override {
-    if (!press) return;
-    press = false;
-    Input::SetScriptHeld(true);
-    Input::Push({PointerEvent::Type::Down, PointerEvent::Source::Key, {540, 960}, -1});
+    if (press) {
+      Input::SetScriptHeld(true);
+      Input::Push({PointerEvent::Type::Down, PointerEvent::Source::Key, {540, 960}, -1});
+    }
+    if (release) {
+      Input::SetScriptHeld(false);
+      Input::Push({PointerEvent::Type::Up, PointerEvent::Source::Key, {540, 960}, -1});
+    }
+    if (escape) Input::PressKey(27);
+    press = release = escape = false;
   }
 };
 
@@ -134,6 +143,45 @@ TEST_F(GhostRun, InAMissionTheGhostRunsTheDaysBestAttemptStepByStep) {
   Frames(1);
   EXPECT_FALSE(ghost->showing());
   EXPECT_FALSE(ghost->figure->gameObject().activeSelf());
+}
+
+// WATCH: the run just played, again from its path, with the screens aside;
+// back ends it, and at its end the panel is back by itself.
+TEST_F(GhostRun, WatchPlaysTheRunJustPlayedAndGivesThePanelBack) {
+  ASSERT_TRUE(Settle(GameStateManager::State::Main));
+  finger->press = true;
+  Frames(50);
+  finger->release = true;  // let go for good: the run ends in the water
+  for (int i = 0; i < 600 && !game->IsGameOver(); ++i) Frames(1);
+  ASSERT_TRUE(game->IsGameOver());
+  ASSERT_TRUE(tape->lastRun());
+  auto* watch = engine->scene().FindComponent<RunWatch>();
+  auto* canvas = engine->scene().FindComponent<Canvas>(true);
+  ASSERT_TRUE(watch && canvas);
+  ASSERT_TRUE(watch->CanWatch());
+  watch->Watch();
+  ASSERT_TRUE(watch->watching());
+  EXPECT_FALSE(canvas->isActiveAndEnabled()) << "the screens step aside";
+  const RunPath& path = tape->lastPath();
+  Frames(20);
+  // Drawn between the last step's place and the one before (smoothed).
+  const RunPath::Point p = path.At(watch->at()), q = path.At(watch->at() - 1);
+  EXPECT_NEAR(watch->figure->position().x, p.x, std::fabs(p.x - q.x) + 1e-3f);
+  EXPECT_NEAR(watch->figure->position().y, p.y, std::fabs(p.y - q.y) + 1e-3f);
+  finger->escape = true;  // back ends it early
+  Frames(2);
+  EXPECT_FALSE(watch->watching());
+  EXPECT_TRUE(canvas->isActiveAndEnabled());
+  EXPECT_TRUE(game->IsGameOver()) << "back ended the watch and did nothing more";
+
+  watch->Watch();
+  finger->press = true;  // held: double speed
+  const float before = watch->at();
+  Frames(10);
+  EXPECT_GT(watch->at() - before, 12.0f) << "about two path steps a fixed step";
+  for (int i = 0; i < 3000 && watch->watching(); ++i) Frames(1);
+  EXPECT_FALSE(watch->watching()) << "it ends with the run";
+  EXPECT_TRUE(canvas->isActiveAndEnabled());
 }
 
 TEST_F(GhostRun, AnEndlessRunHasNoGhost) {

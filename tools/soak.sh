@@ -96,4 +96,12 @@ for j in $(seq 1 "$jobs"); do
     "$(grep -o '"heap_since_pools_full":{[^}]*}' "$data/$j/report.json" | head -1 | cut -d: -f2-)" \
     "$(grep -o '"heap_second_half":{[^}]*}' "$data/$j/report.json" | head -1 | cut -d: -f2-)"
 done
+# The data folder stays bounded however many runs: the records kept are the
+# last run, the best, and the day's mission attempts.
+echo "data folders (bytes in all, and in runs/ with its files):"
+for j in $(seq 1 "$jobs"); do
+  total=$(du -sb --exclude=soak.out --exclude=soak.log --exclude=summary.json --exclude=report.json "$data/$j" | cut -f1)
+  records=$(du -sb "$data/$j/runs" 2>/dev/null | cut -f1)
+  printf "  %d: %s, runs/ %s (%s)\n" "$j" "$total" "${records:-0}" "$(ls "$data/$j/runs" 2>/dev/null | tr '\n' ' ')"
+done
 echo "soak: every session's summary and log are in $data"

@@ -566,6 +566,14 @@ void BuildWatch(GameBuild& b) {
   w.rope = &rope.transform();
   w.regionsFollow = &b.centre->transform();
   w.canvas = scene.FindComponent<Canvas>(true);
+  const CharacterModel& worn = b.visual;
+  w.dress.emplace_back(worn.torso, seen.torso);
+  for (size_t i = 0; i < worn.suit.size() && i < seen.suit.size(); ++i)
+    w.dress.emplace_back(worn.suit[i], seen.suit[i]);
+  for (size_t i = 0; i < worn.accent.size() && i < seen.accent.size(); ++i)
+    w.dress.emplace_back(worn.accent[i], seen.accent[i]);
+  for (size_t i = 0; i < worn.skin.size() && i < seen.skin.size(); ++i)
+    w.dress.emplace_back(worn.skin[i], seen.skin[i]);
 }
 
 bool BuildGameScene(Engine& engine, std::string& error) {

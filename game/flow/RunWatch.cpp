@@ -11,6 +11,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/Canvas.h"
 
 namespace qm {
@@ -45,6 +46,8 @@ void RunWatch::Watch() {
   _savedFollow = dolly->follow;
   _savedMode = static_cast<int>(dolly->mode());
   dolly->SetMode(Dolly::Mode::Normal);
+  for (auto [from, to] : dress)
+    if (from && to) to->SetSharedMaterials(from->sharedMaterials());
   figure->gameObject().SetActive(true);
   Place(tape->lastPath().points.front());
   figureTracker->ResetMotion();

@@ -7,6 +7,8 @@
 // as it was.
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "game/progress/RunRecord.h"
 #include "platform/core/Component.h"
@@ -17,6 +19,7 @@ class Canvas;
 class Dolly;
 class GameController;
 class MovingObject;
+class Renderer;
 class RunTape;
 class Transform;
 
@@ -31,6 +34,9 @@ class RunWatch : public Component {
   Transform* rope = nullptr;
   Transform* regionsFollow = nullptr;  // the point the course's spawn regions follow
   Canvas* canvas = nullptr;            // the screens, hidden while watching
+  // The figure wears what the player wears: each pair's first renderer's
+  // materials go to its second when the watch begins.
+  std::vector<std::pair<Renderer*, Renderer*>> dress;
   float fastSpeed = 2.0f;
   float holdAtEndSeconds = 0.6f;
 

@@ -12,6 +12,7 @@
 #include "app/scenes/SceneParts.h"
 #include "app/scenes/Screens.h"
 #include "bot/AutoplayBot.h"
+#include "game/GameTexts.h"
 #include "game/catalogue/CostumePieces.h"
 #include "game/catalogue/ShopInventory.h"
 #include "game/flow/GameController.h"
@@ -324,7 +325,8 @@ void BuildWorld(GameBuild& b) {
   water.swallowBox->toDisable = &visual.model->gameObject();
 
   // ---- markers ----
-  MarkerParts markers = BuildMarkers(scene, root["markers"], game, player, settings, sounds.finishLine);
+  MarkerParts markers =
+      BuildMarkers(scene, root["markers"], *b.assets.texts, game, player, settings, sounds.finishLine);
   game.bestScore = markers.best;
   game.finishLine = markers.finish;
 
@@ -404,6 +406,7 @@ void BuildServices(GameBuild& b) {
     services->standings.push_back({n.String("name"), n.IntIn("score", 0, 1000000)});
   });
   auto& board = scene.CreateObject("Leaderboard").AddComponent<LeaderboardManager>();
+  board.texts = assets.texts.get();
   board.services = services.get();
   board.leaderboardId = boardData.String("board");
   assets.gameServices = std::move(services);
@@ -434,6 +437,7 @@ void BuildScreensAndRoom(GameBuild& b) {
   screenLinks.game = &game;
   screenLinks.settings = &settings;
   screenLinks.services = &b.engine.services();
+  screenLinks.texts = b.assets.texts.get();
   // WATCH: made here so the screens can bind it; wired with the run's tape.
   b.watch = &b.gameObj->AddComponent<RunWatch>();
   screenLinks.watch = b.watch;
@@ -598,6 +602,7 @@ bool BuildGameScene(Engine& engine, std::string& error) {
 
   // Settings first: everything else reads it.
   assets.inventory = std::make_unique<ShopInventory>(inventoryLater.get());
+  assets.texts = std::make_unique<GameTexts>(GameTexts::Load());
   auto& settings = scene.CreateObject("SavedSettings").AddComponent<SavedSettings>();
   settings.services = &engine.services();
   settings.shopInventory = assets.inventory.get();

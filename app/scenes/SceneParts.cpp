@@ -1,5 +1,7 @@
 #include "app/scenes/SceneParts.h"
 
+#include "game/GameTexts.h"
+
 #include <chrono>
 #include <cmath>
 
@@ -313,8 +315,8 @@ CourseScenery& BuildScenery(Scene& scene, SceneAssets& assets, Transform& follow
   return scenery;
 }
 
-MarkerParts BuildMarkers(Scene& scene, const DataNode& data, GameController& game, PlayerController2D& player,
-                         SavedSettings& settings, AudioSource* finishSound) {
+MarkerParts BuildMarkers(Scene& scene, const DataNode& data, const GameTexts& texts, GameController& game,
+                         PlayerController2D& player, SavedSettings& settings, AudioSource* finishSound) {
   MarkerParts m;
   auto bar = [&](SceneObject& parent, const char* name, float height, Color c) -> SceneObject& {
     SceneObject& o = scene.CreateObject(name, &parent.transform());
@@ -337,7 +339,7 @@ MarkerParts BuildMarkers(Scene& scene, const DataNode& data, GameController& gam
   SceneObject& best = scene.CreateObject("BestScoreMarker");
   const Color bestColour = data["bestColour"].asColor();
   SceneObject& bestLine = bar(best, "BestLine", data.Float("bestHeight"), bestColour);
-  SceneObject& bestLabel = label(best, "BestLabel", "BEST", data.Float("labelY"), bestColour);
+  SceneObject& bestLabel = label(best, "BestLabel", texts.bestMarker, data.Float("labelY"), bestColour);
   m.best = &best.AddComponent<BestScoreMarker>();
   // Passed, the record bursts into shards and the marker goes; a new run stands it up again.
   {
@@ -374,7 +376,7 @@ MarkerParts BuildMarkers(Scene& scene, const DataNode& data, GameController& gam
   SceneObject& finish = scene.CreateObject("FinishLineMarker");
   const Color finishColour = data["finishColour"].asColor();
   SceneObject& dashes = bar(finish, "FinishDashes", data.Float("finishHeight"), finishColour);
-  SceneObject& finishLabel = label(finish, "FinishLabel", "FINISH", data.Float("labelY"), finishColour);
+  SceneObject& finishLabel = label(finish, "FinishLabel", texts.finishMarker, data.Float("labelY"), finishColour);
   m.finish = &finish.AddComponent<FinishLineMarker>();
   m.finish->game = &game;
   m.finish->player = &player;

@@ -37,6 +37,7 @@ class Dolly;
 class Camera;
 class TouchCatcher;
 class CourseScenery;
+struct GameTexts;
 
 struct GameSounds {
   AudioSource* whoosh = nullptr;   // the rope fired
@@ -93,6 +94,7 @@ class SceneAssets : public Component {
   std::unique_ptr<CostumePieces> pieces;
   std::unique_ptr<GameServices> gameServices;
   std::shared_ptr<const LevelCatalog> levels;
+  std::unique_ptr<GameTexts> texts;
   GameSounds sounds;
   ~SceneAssets() override;
 };
@@ -122,8 +124,8 @@ struct MarkerParts {
   BestScoreMarker* best = nullptr;
   FinishLineMarker* finish = nullptr;
 };
-MarkerParts BuildMarkers(Scene& scene, const DataNode& data, GameController& game, PlayerController2D& player,
-                         SavedSettings& settings, AudioSource* finishSound);
+MarkerParts BuildMarkers(Scene& scene, const DataNode& data, const GameTexts& texts, GameController& game,
+                         PlayerController2D& player, SavedSettings& settings, AudioSource* finishSound);
 
 // Watches the runs for the headless summary: one entry per run started, with
 // its distance in metres, how it ended, the diamonds picked up and what the

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "app/scenes/UiLayout.h"
+#include "game/GameTexts.h"
 #include "game/catalogue/ShopInventory.h"
 #include "game/flow/BackKey.h"
 #include "game/flow/CharacterView.h"
@@ -68,6 +69,12 @@ namespace qm {
 namespace {
 
 constexpr const char* kLayoutFile = "ui/screens.json";
+
+// Keeps the texts the screens read when the scene gave them none.
+class TextsHolder : public Component {
+ public:
+  GameTexts texts;
+};
 
 ScreenPanel PanelOf(SceneObject& o) {
   ScreenPanel p;
@@ -193,6 +200,12 @@ class ScreensBuilder {
     else if (match != "blend")
       _root["screenMatch"].Fail("must be \"expand\" or \"blend\" (by matchWidthOrHeight)");
     _canvas->AddComponent<Canvas>();
+    _texts = _links.texts;
+    if (!_texts) {
+      auto& holder = _canvas->AddComponent<TextsHolder>();
+      holder.texts = GameTexts::Load();
+      _texts = &holder.texts;
+    }
   }
 
   // Beneath every panel: a press here (or the space bar) holds the rope.
@@ -213,6 +226,7 @@ class ScreensBuilder {
     _parts.gameState = &_canvas->AddComponent<GameStateManager>();
     _parts.flow = &_canvas->AddComponent<AnimationController>();
     _parts.ui = &_canvas->AddComponent<UiController>();
+    _parts.ui->texts = _texts;
     auto& back = _canvas->AddComponent<BackKey>();
     back.gameState = _parts.gameState;
     back.ads = _links.adManager;
@@ -228,7 +242,9 @@ class ScreensBuilder {
     notice.message = &In<Text>("NoticePanel", "NoticeText");
     if (_links.game) _links.game->notice = &notice;
     _parts.missions = &Panel("MissionsPanel").AddComponent<DailyMissionsUI>();
+    _parts.missions->texts = _texts;
     _parts.dailyReward = &Panel("ChestPanel").AddComponent<DailyRewardUi>();
+    _parts.dailyReward->texts = _texts;
     _parts.shop = &Panel("ShopPanel").AddComponent<ShopUi>();
     _parts.directorBooth = &_scene.CreateObject("DirectorBooth").AddComponent<DirectorBooth>();
 
@@ -339,8 +355,10 @@ class ScreensBuilder {
     auto& text = hint.AddComponent<WorldText>();
     text.fontSize = t.FloatIn("fontSize", 0.01f, 100.0f);
     text.color = t["colour"].asColor();
-    text.SetText(Tutorial::HoldText);
+    text.SetText(_texts->holdToSwing);
     _parts.tutorial = &hint.AddComponent<Tutorial>();
+    _parts.tutorial->holdText = _texts->holdToSwing;
+    _parts.tutorial->releaseText = _texts->releaseToDrop;
     _parts.tutorial->tutText = &text;
     _parts.tutorial->game = _links.game;
 
@@ -418,6 +436,7 @@ class ScreensBuilder {
     SceneObject& panel = Panel("SettingsPanel");
     auto& s = panel.AddComponent<SettingsUi>();
     _parts.settingsUi = &s;
+    s.linkFailedText = _texts->linkFailed;
     s.settings = _links.settings;
     s.soundToggle = &MakeToggle("SettingsPanel", "SoundToggle");
     s.musicToggle = &MakeToggle("SettingsPanel", "MusicToggle");
@@ -889,9 +908,9 @@ class ScreensBuilder {
     shop.costToUnlockCostumeWithDiamonds = prices.IntIn("outfit", 0, 1000000);
     shop.costToUnlockBackpackWithDiamonds = prices.IntIn("backpack", 0, 1000000);
     In<Text>("ShopPanel", "UnlockRandomOutfitButtonLabel")
-        .SetText(Str("UNLOCK ", shop.costToUnlockCostumeWithDiamonds));
+        .SetText(GameTexts::Fill(_texts->unlock, std::to_string(shop.costToUnlockCostumeWithDiamonds)));
     In<Text>("ShopPanel", "UnlockRandomBackpackButtonLabel")
-        .SetText(Str("UNLOCK ", shop.costToUnlockBackpackWithDiamonds));
+        .SetText(GameTexts::Fill(_texts->unlock, std::to_string(shop.costToUnlockBackpackWithDiamonds)));
     Bind("ShopPanel", "OutfitsTabButton", [sp] { sp->OnSwitchTab("outfits"); });
     Bind("ShopPanel", "BackpacksTabButton", [sp] { sp->OnSwitchTab("backpacks"); });
     Bind("ShopPanel", "UnlockRandomOutfitButton", [sp] { sp->OnUnlockRandomCostumeClicked(); });
@@ -917,6 +936,7 @@ class ScreensBuilder {
     SceneObject& driver = _scene.CreateObject("AdCardDriver", &_canvas->transform());
     driver.AddComponent<RectTransform>();
     auto& card = driver.AddComponent<AdCard>();
+    card.texts = _texts;
     card.adManager = _links.adManager;
     card.panel = &panel;
     card.sponsorText = &In<Text>("AdCard", "AdSponsor");
@@ -985,6 +1005,7 @@ class ScreensBuilder {
   SceneObject* _canvas = nullptr;
   ScreenFlowSetup _setup;
   ScreenParts _parts;
+  const GameTexts* _texts = nullptr;
   std::vector<SceneObject*> _tileShakes;
 };
 

@@ -15,6 +15,7 @@ namespace qm {
 class Scene;
 class Engine;
 class Services;
+struct GameTexts;
 class RunWatch;
 class GameController;
 class SavedSettings;
@@ -59,6 +60,8 @@ struct ScreenLinks {
   Notifications* notifications = nullptr;
   // What the consent screen's last switch erases.
   Services* services = nullptr;
+  // What the screens' code says; the screens read their own when not given.
+  const GameTexts* texts = nullptr;
   // WATCH on the game-over panels; without it the button is not shown.
   RunWatch* watch = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "game/flow/GameStateManager.h"
 
+#include "game/GameTexts.h"
+
 #include <string>
 
 #include "game/ExecutionOrder.h"
@@ -88,7 +90,8 @@ void GameStateManager::PushBackChest() {
 void GameStateManager::UpdateAttemptLabel() {
   if (uiController && settings)
     UiController::WriteText(uiController->attemptCount,
-                            "ATTEMPT #" + std::to_string(static_cast<int64_t>(settings->AttemptCount()) + 1));
+                            GameTexts::Fill(uiController->Texts().attempt,
+                                            std::to_string(static_cast<int64_t>(settings->AttemptCount()) + 1)));
 }
 
 bool GameStateManager::OnPlayGame() {

@@ -9,14 +9,14 @@ namespace qm {
 
 void Tutorial::ResetTutorial(GameController* gameCon) {
   game = gameCon;
-  if (tutText) tutText->SetText(HoldText);
+  if (tutText) tutText->SetText(holdText);
 }
 
 void Tutorial::FireDue(float now) {
   while (_count > 0 && _deadlines[_head] <= now) {
     _head = (_head + 1) % _deadlines.size();
     --_count;
-    if (tutText) tutText->SetText(ReleaseText);
+    if (tutText) tutText->SetText(releaseText);
   }
 }
 

@@ -4,6 +4,7 @@
 // When the hint shows is the screen flow's business.
 
 #include <array>
+#include <string>
 
 #include "platform/core/Component.h"
 
@@ -14,12 +15,12 @@ class GameController;
 
 class Tutorial : public Component {
  public:
-  static constexpr const char* HoldText = "HOLD TO SWING";
-  static constexpr const char* ReleaseText = "RELEASE TO DROP";
   static constexpr float ReleaseDelay = 0.5f;
 
   // Editor-set.
   WorldText* tutText = nullptr;  // stands in the world, near the start
+  std::string holdText;          // the hint before the hold
+  std::string releaseText;       // and after it
   GameController* game = nullptr;
 
   void ResetTutorial(GameController* gameCon);

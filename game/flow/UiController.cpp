@@ -1,5 +1,7 @@
 #include "game/flow/UiController.h"
 
+#include "game/GameTexts.h"
+
 #include "game/player/PlayerController2D.h"
 
 #include <cmath>
@@ -55,7 +57,11 @@ int64_t WholeMetres(float metres) {
 
 std::string UiController::MetresText(float scaledDistance) { return WholeText(WholeMetres(scaledDistance)) + "m"; }
 
-std::string UiController::BestText(float bestDistance) { return "BEST: " + WholeText(WholeMetres(bestDistance)); }
+std::string UiController::BestText(const GameTexts& texts, float bestDistance) {
+  return GameTexts::Fill(texts.best, WholeText(WholeMetres(bestDistance)));
+}
+
+const GameTexts& UiController::Texts() const { return GameTexts::Or(texts); }
 
 std::string UiController::DiamondsText(int diamonds) {
   char buf[16];
@@ -71,8 +77,8 @@ std::string UiController::PercentText(float pc) {
   return buf;
 }
 
-std::string UiController::ChestCountdownText(int64_t ticksLeft) {
-  return "FREE CHEST IN " + CountdownClockText(ticksLeft / DateTime::TicksPerSecond);
+std::string UiController::ChestCountdownText(const GameTexts& texts, int64_t ticksLeft) {
+  return GameTexts::Fill(texts.freeChestIn, CountdownClockText(ticksLeft / DateTime::TicksPerSecond));
 }
 
 void UiController::SetUnlockProgress(float pcUnlocked, bool showProgress) {
@@ -102,7 +108,7 @@ void UiController::WriteCountdown() {
   if (!gameState || gameState->UiState() != GameStateManager::State::Main || !settings) return;
   DateTime now = Clock::Now();
   DateTime next = settings->NextDailyUnlockDateTime();
-  Write(dailyCountdownTimer, ChestCountdownText(next < now ? 0 : next.utcTicks - now.utcTicks));
+  Write(dailyCountdownTimer, ChestCountdownText(Texts(), next < now ? 0 : next.utcTicks - now.utcTicks));
 }
 
 void UiController::Update() {
@@ -117,7 +123,7 @@ void UiController::Update() {
       break;
     case UiScreen::GameOver: {
       const float bestDistance = best ? best->bestDistance : 0.0f;
-      Write(bestDistanceText, BestText(bestDistance));
+      Write(bestDistanceText, BestText(Texts(), bestDistance));
       // A record beaten this run has its moment on the panel.
       const bool newBest = best && best->IsBested();
       ShowLabel(newBestBadge, newBest);
@@ -136,8 +142,8 @@ void UiController::Update() {
       // How the run ended.
       if (game->player)
         Write(gameOverReason, game->player->lastDeathReason() == PlayerController2D::DeathReason::Electrocuted
-                                  ? "ELECTROCUTED"
-                                  : "DROWNED");
+                                  ? Texts().electrocuted
+                                  : Texts().drowned);
       ShowLabel(diamondsThisGame, won > 0);
       ShowLabel(diamondsThisFailedMission, won > 0);
       ShowLabel(diamondsThisSuccessfulMission, won > 0);
@@ -147,7 +153,7 @@ void UiController::Update() {
       ShowObject(doubleDiamondsButton, d > 0);
       ShowObject(doubleDiamondsButtonFailedMission, d > 0);
       ShowObject(doubleDiamondsButtonSuccessfulMission, d > 0);
-      const char* caption = d > 0 ? "NO THANKS" : "CONTINUE";
+      const std::string& caption = d > 0 ? Texts().noThanks : Texts().continueText;
       Write(noThanksClaim2Xbutton, caption);
       Write(noThanksClaim2XbuttonFailedMission, caption);
       Write(noThanksClaim2XbuttonSuccessfulMission, caption);

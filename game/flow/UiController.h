@@ -12,6 +12,8 @@
 
 namespace qm {
 
+struct GameTexts;
+
 class Text;
 class Image;
 class SceneObject;
@@ -26,11 +28,12 @@ class UiController : public Component {
   enum class UiScreen : int32_t { Playing = 0, Title = 1, GameOver = 2 };
 
   // Editor-set.
+  const GameTexts* texts = nullptr;  // what the labels say; without it they say nothing
   Text* balanceText = nullptr;
   Text* distanceText = nullptr;
   Text* bestDistanceText = nullptr;
   Text* finalDistance = nullptr;
-  Text* gameOverReason = nullptr;  // "DROWNED" or "ELECTROCUTED"
+  Text* gameOverReason = nullptr;  // how the run ended
   Text* newBestBadge = nullptr;    // shown instead of the best line when the run beat it
   Text* diamondsThisGame = nullptr;
   SceneObject* noDiamondsThisGame = nullptr;
@@ -70,10 +73,12 @@ class UiController : public Component {
   // "+5" / "0", "42%", "FREE CHEST IN 01:03:04".
   static std::string WholeText(int64_t value);
   static std::string MetresText(float scaledDistance);
-  static std::string BestText(float bestDistance);
+  static std::string BestText(const GameTexts& texts, float bestDistance);
   static std::string DiamondsText(int diamonds);
   static std::string PercentText(float pc);
-  static std::string ChestCountdownText(int64_t ticksLeft);
+  static std::string ChestCountdownText(const GameTexts& texts, int64_t ticksLeft);
+  // The table, or an empty one.
+  const GameTexts& Texts() const;
 
   int executionOrder() const override;
   void Start() override;

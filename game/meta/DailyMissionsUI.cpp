@@ -1,4 +1,5 @@
 #include "game/meta/DailyMissionsUI.h"
+#include "game/GameTexts.h"
 
 #include <cmath>
 
@@ -25,6 +26,15 @@ void Trigger(AnimationController* a, int id) {
 }
 
 }  // namespace
+
+const std::string& DailyMissionsUI::ShownName(LevelMode m) const {
+  const GameTexts& t = GameTexts::Or(texts);
+  switch (m) {
+    case LevelMode::MediumMission: return t.medium;
+    case LevelMode::HardMission: return t.hard;
+    default: return t.easy;
+  }
+}
 
 const char* DailyMissionsUI::DifficultyName(LevelMode m) {
   switch (m) {
@@ -58,12 +68,13 @@ void DailyMissionsUI::StartMission(LevelMode mission) {
     return;
   }
   if (sounds) sounds->Play(UiSounds::Sound::Button);
-  const std::string name = DifficultyName(mission);
-  if (missionModeText) missionModeText->SetText("DIFFICULTY: " + name);
+  const std::string name = ShownName(mission);
+  if (missionModeText) missionModeText->SetText(GameTexts::Fill(GameTexts::Or(texts).difficulty, name));
   if (missionFailedLabelText) missionFailedLabelText->SetText(name);
   if (missionSuccessLabelText) missionSuccessLabelText->SetText(name);
   if (missionInstructionsText)
-    missionInstructionsText->SetText("REACH " + std::to_string(game->MissionLength(mission)) + " METERS");
+    missionInstructionsText->SetText(
+        GameTexts::Fill(GameTexts::Or(texts).reach, std::to_string(game->MissionLength(mission))));
   game->StartMission(mission);
 }
 
@@ -93,10 +104,10 @@ void DailyMissionsUI::RefreshUi() {
   const int lives = settings->MissionLives();
   if (livesText) {
     if (lives <= 0) {
-      livesText->SetText("OUT OF LIVES");
+      livesText->SetText(GameTexts::Or(texts).outOfLives);
       livesText->color = Color{214 / 255.0f, 54 / 255.0f, 48 / 255.0f, 1};
     } else {
-      livesText->SetText("LIVES x" + std::to_string(lives));
+      livesText->SetText(GameTexts::Fill(GameTexts::Or(texts).lives, std::to_string(lives)));
       livesText->color = Color{54 / 255.0f, 176 / 255.0f, 85 / 255.0f, 1};
     }
   }
@@ -127,7 +138,7 @@ Routine DailyMissionsUI::ShakeLivesLater() {
 
 void DailyMissionsUI::RefreshGameplayUi() {
   if (!game || !progressBarLabel) return;
-  if (const char* name = DifficultyName(game->CurrentLevelMode())) progressBarLabel->SetText(name);
+  if (DifficultyName(game->CurrentLevelMode())) progressBarLabel->SetText(ShownName(game->CurrentLevelMode()));
 }
 
 void DailyMissionsUI::UpdateProgress(float progress) {
@@ -141,7 +152,8 @@ void DailyMissionsUI::UpdateProgress(float progress) {
 
 void DailyMissionsUI::OnMissionOverFailed() {
   const int p = FailedPercent(_progress);
-  if (missionFailedProgressText) missionFailedProgressText->SetText("YOU MADE IT " + std::to_string(p) + "%");
+  if (missionFailedProgressText)
+    missionFailedProgressText->SetText(GameTexts::Fill(GameTexts::Or(texts).youMadeIt, std::to_string(p)));
   if (settings && game)
     if (const char* name = DifficultyName(game->CurrentLevelMode()))
       settings->TelemetryEvent(SavedSettings::Telemetry::MissionFail, name);

@@ -13,6 +13,8 @@
 
 namespace qm {
 
+struct GameTexts;
+
 class AnimationController;
 class Button;
 class MissionsHost;
@@ -24,6 +26,7 @@ class UiSounds;
 
 class DailyMissionsUI : public Component, public IRewardAdCallback {
  public:
+  const GameTexts* texts = nullptr;  // what its labels say (from the game's texts)
   MissionsHost* game = nullptr;
   Text* missionModeText = nullptr;
   Text* missionInstructionsText = nullptr;
@@ -80,7 +83,10 @@ class DailyMissionsUI : public Component, public IRewardAdCallback {
  private:
   void StartMission(LevelMode mission);
   Routine ShakeLivesLater();
+  // The mode's name as the analytics events spell it (never translated).
   static const char* DifficultyName(LevelMode m);
+  // And as the player reads it.
+  const std::string& ShownName(LevelMode m) const;
 
   float _progress = 0;
   bool _startShake = false;

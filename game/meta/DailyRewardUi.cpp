@@ -1,4 +1,5 @@
 #include "game/meta/DailyRewardUi.h"
+#include "game/GameTexts.h"
 
 #include <string>
 
@@ -24,19 +25,21 @@ int DiamondsOf(ShopInventory::ChestContentType t) {
 void DailyRewardUi::UpdateUiForChest() {
   if (upgradeToEpicButton) upgradeToEpicButton->SetActive(offeredChest == ChestType::Rare);
   if (upgradeToLegendaryButton) upgradeToLegendaryButton->SetActive(offeredChest == ChestType::Epic);
-  if (noThanksButton) noThanksButton->SetText(offeredChest == ChestType::Legendary ? "YES PLEASE" : "NO THANKS");
+  if (noThanksButton)
+    noThanksButton->SetText(offeredChest == ChestType::Legendary ? GameTexts::Or(texts).yesPlease
+                                                                 : GameTexts::Or(texts).noThanks);
   if (!chestTitle) return;
   switch (offeredChest) {
     case ChestType::Rare:
-      chestTitle->SetText("RARE CHEST!");
+      chestTitle->SetText(GameTexts::Or(texts).rareChest);
       chestTitle->color = rareTitleColor;
       break;
     case ChestType::Epic:
-      chestTitle->SetText("EPIC CHEST!");
+      chestTitle->SetText(GameTexts::Or(texts).epicChest);
       chestTitle->color = epicTitleColor;
       break;
     case ChestType::Legendary:
-      chestTitle->SetText("LEGENDARY CHEST!");
+      chestTitle->SetText(GameTexts::Or(texts).legendaryChest);
       chestTitle->color = legendaryTitleColor;
       break;
   }

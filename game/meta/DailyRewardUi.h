@@ -19,6 +19,8 @@
 
 namespace qm {
 
+struct GameTexts;
+
 class AudioSource;
 class ChestHost;
 class ParticleSystem;
@@ -32,6 +34,7 @@ struct Backpack;
 
 class DailyRewardUi : public Component, public IRewardAdCallback {
  public:
+  const GameTexts* texts = nullptr;  // what its labels say (from the game's texts)
   enum class ChestType : int32_t { Rare = 0, Epic = 1, Legendary = 2 };
 
   ChestType offeredChest = ChestType::Rare;

@@ -1,4 +1,5 @@
 #include "game/services/AdCard.h"
+#include "game/GameTexts.h"
 
 #include <cmath>
 #include <cstdio>
@@ -39,12 +40,8 @@ void AdCard::Update() {
   const int left = s.rewardEarned ? 0 : static_cast<int>(std::ceil(s.endsAt - s.now));
   if (left != _lastSecond && countdownText) {
     _lastSecond = left;
-    char buf[48];
-    if (left > 0)
-      std::snprintf(buf, sizeof buf, "REWARD IN %d", left);
-    else
-      std::snprintf(buf, sizeof buf, "REWARD EARNED");
-    countdownText->SetText(buf);
+    const GameTexts& t = GameTexts::Or(texts);
+    countdownText->SetText(left > 0 ? GameTexts::Fill(t.rewardIn, std::to_string(left)) : t.rewardEarned);
   }
 }
 

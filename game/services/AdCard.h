@@ -10,12 +10,15 @@
 
 namespace qm {
 
+struct GameTexts;
+
 class AdManager;
 class LocalAdNetwork;
 class Text;
 
 class AdCard : public Component {
  public:
+  const GameTexts* texts = nullptr;  // its countdown's words
   // Editor-set.
   AdManager* adManager = nullptr;     // required
   LocalAdNetwork* network = nullptr;  // the ad manager's unless given

@@ -1,4 +1,5 @@
 #include "game/services/LeaderboardManager.h"
+#include "game/GameTexts.h"
 
 #include "game/progress/Log.h"
 #include "platform/core/SceneObject.h"
@@ -47,9 +48,9 @@ void LeaderboardManager::ShowLeaderBoard() {
     if (r.background) r.background->color = e.isPlayer ? playerRowColour : rowColour;
   }
   if (status)
-    status->SetText(!error.empty()                             ? "THE BOARD CANNOT BE READ"
-                    : services && !services->IsAuthenticated() ? "NOT SIGNED IN"
-                                                               : "");
+    status->SetText(!error.empty()                             ? GameTexts::Or(texts).boardCannotBeRead
+                    : services && !services->IsAuthenticated() ? GameTexts::Or(texts).notSignedIn
+                                                               : std::string());
   if (!error.empty()) Log::warn("leaderboard: " + error);
 }
 

@@ -12,12 +12,15 @@
 
 namespace qm {
 
+struct GameTexts;
+
 class GameServices;
 class Image;
 class Text;
 
 class LeaderboardManager : public Component {
  public:
+  const GameTexts* texts = nullptr;  // what its status line says
   struct Row {
     SceneObject* root = nullptr;
     Image* background = nullptr;

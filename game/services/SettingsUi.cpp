@@ -27,7 +27,7 @@ void SettingsUi::Update() {
   const std::string failure = ExternalLink::TakeFailure();
   if (!failure.empty()) {
     if (linkMessage) {
-      linkMessage->SetText(LinkFailedText);
+      linkMessage->SetText(linkFailedText);
       linkMessage->gameObject().SetActive(true);
       _messageUntil = Time::unscaledTime() + linkMessageSeconds;
     }

@@ -29,7 +29,7 @@ class SettingsUi : public Component {
   Notifications* notifications = nullptr;
   Text* linkMessage = nullptr;  // hidden until a link fails
   float linkMessageSeconds = 4.0f;
-  static constexpr const char* LinkFailedText = "NO BROWSER COULD OPEN THE LINK";
+  std::string linkFailedText;  // said when no browser could open a link
 
   void OnToggleSound();
   void OnToggleMusic();

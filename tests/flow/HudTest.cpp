@@ -1,13 +1,19 @@
 // The HUD and game-over texts, the chest countdown, the unlock bar and the
 // tutorial hint, on real labels.
 
+#include <fstream>
+#include <sstream>
+
 #include "FlowFixture.h"
+#include "SharedStateSupport.h"
+#include "game/GameTexts.h"
 #include "game/flow/Tutorial.h"
 #include "game/flow/UiController.h"
 #include "game/level/BestScoreMarker.h"
 #include "game/services/UiSounds.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/DataFile.h"
 #include "platform/core/Input.h"
 #include "platform/render/WorldText.h"
 #include "platform/ui/Image.h"
@@ -18,15 +24,16 @@ namespace qm {
 namespace {
 
 TEST(HudTexts, NumbersAreWrittenAsThePlayerReadsThem) {
+  const GameTexts texts = GameTexts::Load();
   EXPECT_EQ(UiController::MetresText(123.99f), "123m");
   EXPECT_EQ(UiController::MetresText(0.0f), "0m");
   EXPECT_EQ(UiController::DiamondsText(0), "0");
   EXPECT_EQ(UiController::DiamondsText(5), "+5");
-  EXPECT_EQ(UiController::BestText(152.0f), "BEST: 152");
-  EXPECT_EQ(UiController::BestText(0.0f), "BEST: 0");
+  EXPECT_EQ(UiController::BestText(texts, 152.0f), "BEST: 152");
+  EXPECT_EQ(UiController::BestText(texts, 0.0f), "BEST: 0");
   // Whole metres as plain digits, never a separator, an exponent or a minus.
-  EXPECT_EQ(UiController::BestText(100000.0f), "BEST: 100000");
-  EXPECT_EQ(UiController::BestText(152.9f), "BEST: 152");
+  EXPECT_EQ(UiController::BestText(texts, 100000.0f), "BEST: 100000");
+  EXPECT_EQ(UiController::BestText(texts, 152.9f), "BEST: 152");
   EXPECT_EQ(UiController::MetresText(1234567.0f), "1234567m");
   EXPECT_EQ(UiController::MetresText(-1.0f), "0m");
   EXPECT_EQ(UiController::WholeText(999), "999");
@@ -39,9 +46,9 @@ TEST(HudTexts, NumbersAreWrittenAsThePlayerReadsThem) {
   for (Pc c : {Pc{0.999f, "99%"}, Pc{1.0f, "100%"}, Pc{0.429f, "42%"}, Pc{0.29f, "29%"}, Pc{0.0f, "0%"}})
     EXPECT_EQ(UiController::PercentText(c.value), c.text) << c.value;
   const int64_t s = DateTime::TicksPerSecond;
-  EXPECT_EQ(UiController::ChestCountdownText((25 * 3600 + 3 * 60 + 4) * s), "FREE CHEST IN 01:03:04");
-  EXPECT_EQ(UiController::ChestCountdownText(4 * s + s / 2), "FREE CHEST IN 00:00:04");
-  EXPECT_EQ(UiController::ChestCountdownText(0), "FREE CHEST IN 00:00:00");
+  EXPECT_EQ(UiController::ChestCountdownText(texts, (25 * 3600 + 3 * 60 + 4) * s), "FREE CHEST IN 01:03:04");
+  EXPECT_EQ(UiController::ChestCountdownText(texts, 4 * s + s / 2), "FREE CHEST IN 00:00:04");
+  EXPECT_EQ(UiController::ChestCountdownText(texts, 0), "FREE CHEST IN 00:00:00");
 }
 
 class HudTest : public FlowFixture {
@@ -57,6 +64,7 @@ class HudTest : public FlowFixture {
   }
   void BuildHud() {
     ui = &scene->CreateObject("Hud").AddComponent<UiController>();
+    ui->texts = &texts;
     ui->game = game;
     ui->settings = settings;
     ui->gameState = gsm;
@@ -83,6 +91,7 @@ class HudTest : public FlowFixture {
     ui->progressDisplay = &scene->CreateObject("ProgressDisplay");
   }
   UiController* ui = nullptr;
+  GameTexts texts = GameTexts::Load();
 };
 
 TEST_F(HudTest, GameOverTextsFollowTheRunsDiamonds) {
@@ -213,6 +222,8 @@ TEST_F(HudTest, TheHintChangesHalfASecondAfterTheFirstHoldOfARun) {
   auto& text = o.AddComponent<WorldText>();
   auto& tut = o.AddComponent<Tutorial>();
   tut.tutText = &text;
+  tut.holdText = texts.holdToSwing;
+  tut.releaseText = texts.releaseToDrop;
   tut.ResetTutorial(game);
   scene->RunStarts();
   EXPECT_EQ(text.text, "HOLD TO SWING");
@@ -244,6 +255,42 @@ TEST_F(HudTest, TheHintChangesHalfASecondAfterTheFirstHoldOfARun) {
   o.SetActive(true);
   Frames(2);
   EXPECT_EQ(text.text, "HOLD TO SWING");
+}
+
+// The texts are data: a translation that breaks a rule stops with the file,
+// the key and the rule.
+TEST(GameTextsFile, ATextThatBreaksARuleStopsWithItsPlace) {
+  test::TempFolder folder("qm-texts");
+  std::ifstream in(std::string(QM_ASSETS_DIR) + "/texts.json");
+  std::stringstream shipped;
+  shipped << in.rdbuf();
+  struct Case {
+    std::string from, to, says;
+  } cases[] = {
+      {"\"ATTEMPT #{}\"", "\"ATTEMPT\"", "must hold \"{}\" once"},
+      {"\"DROWNED\"", "\"DROWNED {}\"", "leave out \"{}\""},
+      {"\"HARD\"", "\"\"", "1 to 120 characters"},
+      {"\"unlock\": \"UNLOCK {}\"", "\"unlock\": \"UNLOCK {}\", \"extra\": \"?\"", "extra"},
+  };
+  const std::string shippedAssets = Application::assetsPath();
+  Application::SetAssetsPath(folder.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string text = shipped.str();
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, c.from.size(), c.to);
+    std::ofstream(folder.path() + "/texts.json") << text;
+    try {
+      GameTexts::Load("texts.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const DataError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("texts.json"), std::string::npos) << e.what();
+    }
+  }
+  Application::SetAssetsPath(shippedAssets);
+  EXPECT_EQ(GameTexts::Fill("REACH {} METERS", "500"), "REACH 500 METERS");
 }
 
 }  // namespace

@@ -63,6 +63,9 @@ class ScreensBuildTest : public FlowFixture {
     edit(text);
     std::filesystem::create_directories(dir + "/assets/ui");
     std::ofstream(dir + "/assets/ui/screens.json") << text;
+    // The texts as shipped: only the layout is broken.
+    std::filesystem::copy_file(std::string(QM_ASSETS_DIR) + "/texts.json", dir + "/assets/texts.json",
+                               std::filesystem::copy_options::overwrite_existing);
     Application::SetAssetsPath(dir + "/assets");
   }
 };
@@ -199,7 +202,7 @@ TEST_F(ScreensBuildTest, ALinkNoBrowserOpensIsSaidOnTheSettingsScreen) {
   ExternalLink::SetOpenerProgram("xdg-open");
   Application::SetHeadless(headless);
   EXPECT_TRUE(message->activeSelf());
-  EXPECT_EQ(message->GetComponent<Text>()->text, SettingsUi::LinkFailedText);
+  EXPECT_EQ(message->GetComponent<Text>()->text, "NO BROWSER COULD OPEN THE LINK");
   Seconds(5);
   EXPECT_FALSE(message->activeSelf()) << "the message goes after a few seconds";
 }

@@ -46,6 +46,8 @@ GameTexts GameTexts::Load(const std::string& file) {
   text("bestMarker", t.bestMarker);
   text("finishMarker", t.finishMarker);
   text("unlock", t.unlock, true);
+  text("pictureSaved", t.pictureSaved, true);
+  text("pictureFailed", t.pictureFailed, true);
   doc.CheckAllRead();
   return t;
 }

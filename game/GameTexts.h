@@ -32,7 +32,7 @@ struct GameTexts {
   std::string difficulty;  // "DIFFICULTY: {}"
   std::string reach;       // "REACH {} METERS"
   std::string outOfLives;
-  std::string lives;  // "LIVES x{}"
+  std::string lives;      // "LIVES x{}"
   std::string youMadeIt;  // "YOU MADE IT {}%"
   // The daily chest.
   std::string yesPlease;
@@ -41,6 +41,9 @@ struct GameTexts {
   std::string bestMarker;
   std::string finishMarker;
   std::string unlock;  // "UNLOCK {}"
+  // After F12.
+  std::string pictureSaved;   // "PICTURE SAVED TO\n{}" (the file)
+  std::string pictureFailed;  // "THE PICTURE COULD NOT BE SAVED\n{}" (why)
 
   // Reads the file (strictly: every key there, no other, each a text of at
   // most 120 characters, and "{}" exactly where a figure goes). Throws

@@ -20,6 +20,7 @@
 #include "game/flow/RunPause.h"
 #include "game/flow/RunWatch.h"
 #include "game/flow/ScreenFlow.h"
+#include "game/flow/ScreenshotCapture.h"
 #include "game/flow/Tutorial.h"
 #include "game/flow/UiController.h"
 #include "game/meta/AssetTile.h"
@@ -240,7 +241,10 @@ class ScreensBuilder {
     auto& notice = _canvas->AddComponent<StartupNotice>();
     notice.panel = &Panel("NoticePanel");
     notice.message = &In<Text>("NoticePanel", "NoticeText");
-    if (_links.game) _links.game->notice = &notice;
+    auto& shot = _canvas->AddComponent<ScreenshotCapture>();
+    shot.canvas = _canvas->GetComponent<Canvas>();
+    shot.notice = &notice;
+    shot.texts = _texts;
     _parts.missions = &Panel("MissionsPanel").AddComponent<DailyMissionsUI>();
     _parts.missions->texts = _texts;
     _parts.dailyReward = &Panel("ChestPanel").AddComponent<DailyRewardUi>();

@@ -3,9 +3,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "game/services/StartupNotice.h"
-#include "platform/services/UserFolders.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -82,13 +79,6 @@ void GameController::Start() {
 void GameController::Update() {
   // The chest screen left before its diamonds flew: they are the player's at once.
   if (gameState->UiState() != GameStateManager::State::DailyReward) CreditChestDiamonds();
-  // F12 takes a clean screenshot: the HUD is hidden for it and brought back after.
-  // Only the drawing of the canvas stops: its screens, countdowns and the
-  // chest go on running while the picture is taken.
-  if (Input::KeyPressedThisFrame(Keys::F12)) {
-    if (Canvas* canvas = ui ? ui->GetComponent<Canvas>() : nullptr) canvas->SetEnabled(false);
-    StartCaptureScreenshot();
-  }
   if (_currentLevel) _currentLevel->UpdateLevel();
 
   if (gameState->UiState() == GameStateManager::State::Main) {
@@ -549,59 +539,6 @@ void GameController::ResetGame(Level* defs) {
   if (bestScore) bestScore->ResetIndicator(IsMainGameMode());
   if (finishLine && _currentLevel)
     finishLine->ResetIndicator(!IsMainGameMode(), static_cast<float>(_currentLevel->levelLength));
-}
-
-void GameController::StartCaptureScreenshot() { StartRoutine(CaptureScreenshot()); }
-
-std::string GameController::PicturePath() {
-  // The desktop's Pictures folder in a window; the data folder headless (and
-  // where the desktop names none), so that test runs keep to their folder.
-  std::string folder = Application::headless() ? std::string() : UserFolders::Pictures();
-  if (folder.empty()) folder = Application::dataPath();
-  const DateTime now = Clock::Now();
-  char stamp[40];
-  std::snprintf(stamp, sizeof stamp, "quillmere-%04d-%02d-%02d-%02d-%02d-%02d", now.year(), now.month(), now.day(),
-                now.hour(), now.minute(), now.second());
-  // Never a name already taken: not on disk, nor by a picture of this second
-  // still being written.
-  int n = _pictureStamp == stamp ? _pictureCount + 1 : 1;
-  auto named = [&](int i) {
-    std::string p = folder;
-    p += '/';
-    p += stamp;
-    if (i > 1) {
-      p += '-';
-      p += std::to_string(i);
-    }
-    p += ".png";
-    return p;
-  };
-  std::error_code ec;
-  while (std::filesystem::exists(named(n), ec)) ++n;
-  _pictureStamp = stamp;
-  _pictureCount = n;
-  return named(n);
-}
-
-Routine GameController::CaptureScreenshot() {
-  co_await EndOfFrame{};
-  if (RenderSystem* r = RenderSystem::Find(scene())) {
-    const std::string path = PicturePath();
-    // Read back now; scaled up and written off the frame. The player is told where it went.
-    StartupNotice* n = notice;
-    std::weak_ptr<bool> alive = n ? n->alive() : std::weak_ptr<bool>();
-    r->ScreenshotLater(path, 4.0f, [n, alive, path](bool ok, const std::string& error) {
-      if (n && alive.lock()) n->Show(ok ? "PICTURE SAVED TO\n" + path : "THE PICTURE COULD NOT BE SAVED\n" + error);
-    });
-  }
-  StartRoutine(ReinstateUi());
-  co_await EndOfFrame{};
-}
-
-Routine GameController::ReinstateUi() {
-  co_await EndOfFrame{};
-  if (Canvas* canvas = ui ? ui->GetComponent<Canvas>() : nullptr) canvas->SetEnabled(true);
-  co_await EndOfFrame{};
 }
 
 }  // namespace qm

@@ -76,7 +76,6 @@ class GameController : public Component,
   RectTransform* claimMissionBundleButtonPosition = nullptr;
   AudioSource* music = nullptr;
   LeaderboardManager* leaderboard = nullptr;
-  StartupNotice* notice = nullptr;   // says where an F12 picture went
   SceneObject* quitPanel = nullptr;  // "QUIT?": no run starts while it is asked
   Notifications* notifications = nullptr;
   DailyMissionsUI* dailyMissionsUi = nullptr;
@@ -171,24 +170,16 @@ class GameController : public Component,
   void DeclineDailyReward() override;
   void UserRequestNotification();
   void UserDismissesNotificationsRequest();
-  // Saves a PNG of the screen at four times its resolution, then brings the HUD back.
-  void StartCaptureScreenshot();
 
   int executionOrder() const override;
   void Start() override;
   void Update() override;
   void OnDestroy() override;
 
-  // Where CaptureScreenshot writes, inside the data folder.
-  // Where F12 puts its next picture: a name of its own, by date and time.
-  std::string PicturePath();
-
  private:
   // The room's avatar celebrates a claimed reward.
   void PunchAir();
   Level* MissionDefs(qm::LevelMode mission) const;
-  Routine CaptureScreenshot();
-  Routine ReinstateUi();
   Routine ShowPromptForNotificationsAfterDelay();
   Routine DoClaimRewardAfterDelay();
   Routine ResetGameAfterFlurry();
@@ -207,8 +198,6 @@ class GameController : public Component,
   bool _claimingBundle = false;
   const Costume* _missionCostumeReward = nullptr;
   const Backpack* _missionBackpackReward = nullptr;
-  std::string _pictureStamp;  // the second of the last picture's name, and how many had it
-  int _pictureCount = 0;
   int _wonThisRun = 0;  // diamonds of this run already credited by the double claim
 };
 

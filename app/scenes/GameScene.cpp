@@ -488,6 +488,7 @@ void BuildRunTape(GameBuild& b) {
   tape.player = b.player;
   tape.settings = b.settings;
   tape.gameVersion = QM_VERSION;
+  tape.dataFingerprint = RunRecord::DataFingerprint();
   if (!Application::dataPath().empty()) tape.folder = Application::dataPath() + "/runs";
   b.inputFlags->tap = &tape;
   b.tape = &tape;
@@ -497,6 +498,16 @@ void BuildRunTape(GameBuild& b) {
   auto record = RunRecord::Load(file, why, /*moveAsideIfDamaged=*/false);
   if (!record) {  // checked at launch; only a file changed since gets here
     EngineLog::Error(file + ": cannot be replayed: " + (why.empty() ? "there is no such file" : why));
+    engine.SetExitCode(2);
+    Application::Quit();
+    return;
+  }
+  if (record->data != tape.dataFingerprint) {
+    // The data is read where the game reads it (--assets), so this is checked here.
+    std::fprintf(stderr,
+                 "quillmere: cannot replay %s: it was recorded on other game data (checksum %08x; this game's is "
+                 "%08x): its course or tuning was another\n",
+                 file.c_str(), record->data, tape.dataFingerprint);
     engine.SetExitCode(2);
     Application::Quit();
     return;

@@ -92,6 +92,7 @@ void RunTape::Begin() {
   _held = true;
   _run = RunRecord{};
   _run.gameVersion = gameVersion;
+  _run.data = dataFingerprint;
   _run.mode = game->LevelMode();
   _run.seed = game->currentLevel() ? game->currentLevel()->CourseSeed() : 0;
   _run.backpack = settings->CurrentBackpack();

@@ -34,6 +34,7 @@ class RunTape : public Component, public InputTap {
   SavedSettings* settings = nullptr;
   std::string folder;  // where the records are kept; empty: nowhere
   std::string gameVersion;
+  uint32_t dataFingerprint = 0;  // RunRecord::DataFingerprint() of the data the game was built from
 
   // Heard at the end of every recorded run.
   std::function<void(const RunRecord&, const RunPath&)> onRunEnded;

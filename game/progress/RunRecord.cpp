@@ -2,10 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
+#include "platform/core/Application.h"
 #include "platform/core/Files.h"
 
 namespace qm {
@@ -95,6 +98,27 @@ class Reader {
 
 }  // namespace
 
+uint32_t RunRecord::DataFingerprint() {
+  const std::string root = Application::assetsPath();
+  std::vector<std::string> files = {"game.json", "levels.json", "catalogue.json", "rope.json"};
+  std::vector<std::string> blocks;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(root + "/blocks", ec))
+    if (e.path().extension() == ".json") blocks.push_back("blocks/" + e.path().filename().string());
+  std::sort(blocks.begin(), blocks.end());
+  files.insert(files.end(), blocks.begin(), blocks.end());
+  std::string all;
+  for (const std::string& f : files) {
+    std::string why;
+    auto text = Files::ReadAll(root + "/" + f, Files::kDataLimit, why);
+    if (!text) return 0;
+    all += f;
+    all += '\n';
+    all += *text;
+  }
+  return Crc32(all, all.size());
+}
+
 bool RunRecord::HeldAt(uint32_t step) const {
   bool held = false;
   for (uint32_t c : changes) {
@@ -124,6 +148,7 @@ std::string RunRecord::Encode() const {
   std::string out(kMagic, kMagicLength);
   PutVarint(out, kFormat);
   PutText(out, gameVersion);
+  PutFixed(out, data, 4);
   PutVarint(out, static_cast<uint32_t>(mode));
   PutVarint(out, static_cast<uint32_t>(seed));
   PutText(out, backpack);
@@ -165,6 +190,7 @@ std::optional<RunRecord> RunRecord::Decode(const std::string& bytes, std::string
   }
   RunRecord rec;
   rec.gameVersion = r.Text("the game version");
+  rec.data = static_cast<uint32_t>(r.Fixed("the game data's checksum", 4));
   rec.mode = static_cast<LevelMode>(r.Varint("the mode", static_cast<uint32_t>(LevelMode::HardMission)));
   rec.seed = static_cast<int32_t>(r.Varint("the seed", 0x7FFFFFFF));
   rec.backpack = r.Text("the pack");

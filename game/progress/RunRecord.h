@@ -36,6 +36,9 @@ struct RunRecord {
   enum class End : uint32_t { Drowned = 0, Electrocuted = 1, Finished = 2 };
 
   std::string gameVersion;
+  // The game data the run was played on (DataFingerprint): another
+  // level, block or player file plays another run.
+  uint32_t data = 0;
   LevelMode mode = LevelMode::MainMode;
   int32_t seed = 0;  // the course's seed: the run's own (endless) or the day's (missions)
   std::string backpack;
@@ -48,6 +51,11 @@ struct RunRecord {
   uint32_t distanceCm = 0;
   uint32_t diamonds = 0;
   End end = End::Drowned;
+
+  // A checksum of the files a run's play depends on, as they are now: the
+  // player's and rope's tuning, the levels, every block and the catalogue
+  // (a pack's hook point). 0 when one cannot be read.
+  static uint32_t DataFingerprint();
 
   // The held state at a step of the run.
   bool HeldAt(uint32_t step) const;

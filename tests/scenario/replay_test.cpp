@@ -113,6 +113,10 @@ TEST_F(Replays, ARecordThatCannotBeReplayedIsRefusedWithItsReason) {
   r.steps = 100;
   std::string why;
   ASSERT_TRUE(r.Save(dir + "/old.qmrun", why)) << why;
+  RunRecord otherData = r;
+  otherData.gameVersion = QM_VERSION;
+  otherData.data = RunRecord::DataFingerprint() ^ 1;  // a level or a block was changed since
+  ASSERT_TRUE(otherData.Save(dir + "/edited.qmrun", why)) << why;
   const std::string good = r.Encode();
   std::ofstream(dir + "/cut.qmrun", std::ios::binary) << good.substr(0, good.size() - 3);
   struct Case {
@@ -121,6 +125,7 @@ TEST_F(Replays, ARecordThatCannotBeReplayedIsRefusedWithItsReason) {
       {dir + "/old.qmrun", "it was recorded by version 0.0.1"},
       {dir + "/cut.qmrun", "checksum"},
       {dir + "/none.qmrun", "there is no such file"},
+      {dir + "/edited.qmrun", "it was recorded on other game data"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

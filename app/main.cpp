@@ -96,6 +96,32 @@ int PrepareReplay(qm::LaunchOptions& options, ReplayFolder& folder) {
   return 0;
 }
 
+// The input script's player, tapping and dragging the scene's own widgets.
+void InstallScriptPlayer(qm::Engine& engine, std::vector<qm::ScriptEvent> events) {
+  qm::Scene& scene = engine.scene();
+  auto& player = scene.AddSystemFirst<qm::InputScriptPlayer>(std::move(events));
+  // A line that cannot be played stops the game: a bad input, like a malformed script.
+  engine.AtExit([&engine, &player] {
+    if (player.failed()) engine.SetExitCode(2);
+  });
+  player.tap = [s = &scene](const std::string& name, std::string& why) {
+    qm::UiSystem* ui = qm::UiSystem::Find(*s);
+    return ui && ui->TapButton(name, why);
+  };
+  player.locate = [s = &scene](const std::string& name, qm::Vector2& centre, std::string& why) {
+    qm::RectTransform* found = nullptr;
+    s->ForEachObject([&](qm::SceneObject& o) {
+      if (!found && o.name == name && o.activeInHierarchy()) found = o.GetComponent<qm::RectTransform>();
+    });
+    if (!found) {
+      why = "the widget '" + name + "' is not on screen";
+      return false;
+    }
+    centre = found->worldCenter().xy();
+    return true;
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,27 +192,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillmere: %s: %s\n", options.inputFile.c_str(), unknown.c_str());
         return 2;
       }
-      auto& player = scene.AddSystemFirst<qm::InputScriptPlayer>(std::move(*script));
-      // A line that cannot be played stops the game: a bad input, like a malformed script.
-      engine.AtExit([&engine, &player] {
-        if (player.failed()) engine.SetExitCode(2);
-      });
-      player.tap = [&scene](const std::string& name, std::string& why) {
-        qm::UiSystem* ui = qm::UiSystem::Find(scene);
-        return ui && ui->TapButton(name, why);
-      };
-      player.locate = [&scene](const std::string& name, qm::Vector2& centre, std::string& why) {
-        qm::RectTransform* found = nullptr;
-        scene.ForEachObject([&](qm::SceneObject& o) {
-          if (!found && o.name == name && o.activeInHierarchy()) found = o.GetComponent<qm::RectTransform>();
-        });
-        if (!found) {
-          why = "the widget '" + name + "' is not on screen";
-          return false;
-        }
-        centre = found->worldCenter().xy();
-        return true;
-      };
+      InstallScriptPlayer(engine, std::move(*script));
     }
     if (!options.recordFile.empty()) {
       auto& recorder = scene.AddSystem<qm::InputRecorder>(options.recordFile);

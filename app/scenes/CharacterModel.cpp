@@ -71,6 +71,40 @@ static void AttachCostumePieces(Scene& scene, const CharacterLook& dress, Player
 }
 
 namespace {
+// A part of the figure: a mesh under `under`.
+SceneObject& AddPart(Scene& scene, const char* name, Transform* under, Vector3 pos, std::shared_ptr<Mesh> mesh,
+                     std::shared_ptr<Material> mat) {
+  SceneObject& o = scene.CreateObject(name, under);
+  o.transform().SetLocalPosition(pos);
+  o.AddComponent<MeshRenderer>(std::move(mesh), std::move(mat));
+  return o;
+}
+
+struct DetailMaterials {
+  std::shared_ptr<Material> skin, shoe, feature;
+};
+
+// The head's face, an arm's hand or a leg's shoe.
+void AddLimbDetails(Scene& scene, SceneObject& o, bool head, bool arm, float height, float radius,
+                    const DetailMaterials& m, CharacterModel& c) {
+  if (head) {
+    // The face looks out of the figure's front (-z).
+    const float hr = radius, f = -hr * 0.92f;
+    AddPart(scene, "EyeL", &o.transform(), {-hr * 0.33f, hr * 0.12f, f}, MeshBuilder::Sphere(hr * 0.13f, 8), m.feature);
+    AddPart(scene, "EyeR", &o.transform(), {hr * 0.33f, hr * 0.12f, f}, MeshBuilder::Sphere(hr * 0.13f, 8), m.feature);
+    AddPart(scene, "Mouth", &o.transform(), {0, -hr * 0.36f, f * 0.97f},
+            MeshBuilder::Box({hr * 0.4f, hr * 0.08f, hr * 0.1f}), m.feature);
+    AddPart(scene, "Nose", &o.transform(), {0, -hr * 0.08f, f * 1.04f}, MeshBuilder::Sphere(hr * 0.1f, 8), m.skin);
+  } else if (arm) {
+    SceneObject& hand =
+        AddPart(scene, "Hand", &o.transform(), {0, -height * 0.5f, 0}, MeshBuilder::Sphere(radius * 1.3f, 8), m.skin);
+    c.skin.push_back(hand.GetComponent<MeshRenderer>());
+  } else {
+    AddPart(scene, "Shoe", &o.transform(), {0, -height * 0.5f, -radius * 0.6f},
+            MeshBuilder::Box({radius * 2.2f, radius * 1.2f, radius * 3.4f}), m.shoe);
+  }
+}
+
 // A capsule of the ragdoll that the figure becomes when it dies.
 RagdollLimb& AddRagdollCapsule(SceneObject& o, float radius, float height, float mass) {
   auto& limb = o.AddComponent<RagdollLimb>();
@@ -100,10 +134,7 @@ CharacterModel BuildCharacter(Scene& scene, Transform* parent, const CharacterLo
 
   auto part = [&](const char* name, Transform* under, Vector3 pos, std::shared_ptr<Mesh> mesh,
                   std::shared_ptr<Material> mat) -> SceneObject& {
-    SceneObject& o = scene.CreateObject(name, under);
-    o.transform().SetLocalPosition(pos);
-    o.AddComponent<MeshRenderer>(std::move(mesh), std::move(mat));
-    return o;
+    return AddPart(scene, name, under, pos, std::move(mesh), std::move(mat));
   };
   const float torsoH = look.FloatIn("torsoHeight", 0.1f, 5), torsoR = look.FloatIn("torsoRadius", 0.05f, 2);
   const DataNode segments = look["meshSegments"];
@@ -164,22 +195,7 @@ CharacterModel BuildCharacter(Scene& scene, Transform* parent, const CharacterLo
     Renderer* r = o.GetComponent<MeshRenderer>();
     (head ? c.skin : arm ? c.suit : c.accent).push_back(r);
     bones.push_back(&o.transform());
-    if (head) {
-      // The face looks out of the figure's front (-z).
-      const float f = -hr * 0.92f;
-      part("EyeL", &o.transform(), {-hr * 0.33f, hr * 0.12f, f}, MeshBuilder::Sphere(hr * 0.13f, 8), featureMat);
-      part("EyeR", &o.transform(), {hr * 0.33f, hr * 0.12f, f}, MeshBuilder::Sphere(hr * 0.13f, 8), featureMat);
-      part("Mouth", &o.transform(), {0, -hr * 0.36f, f * 0.97f}, MeshBuilder::Box({hr * 0.4f, hr * 0.08f, hr * 0.1f}),
-           featureMat);
-      part("Nose", &o.transform(), {0, -hr * 0.08f, f * 1.04f}, MeshBuilder::Sphere(hr * 0.1f, 8), skinMat);
-    } else if (arm) {
-      SceneObject& hand =
-          part("Hand", &o.transform(), {0, -s.height * 0.5f, 0}, MeshBuilder::Sphere(s.radius * 1.3f, 8), skinMat);
-      c.skin.push_back(hand.GetComponent<MeshRenderer>());
-    } else {
-      part("Shoe", &o.transform(), {0, -s.height * 0.5f, -s.radius * 0.6f},
-           MeshBuilder::Box({s.radius * 2.2f, s.radius * 1.2f, s.radius * 3.4f}), shoeMat);
-    }
+    AddLimbDetails(scene, o, head, arm, s.height, s.radius, {skinMat, shoeMat, featureMat}, c);
     PuppetRig::Bone& bone = rig.bones[static_cast<size_t>(s.joint)];
     bone.bone = &o.transform();
     bone.hinge = s.hinge;

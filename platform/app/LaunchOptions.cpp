@@ -83,6 +83,35 @@ std::string UsageText() {
 
 const char* VersionText() { return "quillmere " QM_VERSION "\n"; }
 
+namespace {
+
+// The options that only switch something on.
+bool* Switch(std::string_view a, LaunchOptions& o) {
+  if (a == "--headless") return &o.headless;
+  if (a == "--help" || a == "-h") return &o.help;
+  if (a == "--version") return &o.version;
+  if (a == "--autoplay") return &o.autoplay;
+  if (a == "--list-buttons") return &o.listButtons;
+  if (a == "--debug-physics") return &o.debugPhysics;
+  return nullptr;
+}
+
+// The options whose value is kept as given (a path or a name).
+std::string* TextOption(std::string_view a, LaunchOptions& o) {
+  if (a == "--data-dir") return &o.dataDir;
+  if (a == "--assets") return &o.assetsDir;
+  if (a == "--input") return &o.inputFile;
+  if (a == "--replay") return &o.replayFile;
+  if (a == "--record") return &o.recordFile;
+  if (a == "--trace") return &o.traceFile;
+  if (a == "--frame-log") return &o.frameLogFile;
+  if (a == "--write-icon") return &o.writeIcon;
+  if (a == "--scene") return &o.scene;
+  return nullptr;
+}
+
+}  // namespace
+
 bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::string& error) {
   o.args.assign(argv + std::min(argc, 1), argv + argc);
   for (int i = 1; i < argc; ++i) {
@@ -120,18 +149,10 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
       return !out.empty();
     };
     std::string v;
-    if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--version") {
-      o.version = true;
-    } else if (a == "--autoplay") {
-      o.autoplay = true;
-    } else if (a == "--list-buttons") {
-      o.listButtons = true;
-    } else if (a == "--debug-physics") {
-      o.debugPhysics = true;
+    if (bool* on = Switch(a, o)) {
+      *on = true;
+    } else if (std::string* text = TextOption(a, o)) {
+      if (!value(*text)) return false;
     } else if (a == "--frames") {
       if (!value(v)) return false;
       if (!ParseInt64(v, 0, INT64_MAX, o.frames))
@@ -150,10 +171,6 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
       int64_t f;
       if (!ParseInt64(v, 1, 1000, f)) return error = "--fps needs a whole number in [1, 1000], not '" + v + "'", false;
       o.fps = static_cast<int>(f);
-    } else if (a == "--data-dir") {
-      if (!value(o.dataDir)) return false;
-    } else if (a == "--assets") {
-      if (!value(o.assetsDir)) return false;
     } else if (a == "--clock") {
       if (!value(o.clock)) return false;
       if (!DateTime::ParseLocal(o.clock, 0))
@@ -166,16 +183,6 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
         return error = "--screenshot needs FILE@TIME with TIME in seconds, not '" + v + "'", false;
       r.path = v.substr(0, at);
       o.screenshots.push_back(r);
-    } else if (a == "--input") {
-      if (!value(o.inputFile)) return false;
-    } else if (a == "--replay") {
-      if (!value(o.replayFile)) return false;
-    } else if (a == "--record") {
-      if (!value(o.recordFile)) return false;
-    } else if (a == "--trace") {
-      if (!value(o.traceFile)) return false;
-    } else if (a == "--frame-log") {
-      if (!value(o.frameLogFile)) return false;
     } else if (a == "--ads") {
       if (!value(o.ads)) return false;
       if (o.ads != "always" && o.ads != "never" && o.ads != "flaky")
@@ -184,16 +191,12 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
       if (!value(v)) return false;
       if (v != "on" && v != "off") return error = "--vsync needs on or off, not '" + v + "'", false;
       o.vsync = v == "on";
-    } else if (a == "--write-icon") {
-      if (!value(o.writeIcon)) return false;
     } else if (a == "--size") {
       if (!value(v)) return false;
       int64_t n;
       if (!ParseInt64(v, 16, 1024, n))
         return error = "--size needs a whole number in [16, 1024], not '" + v + "'", false;
       o.iconSize = static_cast<int>(n);
-    } else if (a == "--scene") {
-      if (!value(o.scene)) return false;
     } else {
       error = "unknown option '" + std::string(argv[i]) + "'";
       return false;

@@ -34,6 +34,7 @@
 #include "game/player/CameraRig.h"
 #include "game/player/Dolly.h"
 #include "game/player/FixedUpdateInputFlags.h"
+#include "game/player/FollowTransform.h"
 #include "game/player/KillByHeight.h"
 #include "game/player/MovingObject.h"
 #include "game/player/PlayerAttachments.h"
@@ -62,6 +63,7 @@
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/physics/RagdollLimb.h"
 #include "platform/physics/RagdollWorld.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
@@ -450,6 +452,14 @@ void BuildScreensAndRoom(GameBuild& b) {
     return j.dump();
   });
   inputFlags.touchCatcher = screens.touchCatcher;
+  // The tutorial's hint keeps its place on the screen as the camera sets
+  // off, so that it can be read until the first release.
+  if (SceneObject* hint = scene.Find("Tutorial"); hint && rig.camera) {
+    auto& follow = hint->AddComponent<FollowTransform>();
+    follow.follow = &rig.camera->transform();
+    follow.maintainOffset = true;
+    follow.followX = true;
+  }
   if (Canvas* canvas = scene.FindComponent<Canvas>(true))
     player.reticle = &BuildHookReticle(scene, canvas->transform());
 

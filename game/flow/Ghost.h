@@ -41,6 +41,8 @@ class Ghost : public Component {
  private:
   void Show(bool on);
   bool _showing = false;
+  bool _looked = false;
+  const RunPath* _path = nullptr;
 };
 
 }  // namespace qm

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/flow/GameController.h"
+#include "game/flow/PathFigure.h"
 #include "game/flow/RunTape.h"
 #include "game/level/Level.h"
 #include "game/player/Dolly.h"
@@ -78,19 +79,8 @@ void RunWatch::FixedUpdate() {
 }
 
 void RunWatch::Place(const RunPath::Point& p) {
-  const float z = figure->position().z;
-  figure->SetPositionAndRotation({p.x, p.y, z}, Quaternion::Euler(0, 0, p.angle));
+  PlaceOnPath(*figure, rope, p, figure->position().z);
   if (regionsFollow) regionsFollow->SetPosition({p.x, p.y, regionsFollow->position().z});
-  if (!rope) return;
-  const bool out = p.rope && p.stretch > 0.0f;
-  rope->gameObject().SetActive(out);
-  if (!out) return;
-  const Vector3 from{p.x, p.y, z};
-  const Vector3 hook{p.hookX, p.hookY, z};
-  const Vector3 d = (hook - from) * std::min(1.0f, p.stretch);
-  if (d.sqrMagnitude() < 1e-8f) return;
-  rope->SetPositionAndRotation(from, Quaternion::LookRotation(d, Vector3::up()));
-  rope->SetLocalScale({1, 1, d.magnitude()});
 }
 
 }  // namespace qm

@@ -251,6 +251,7 @@ void BuildPlayerController(GameBuild& b) {
   player.gruntSound = sounds.grunt;
   player.attachments = visual.attachments;
   player.zappedMaterial = zapped;
+  player.charredMaterial = Material::Create("Charred", b.look["charredColour"].asColor());
   player.visualHookPoint = visual.visualHookPoint;
   player.playerRenderer = visual.torso;
   player.suitRenderers = visual.suit;

@@ -279,6 +279,10 @@ void PlayerController2D::ResetPlayer() {
     ShowZappedMaterial(false);
     body->SetGravityScale(1.0f);
   }
+  if (_charred) {
+    _charred = false;
+    ShowZappedMaterial(false);  // the body's own materials, as dressed before the zap
+  }
   if (playerRenderer) playerRenderer->SetEnabled(true);
   teleportedOut = false;
   SetRagdollEnabled(false);
@@ -371,6 +375,11 @@ Routine PlayerController2D::ZapPlayer() {
   puppet->IsElectrocuted(false);
   if (glow) glow->SetMode(PlayerGlow::GlowType::None);
   ShowZappedMaterial(false);
+  // The zap leaves the body charred as it falls.
+  if (charredMaterial) {
+    _charred = true;
+    ForEachBodyRenderer([&](Renderer& r) { r.SetSharedMaterial(charredMaterial); });
+  }
   body->SetGravityScale(1.0f);
   SetRagdollEnabled(true);
   inputFlags->MarkAwaitReleaseTime();

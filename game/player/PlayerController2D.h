@@ -56,6 +56,7 @@ class PlayerController2D : public Component {
   AudioSource* gruntSound = nullptr;
   PlayerAttachments* attachments = nullptr;
   std::shared_ptr<Material> zappedMaterial;
+  std::shared_ptr<Material> charredMaterial;  // the body after the zap, until the next run
   Transform* visualHookPoint = nullptr;
   Renderer* playerRenderer = nullptr;      // the body: wears the costume's material
   std::vector<Renderer*> suitRenderers;    // arms: the costume's material too
@@ -177,6 +178,7 @@ class PlayerController2D : public Component {
   std::vector<std::shared_ptr<Material>> _zapSkins;  // the body's materials before the zap
   DeathReason _lastDeathReason = DeathReason::Drowned;
   float _distanceAtDeath = 0;
+  bool _charred = false;
   Matrix4x4 _anchorInModel;
   bool _hasAnchor = false;
 };

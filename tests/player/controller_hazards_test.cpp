@@ -170,6 +170,18 @@ TEST_F(HazardFixture, ElectrocutedWhileAttached) {
   EXPECT_EQ(trace, expected);
 }
 
+TEST_F(HazardFixture, TheZapLeavesTheBodyCharredUntilTheNextRun) {
+  auto charred = Material::Create("Charred");
+  player->charredMaterial = charred;
+  StartAndAttach();
+  ASSERT_TRUE(player->KillPlayer(PlayerController2D::DeathReason::Electrocuted));
+  Step(60);  // the zap's second, and on
+  ASSERT_FALSE(player->IsZapped());
+  EXPECT_EQ(torso->sharedMaterial(), charred.get()) << "the death can be read on the body";
+  player->ResetPlayer();
+  EXPECT_EQ(torso->sharedMaterial(), skin.get()) << "the next run starts dressed as before";
+}
+
 TEST_F(HazardFixture, DrowningOrder) {
   StartAndAttach();
   Input::SetMouseHeld(false);

@@ -19,7 +19,11 @@ void ScreenshotCapture::Update() {
 }
 
 void ScreenshotCapture::Capture() {
-  if (canvas) canvas->SetEnabled(false);
+  // What was hidden already (the screens during WATCH) stays hidden after.
+  if (canvas && canvas->enabled()) {
+    _canvasWasOn = true;
+    canvas->SetEnabled(false);
+  }
   StartRoutine(CaptureAtEndOfFrame());
 }
 
@@ -70,7 +74,8 @@ Routine ScreenshotCapture::CaptureAtEndOfFrame() {
 
 Routine ScreenshotCapture::ReinstateCanvas() {
   co_await EndOfFrame{};
-  if (canvas) canvas->SetEnabled(true);
+  if (canvas && _canvasWasOn) canvas->SetEnabled(true);
+  _canvasWasOn = false;
   co_await EndOfFrame{};
 }
 

@@ -35,6 +35,7 @@ class ScreenshotCapture : public Component {
   Routine ReinstateCanvas();
   std::string _pictureStamp;  // the second of the last picture's name, and how many had it
   int _pictureCount = 0;
+  bool _canvasWasOn = false;
 };
 
 }  // namespace qm

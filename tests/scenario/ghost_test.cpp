@@ -30,7 +30,7 @@ namespace {
 
 // A finger on the play area: a held press, as the space bar gives one.
 struct Finger : SceneSystem {
-  bool press = false, release = false, escape = false;
+  bool press = false, release = false, escape = false, picture = false;
   void OnPumpEvents() override {
     if (press) {
       Input::SetScriptHeld(true);
@@ -41,7 +41,8 @@ struct Finger : SceneSystem {
       Input::Push({PointerEvent::Type::Up, PointerEvent::Source::Key, {540, 960}, -1});
     }
     if (escape) Input::PressKey(27);
-    press = release = escape = false;
+    if (picture) Input::PressKey(Keys::F12);
+    press = release = escape = picture = false;
   }
 };
 
@@ -168,6 +169,10 @@ TEST_F(GhostRun, WatchPlaysTheRunJustPlayedAndGivesThePanelBack) {
   const RunPath::Point p = path.At(watch->at()), q = path.At(watch->at() - 1);
   EXPECT_NEAR(watch->figure->position().x, p.x, std::fabs(p.x - q.x) + 1e-3f);
   EXPECT_NEAR(watch->figure->position().y, p.y, std::fabs(p.y - q.y) + 1e-3f);
+  finger->picture = true;  // F12 in the middle of it: the screens stay aside
+  Frames(6);
+  EXPECT_TRUE(watch->watching());
+  EXPECT_FALSE(canvas->isActiveAndEnabled()) << "the picture gives back only what it hid";
   finger->escape = true;  // back ends it early
   Frames(2);
   EXPECT_FALSE(watch->watching());

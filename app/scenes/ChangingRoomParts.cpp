@@ -82,6 +82,51 @@ class IconShot : public Component {
 
 }  // namespace
 
+namespace {
+
+// The daily chest's prop: each tier its own colours, the legendary one on flames.
+struct RewardChest {
+  SceneObject* root = nullptr;
+  std::vector<Renderer*> body, band;
+  std::array<Color, 3> bodyColours{}, bandColours{};
+  SceneObject* flames = nullptr;
+};
+
+RewardChest BuildRewardChest(Scene& scene, Transform* stage, const DataNode& d) {
+  SceneObject& chest = scene.CreateObject("RewardChest", stage);
+  chest.transform().SetLocalPosition({-12, 0, 0});
+  const DataNode tiers = d["chestTiers"];
+  tiers.RequireSize(3, 3);
+  std::array<Color, 3> body{}, band{};
+  tiers.ForEach([&](const DataNode& t, size_t i) {
+    body[i] = t["body"].asColor();
+    band[i] = t["band"].asColor();
+  });
+  std::vector<Renderer*> chestBody, chestBand;
+  chestBody.push_back(
+      Shape(scene, "ChestBase", &chest.transform(), {0, 0.45f, 0}, MeshBuilder::Box({1.6f, 0.9f, 1.0f}), body[0])
+          .GetComponent<MeshRenderer>());
+  chestBody.push_back(
+      Shape(scene, "ChestLid", &chest.transform(), {0, 1.05f, 0}, MeshBuilder::Box({1.66f, 0.32f, 1.06f}), body[0])
+          .GetComponent<MeshRenderer>());
+  chestBand.push_back(
+      Shape(scene, "ChestBand", &chest.transform(), {0, 0.7f, -0.52f}, MeshBuilder::Box({0.3f, 0.8f, 0.06f}), band[0])
+          .GetComponent<MeshRenderer>());
+  SceneObject& flames = scene.CreateObject("ChestFlames", &chest.transform());
+  const Color flame = d["chestFlameColour"].asColor();
+  for (int i = 0; i < 5; ++i) {
+    // Low tongues of flame along the chest's foot, of uneven heights.
+    const float x = -0.72f + 0.36f * static_cast<float>(i), h = 0.26f + 0.1f * static_cast<float>((i * 3) % 4);
+    SceneObject& tongue = Shape(scene, "Flame", &flames.transform(), {x, h * 0.5f - 0.08f, -0.6f},
+                                MeshBuilder::Cone(h, 0.12f, 6, flame), flame);
+    tongue.GetComponent<MeshRenderer>()->sharedMaterial()->lit = false;
+  }
+  flames.SetActive(false);
+  return {&chest, chestBody, chestBand, body, band, &flames};
+}
+
+}  // namespace
+
 RoomParts BuildChangingRoom(Scene& scene, const DataNode& d, const DataNode& look, const RoomLinks& links) {
   RoomParts parts;
   SceneObject& root = scene.CreateObject("ChangingRoomStage");
@@ -109,14 +154,8 @@ RoomParts BuildChangingRoom(Scene& scene, const DataNode& d, const DataNode& loo
   AddCheer(*parts.avatar.animator, *parts.avatar.rig);
 
   // The prizes stand apart from the avatar, each framed by its own viewpoint.
-  SceneObject& chest = scene.CreateObject("RewardChest", stage);
-  chest.transform().SetLocalPosition({-12, 0, 0});
-  Shape(scene, "ChestBase", &chest.transform(), {0, 0.45f, 0}, MeshBuilder::Box({1.6f, 0.9f, 1.0f}),
-        d["chestColour"].asColor());
-  Shape(scene, "ChestLid", &chest.transform(), {0, 1.05f, 0}, MeshBuilder::Box({1.66f, 0.32f, 1.06f}),
-        d["chestColour"].asColor());
-  Shape(scene, "ChestBand", &chest.transform(), {0, 0.7f, -0.52f}, MeshBuilder::Box({0.3f, 0.8f, 0.06f}),
-        d["chestBandColour"].asColor());
+  const RewardChest rewardChest = BuildRewardChest(scene, stage, d);
+  SceneObject& chest = *rewardChest.root;
   SceneObject& packs = scene.CreateObject("RewardBackpacks", stage);
   packs.transform().SetLocalPosition({12, 1.0f, 0});
   Shape(scene, "Stand", stage, {12, 0.3f, 0}, MeshBuilder::Cylinder(0.6f, 0.7f, 24), d["standColour"].asColor());
@@ -165,6 +204,11 @@ RoomParts BuildChangingRoom(Scene& scene, const DataNode& d, const DataNode& loo
   room.shopBackground = &background;
   room.posedAvatar = &avatar;
   room.rewardChest = &chest;
+  room.chestBody = rewardChest.body;
+  room.chestBand = rewardChest.band;
+  room.chestBodyColours = rewardChest.bodyColours;
+  room.chestBandColours = rewardChest.bandColours;
+  room.chestFlames = rewardChest.flames;
   room.rewardBackpacks = &packs;
   room.rewardDiamond = &diamond;
   room.avatarAnimator = parts.avatar.animator;

@@ -1,4 +1,6 @@
 #include "game/flow/ChangingRoom.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,6 +146,15 @@ void ChangingRoom::ShowPrizeFlare() {
   if (!prizeFlare) return;
   prizeFlare->gameObject().SetActive(true);
   prizeFlare->Play(true);
+}
+
+void ChangingRoom::SetChestTier(int tier) {
+  const size_t t = static_cast<size_t>(std::clamp(tier, 0, 2));
+  for (Renderer* r : chestBody)
+    if (r && r->sharedMaterial()) r->sharedMaterial()->color = chestBodyColours[t];
+  for (Renderer* r : chestBand)
+    if (r && r->sharedMaterial()) r->sharedMaterial()->color = chestBandColours[t];
+  if (chestFlames) chestFlames->SetActive(t == 2);
 }
 
 }  // namespace qm

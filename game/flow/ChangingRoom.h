@@ -5,14 +5,17 @@
 // shows it, so the room costs no more pixels than are seen. Its mode picks the props shown and where the
 // camera stands; in one mode the avatar turns by itself like a turntable.
 
+#include <array>
 #include <memory>
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
 
 namespace qm {
 
 class AnimationController;
+class Renderer;
 class Camera;
 class ChangingRoomView;
 class ParticleSystem;
@@ -41,6 +44,11 @@ class ChangingRoom : public Component {
   SceneObject* shopBackground = nullptr;
   SceneObject* posedAvatar = nullptr;
   SceneObject* rewardChest = nullptr;
+  // The chest's painted parts and their colours by tier (rare, epic, legendary).
+  std::vector<Renderer*> chestBody, chestBand;
+  std::array<Color, 3> chestBodyColours{}, chestBandColours{};
+  // The legendary chest's flames under it (shown for that tier only).
+  SceneObject* chestFlames = nullptr;
   SceneObject* rewardBackpacks = nullptr;
   SceneObject* rewardDiamond = nullptr;
   AnimationController* avatarAnimator = nullptr;
@@ -56,6 +64,8 @@ class ChangingRoom : public Component {
   int executionOrder() const override;
 
   void SetMode(Mode m);
+  // Paints the chest as the tier on offer (0 rare, 1 epic, 2 legendary).
+  void SetChestTier(int tier);
   Mode mode() const { return _mode; }
   void SetBackpackPrefab(const Backpack& b);
   void ShowPrizeFlare();

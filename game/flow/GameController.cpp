@@ -283,6 +283,10 @@ void GameController::ShowChestPrizeInRoom(const Costume* outfit, const Backpack*
   changingRoom->ShowPrizeFlare();
 }
 
+void GameController::ShowChestTier(int tier) {
+  if (changingRoom) changingRoom->SetChestTier(tier);
+}
+
 void GameController::OnLeaderboardButtonPressed() {
   if (leaderboard) leaderboard->ShowLeaderBoard();
   settings->TelemetryEvent(SavedSettings::Telemetry::NavigateTo, "leaderboard_open");

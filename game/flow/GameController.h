@@ -121,6 +121,7 @@ class GameController : public Component,
   void OnAvatarChanged() override;
   void OnLeaderboardButtonPressed();
   void ShowChestPrizeInRoom(const Costume* outfit, const Backpack* backpack) override;
+  void ShowChestTier(int tier) override;
   // The missions menu's.
   qm::LevelMode CurrentLevelMode() const override;
   int MissionLength(qm::LevelMode mission) const override;

@@ -23,6 +23,7 @@ int DiamondsOf(ShopInventory::ChestContentType t) {
 }  // namespace
 
 void DailyRewardUi::UpdateUiForChest() {
+  if (game) game->ShowChestTier(static_cast<int>(offeredChest));
   if (upgradeToEpicButton) upgradeToEpicButton->SetActive(offeredChest == ChestType::Rare);
   if (upgradeToLegendaryButton) upgradeToLegendaryButton->SetActive(offeredChest == ChestType::Epic);
   if (noThanksButton)

@@ -6,9 +6,9 @@
 #include "game/flow/ChangingRoom.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Material.h"
-#include "platform/render/RenderTexture.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderTexture.h"
 
 namespace qm {
 namespace {
@@ -16,10 +16,10 @@ namespace {
 TEST(ChestTier, EachTierPaintsTheChestAndOnlyTheLegendaryOneBurns) {
   Scene scene;
   auto& room = scene.CreateObject("Room").AddComponent<ChangingRoom>();
-  auto& body = scene.CreateObject("Body").AddComponent<MeshRenderer>(MeshBuilder::Box({1, 1, 1}),
-                                                                    Material::Create("Body"));
-  auto& band = scene.CreateObject("Band").AddComponent<MeshRenderer>(MeshBuilder::Box({1, 1, 1}),
-                                                                    Material::Create("Band"));
+  auto& body =
+      scene.CreateObject("Body").AddComponent<MeshRenderer>(MeshBuilder::Box({1, 1, 1}), Material::Create("Body"));
+  auto& band =
+      scene.CreateObject("Band").AddComponent<MeshRenderer>(MeshBuilder::Box({1, 1, 1}), Material::Create("Band"));
   room.chestBody = {&body};
   room.chestBand = {&band};
   room.chestBodyColours = {Color{1, 0, 0, 1}, Color{0, 1, 0, 1}, Color{0, 0, 1, 1}};

@@ -46,8 +46,18 @@ void RunTape::Replay(const RunRecord& record) {
 
 bool RunTape::OnSample(bool live) {
   if (_replay) {
-    // Until armed the replay holds nothing; then the record's own input.
-    live = _recording ? _replay->HeldAt(_step + 1) : _armed;
+    // Until armed the replay holds nothing; then the record's own input,
+    // read on from where the last step left it.
+    if (_recording) {
+      const uint32_t step = _step + 1;
+      while (_replayNext < _replay->changes.size() && _replay->changes[_replayNext] <= step) {
+        _replayHeld = !_replayHeld;
+        ++_replayNext;
+      }
+      live = _replayHeld;
+    } else {
+      live = _armed;
+    }
   }
   _sample = live;
   return live;
@@ -97,6 +107,8 @@ void RunTape::Begin() {
   _run.seed = game->currentLevel() ? game->currentLevel()->CourseSeed() : 0;
   _run.backpack = settings->CurrentBackpack();
   _run.changes = {0};
+  _replayHeld = true;  // the record's first change is the press at step 0
+  _replayNext = 1;
   _path.points.clear();
   _path.points.reserve(4096);
 }

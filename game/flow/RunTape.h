@@ -88,7 +88,8 @@ class RunTape : public Component, public InputTap {
   RunPath _lastPath;
   std::optional<RunRecord> _replay;
   bool _armed = false;
-  uint32_t _replayStep = 0;
+  bool _replayHeld = false;
+  size_t _replayNext = 0;  // the record's next change to reach
   // The day's mission path last read, by file name.
   std::string _cachedPathFile;
   std::optional<RunPath> _cachedPath;

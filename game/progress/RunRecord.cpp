@@ -96,6 +96,26 @@ class Reader {
   std::string _error;
 };
 
+// Reads and decodes one of our files. A missing file is no error; one that
+// is there but cannot be used is reported, and moved aside when asked.
+template <class T>
+std::optional<T> LoadChecked(const std::string& path, size_t limit, std::string& error, bool moveAside) {
+  error.clear();
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;  // none yet
+  std::string why;
+  std::optional<T> out;
+  if (auto bytes = Files::ReadAll(path, limit, why)) out = T::Decode(*bytes, why);
+  if (out) return out;
+  error = path + ": " + why;
+  if (moveAside) {
+    std::string moveError;
+    const std::string aside = Files::MoveAside(path, moveError);
+    error += aside.empty() ? "; it could not be moved aside: " + moveError : "; moved aside to " + aside;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 uint32_t RunRecord::DataFingerprint() {
@@ -222,20 +242,7 @@ bool RunRecord::Save(const std::string& path, std::string& error) const {
 }
 
 std::optional<RunRecord> RunRecord::Load(const std::string& path, std::string& error, bool moveAsideIfDamaged) {
-  error.clear();
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;  // none yet
-  std::string why;
-  std::optional<RunRecord> rec;
-  if (auto bytes = Files::ReadAll(path, kMaxBytes, why)) rec = Decode(*bytes, why);
-  if (rec) return rec;
-  error = path + ": " + why;
-  if (moveAsideIfDamaged) {
-    std::string moveError;
-    const std::string aside = Files::MoveAside(path, moveError);
-    error += aside.empty() ? "; it could not be moved aside: " + moveError : "; moved aside to " + aside;
-  }
-  return std::nullopt;
+  return LoadChecked<RunRecord>(path, kMaxBytes, error, moveAsideIfDamaged);
 }
 
 // ---------------------------------------------------------------- the path
@@ -346,18 +353,7 @@ bool RunPath::Save(const std::string& path, std::string& error) const {
 }
 
 std::optional<RunPath> RunPath::Load(const std::string& path, std::string& error) {
-  error.clear();
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  std::string why;
-  std::optional<RunPath> p;
-  if (auto bytes = Files::ReadAll(path, RunRecord::kMaxBytes * 8, why)) p = Decode(*bytes, why);
-  if (p) return p;
-  std::string moveError;
-  const std::string aside = Files::MoveAside(path, moveError);
-  error =
-      path + ": " + why + (aside.empty() ? "; it could not be moved aside: " + moveError : "; moved aside to " + aside);
-  return std::nullopt;
+  return LoadChecked<RunPath>(path, RunRecord::kMaxBytes * 8, error, true);
 }
 
 }  // namespace qm

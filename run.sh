@@ -5,7 +5,7 @@ here=$PWD
 repo=$(cd "$(dirname "$0")" && pwd)
 cd "$repo"
 tools/install-deps.sh run
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=OFF >/dev/null
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=OFF -DQM_BUILD_BOARD=OFF >/dev/null
 cmake --build build/release --target quillmere
 # The game runs from the caller's folder, so relative paths given to it
 # (and the demo's screenshot) land there.

@@ -28,6 +28,12 @@ GameTexts GameTexts::Load(const std::string& file) {
   text("releaseToDrop", t.releaseToDrop);
   text("boardCannotBeRead", t.boardCannotBeRead);
   text("notSignedIn", t.notSignedIn);
+  text("boardOffline", t.boardOffline);
+  text("boardReaching", t.boardReaching);
+  text("worldBoard", t.worldBoard);
+  text("localBoard", t.localBoard);
+  text("watch", t.watch);
+  text("runNotFetched", t.runNotFetched);
   text("rewardIn", t.rewardIn, true);
   text("rewardEarned", t.rewardEarned);
   text("linkFailed", t.linkFailed);

@@ -24,6 +24,7 @@ struct GameTexts {
   // The board, the ad card, the settings.
   std::string boardCannotBeRead;
   std::string notSignedIn;
+  std::string boardOffline, boardReaching, worldBoard, localBoard, watch, runNotFetched;
   std::string rewardIn;  // "REWARD IN {}"
   std::string rewardEarned;
   std::string linkFailed;

@@ -13,17 +13,19 @@ play=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libbox2d-dev libsqlite3-dev nlohmann-json3-dev
+  libcpp-httplib-dev libssl-dev
   fonts-dejavu-core
 )
 # Testing: the test and benchmark libraries, a virtual display, the desktop
 # and AppStream validators, a private session bus and gdbus for the
 # reminders, sqlite3 for looking at saves, the formatter the tree is
-# checked with, and the package's tools.
+# checked with, the package's tools, and PostgreSQL for the board server.
 testing=(
   git sqlite3 libgtest-dev libgmock-dev libbenchmark-dev clang-format
   xvfb xauth desktop-file-utils appstream
   dbus-daemon dbus-bin libglib2.0-bin
   debhelper lintian
+  libpq-dev postgresql
 )
 case "${1:-test}" in
   run) packages=("${play[@]}") ;;

@@ -2,6 +2,7 @@
 // it, with the values from assets/.
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <future>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "game/flow/RunTape.h"
 #include "game/flow/RunWatch.h"
 #include "game/flow/UiController.h"
+#include "game/flow/WorldBoardLink.h"
 #include "game/level/BestScoreMarker.h"
 #include "game/level/DiamondPool.h"
 #include "game/level/FinishLineMarker.h"
@@ -63,6 +65,7 @@
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/physics/RagdollLimb.h"
 #include "platform/physics/RagdollWorld.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshBuilder.h"
@@ -73,7 +76,9 @@
 #include "platform/services/GameServices.h"
 #include "platform/services/LocalAdNetwork.h"
 #include "platform/services/LocalNotifications.h"
+#include "platform/services/ReplayLauncher.h"
 #include "platform/services/Services.h"
+#include "platform/services/WorldBoard.h"
 #include "platform/ui/Canvas.h"
 
 namespace qm {
@@ -538,6 +543,51 @@ void BuildRunTape(GameBuild& b) {
   };
 }
 
+// The name the world board shows: the profile's name in the board's
+// characters (letters, digits, space, '-', '_'; 3 to 16), else "Player".
+std::string BoardName(const std::string& profile) {
+  std::string name;
+  for (char c : profile) {
+    const bool ok =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' || c == '_';
+    if (ok && name.size() < 16) name += c;
+  }
+  while (!name.empty() && !std::isalnum(static_cast<unsigned char>(name.back()))) name.pop_back();
+  while (!name.empty() && !std::isalnum(static_cast<unsigned char>(name.front()))) name.erase(0, 1);
+  return name.size() >= 3 ? name : "Player";
+}
+
+// The world board, when --board or the BoardUrl setting names one: runs on
+// its tickets' courses are queued for it, and the RANKS panel shows it.
+void BuildWorldBoard(GameBuild& b) {
+  Engine& engine = b.engine;
+  if (!engine.options().replayFile.empty() || Application::dataPath().empty()) return;
+  std::string url = engine.options().boardUrl;
+  if (url.empty()) {
+    url = engine.services().prefs().GetString("BoardUrl", "");
+    std::string why;
+    if (!url.empty() && !WorldBoard::ValidUrl(url, why)) {
+      EngineLog::Warning("the BoardUrl setting is not used: " + why + "; the board stays local");
+      return;
+    }
+  }
+  if (url.empty()) return;
+  const std::string folder = Application::dataPath() + "/board";
+  WorldBoard* world = engine.services().UseWorldBoard(url, folder, BoardName(LocalGameServices::LocalProfileName()));
+  auto& link = b.gameObj->AddComponent<WorldBoardLink>();
+  link.board = world;
+  link.game = b.game;
+  link.endless = b.game->defsMainGame;
+  link.tape = b.tape;
+  if (LeaderboardManager* lb = b.screenLinks.leaderboard) {
+    lb->world = world;
+    lb->watchRecord = [folder](const std::string& record, std::string& error) {
+      return ReplayLauncher::Play(record, folder, error);
+    };
+  }
+  EngineLog::Info("the world board is " + url);
+}
+
 // The day's best mission attempt as a translucent figure with its rope.
 void BuildGhost(GameBuild& b) {
   Scene& scene = b.scene;
@@ -682,6 +732,7 @@ bool BuildGameScene(Engine& engine, std::string& error) {
   engine.AtExit([&game] { game.CreditUnclaimedDiamonds(); });
 
   BuildRunTape(b);
+  BuildWorldBoard(b);
   BuildGhost(b);
   BuildWatch(b);
 

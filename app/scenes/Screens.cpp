@@ -836,8 +836,30 @@ class ScreensBuilder {
         row.score = cell("Score", 580, 170, TextAlignment::MiddleRight);
         row.date = cell("Date", 770, 170, TextAlignment::MiddleRight);
         row.date->fontSize = font * 0.6f;
+        // WATCH in the date's place, on world rows only.
+        SceneObject& w = _scene.CreateObject(Str(o.name, "Watch"), &o.transform());
+        w.AddComponent<RectTransform>().Place({0, 0.5f}, {855, 0}, {170, h - 28});
+        auto& wImg = w.AddComponent<Image>();
+        wImg.sprite = _sprites.Get("rounded");
+        wImg.type = Image::Type::Sliced;
+        wImg.color = playerColour;
+        auto& wButton = w.AddComponent<Button>();
+        wButton.targetGraphic = &wImg;
+        SceneObject& wLabel = _scene.CreateObject(Str(o.name, "WatchLabel"), &w.transform());
+        wLabel.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {0, 0}, {150, h - 40});
+        auto& wText = wLabel.AddComponent<Text>();
+        wText.fontSize = font * 0.6f;
+        wText.alignment = TextAlignment::MiddleCenter;
+        wText.raycastTarget = false;
+        wText.shrinkToFit = true;
+        wText.SetText(GameTexts::Or(lb->texts).watch);
+        const size_t index = static_cast<size_t>(i);
+        Bind(wButton, [lb, index] { lb->Watch(index); });
+        w.SetActive(false);
+        row.watch = &w;
         lb->rows.push_back(row);
       }
+      lb->caption = &In<Text>("LeaderboardPanel", "LeaderboardCaption");
     }
     GameController* game = _links.game;
     Bind("Title", "LeaderboardButton", [game, lb] {

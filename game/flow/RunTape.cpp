@@ -178,6 +178,7 @@ void RunTape::Keep(const RunRecord& r, const RunPath& p) {
     const auto best = BestRecord();
     if (!best || r.distanceCm > best->distanceCm) {
       if (!r.Save(In(BestFile()), error)) EngineLog::Warning("the best run is not kept: " + error);
+      if (onNewBest) onNewBest(r);
     }
     return;
   }

@@ -38,6 +38,8 @@ class RunTape : public Component, public InputTap {
 
   // Heard at the end of every recorded run.
   std::function<void(const RunRecord&, const RunPath&)> onRunEnded;
+  // Heard when an endless run is kept as the new best.
+  std::function<void(const RunRecord&)> onNewBest;
 
   static std::string LastFile() { return "last.qmrun"; }
   static std::string BestFile() { return "best.qmrun"; }

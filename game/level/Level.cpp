@@ -351,7 +351,10 @@ BgBlock* Level::InstantiateBgBlock() {
 }
 
 void Level::ResetLevel() {
+  // Drawn in every case, so that the session's sequence goes on the same.
   _runSeed = NewRunSeed();
+  if (runSeedSource && levelMode == LevelMode::MainMode)
+    if (const std::optional<int32_t> given = runSeedSource()) _runSeed = *given;
   ResetCourse();
 }
 

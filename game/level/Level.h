@@ -10,6 +10,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "game/LevelMode.h"
@@ -92,6 +94,9 @@ class Level : public Component {
   void ResetLevel();
   // The same, on a course made from `seed` (a replay of a run).
   void UseRunSeed(int32_t seed);
+  // Where a new endless run's seed may come from (a world board's ticket);
+  // nullopt, or none set, keeps the session's own draw.
+  std::function<std::optional<int32_t>()> runSeedSource;
   // What the course is made from: the run's own seed (endless) or the
   // day's mission seed.
   int32_t CourseSeed() const;

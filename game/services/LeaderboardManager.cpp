@@ -1,9 +1,13 @@
 #include "game/services/LeaderboardManager.h"
+
+#include <algorithm>
+
 #include "game/GameTexts.h"
 
 #include "game/progress/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/services/GameServices.h"
+#include "platform/services/WorldBoard.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
@@ -32,6 +36,42 @@ void LeaderboardManager::OnNewHighScore(int score) {
 void LeaderboardManager::ShowLeaderBoard() {
   if (!panel) return;
   panel->SetActive(true);
+  if (!world) {
+    ShowLocal({});
+    return;
+  }
+  world->RequestBoard();
+  // The last world board stays up while a fresh one is asked for.
+  const WorldBoard::View v = world->board();
+  if (v.online)
+    ShowWorld();
+  else
+    ShowLocal(GameTexts::Or(texts).boardReaching);
+}
+
+void LeaderboardManager::Update() {
+  if (!world) return;
+  if (IsShowing() && world->board().serial != _shownSerial) {
+    const WorldBoard::View v = world->board();
+    _shownSerial = v.serial;
+    if (v.online)
+      ShowWorld();
+    else {
+      Log::warn("world board: " + v.error);
+      ShowLocal(GameTexts::Or(texts).boardOffline);
+    }
+  }
+  while (auto f = world->TakeFetched()) {
+    std::string error = f->error;
+    if (f->record.empty() || !watchRecord || !watchRecord(f->record, error)) {
+      Log::warn("world board: run " + std::to_string(f->run) + " cannot be watched: " + error);
+      if (status && IsShowing()) status->SetText(GameTexts::Or(texts).runNotFetched);
+    }
+  }
+}
+
+void LeaderboardManager::ShowLocal(const std::string& note) {
+  _showingWorld = false;
   std::string error;
   std::vector<GameServices::Entry> board;
   if (services) board = services->Board(leaderboardId, rows.size(), error);
@@ -39,6 +79,8 @@ void LeaderboardManager::ShowLeaderBoard() {
     Row& r = rows[i];
     const bool used = i < board.size();
     if (r.root) r.root->SetActive(used);
+    if (r.watch) r.watch->SetActive(false);
+    r.run = 0;
     if (!used) continue;
     const GameServices::Entry& e = board[i];
     if (r.rank) r.rank->SetText(std::to_string(e.rank));
@@ -47,11 +89,47 @@ void LeaderboardManager::ShowLeaderBoard() {
     if (r.date) r.date->SetText(e.date);
     if (r.background) r.background->color = e.isPlayer ? playerRowColour : rowColour;
   }
+  if (caption) caption->SetText(GameTexts::Or(texts).localBoard);
   if (status)
-    status->SetText(!error.empty()                             ? GameTexts::Or(texts).boardCannotBeRead
+    status->SetText(!note.empty()                              ? note
+                    : !error.empty()                           ? GameTexts::Or(texts).boardCannotBeRead
                     : services && !services->IsAuthenticated() ? GameTexts::Or(texts).notSignedIn
                                                                : std::string());
   if (!error.empty()) Log::warn("leaderboard: " + error);
+}
+
+void LeaderboardManager::ShowWorld() {
+  _showingWorld = true;
+  const WorldBoard::View v = world->board();
+  _shownSerial = v.serial;
+  std::vector<WorldBoard::Entry> shown = v.top;
+  // The player below the top rows takes the last row, with the rank.
+  const bool inTop = std::any_of(shown.begin(), shown.end(), [](const WorldBoard::Entry& e) { return e.you; });
+  if (v.you && !inTop && !rows.empty()) {
+    if (shown.size() >= rows.size()) shown.resize(rows.size() - 1);
+    shown.push_back(*v.you);
+  }
+  for (size_t i = 0; i < rows.size(); ++i) {
+    Row& r = rows[i];
+    const bool used = i < shown.size();
+    if (r.root) r.root->SetActive(used);
+    if (!used) continue;
+    const WorldBoard::Entry& e = shown[i];
+    r.run = e.run;
+    if (r.rank) r.rank->SetText(std::to_string(e.rank));
+    if (r.name) r.name->SetText(e.you ? e.name + " (YOU)" : e.name);
+    if (r.score) r.score->SetText(std::to_string(static_cast<int64_t>(e.metres)) + "m");
+    if (r.date) r.date->SetText({});
+    if (r.watch) r.watch->SetActive(e.run > 0);
+    if (r.background) r.background->color = e.you ? playerRowColour : rowColour;
+  }
+  if (caption) caption->SetText(GameTexts::Or(texts).worldBoard);
+  if (status) status->SetText({});
+}
+
+void LeaderboardManager::Watch(size_t i) {
+  if (!world || i >= rows.size() || rows[i].run <= 0) return;
+  world->RequestRecord(rows[i].run);
 }
 
 void LeaderboardManager::Close() {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/core/Clock.h"
+#include "platform/services/WorldBoard.h"
 
 namespace qm {
 
@@ -61,6 +62,8 @@ std::string UsageText() {
          "  --input FILE             play an input script\n"
          "  --replay FILE            play a run record (.qmrun) in a data folder of its own and\n"
          "                           end with how the run ended (exit 5 when it differs)\n"
+         "  --board URL              rank runs on the world board at URL (http[s]://HOST[:PORT]);\n"
+         "                           by default the BoardUrl setting, else the board stays local\n"
          "  --record FILE            record the input as a script\n"
          "  --autoplay               let the bot play\n"
          "  --ads always|never|flaky fill rate of the local ad network (default: assets/ads.json)\n"
@@ -197,6 +200,10 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
       if (!ParseInt64(v, 16, 1024, n))
         return error = "--size needs a whole number in [16, 1024], not '" + v + "'", false;
       o.iconSize = static_cast<int>(n);
+    } else if (a == "--board") {
+      if (!value(o.boardUrl)) return false;
+      std::string why;
+      if (!WorldBoard::ValidUrl(o.boardUrl, why)) return error = "--board: " + why, false;
     } else {
       error = "unknown option '" + std::string(argv[i]) + "'";
       return false;

@@ -6,6 +6,7 @@
 #include "platform/services/AnalyticsClient.h"
 #include "platform/services/LocalAdNetwork.h"
 #include "platform/services/LocalNotifications.h"
+#include "platform/services/WorldBoard.h"
 
 namespace qm {
 
@@ -14,6 +15,7 @@ Services::Services() = default;
 Services::~Services() {
   // The ad network's worker may still be raising events into the game:
   // it stops first; the store goes last, after anything that may save.
+  _board.reset();
   _ads.reset();
   _analytics.reset();
   _notifications.reset();
@@ -46,6 +48,15 @@ AnalyticsClient& Services::analytics(const std::string& apiKey) {
   else
     _analytics->UseKey(apiKey);
   return *_analytics;
+}
+
+WorldBoard* Services::UseWorldBoard(const std::string& url, const std::string& folder, const std::string& playerName) {
+  if (url.empty()) return nullptr;
+  if (!_board || _board->url() != url) {
+    _board.reset();
+    _board = std::make_unique<WorldBoard>(WorldBoard::Settings{url, folder, playerName});
+  }
+  return _board.get();
 }
 
 bool Services::EraseAllPreferences() {

@@ -14,6 +14,7 @@ class AnalyticsClient;
 class LocalAdNetwork;
 class LocalNotifications;
 class PreferenceStore;
+class WorldBoard;
 
 class Services {
  public:
@@ -37,6 +38,11 @@ class Services {
   // The client once made, else null.
   AnalyticsClient* analyticsIfMade() const { return _analytics.get(); }
 
+  // The world board at `url` (made on the first call, kept in `folder`), or
+  // none when `url` is empty: then the board stays local.
+  WorldBoard* UseWorldBoard(const std::string& url, const std::string& folder, const std::string& playerName);
+  WorldBoard* worldBoard() const { return _board.get(); }
+
   // Removes every entry of the store, committed at once, and cancels the
   // reminders the erased save had asked for. False (and an error on the
   // log) when the store could not be cleared.
@@ -47,6 +53,7 @@ class Services {
   std::unique_ptr<LocalAdNetwork> _ads;
   std::unique_ptr<LocalNotifications> _notifications;
   std::unique_ptr<AnalyticsClient> _analytics;
+  std::unique_ptr<WorldBoard> _board;
 };
 
 }  // namespace qm

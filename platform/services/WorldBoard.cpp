@@ -1,0 +1,446 @@
+#include "platform/services/WorldBoard.h"
+
+#include <httplib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "platform/core/EngineLog.h"
+#include "platform/core/Files.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kMaxAnswer = 1u << 20;
+constexpr size_t kMaxQueued = 64;  // the queue holds bests, so this is never near
+
+struct Answer {
+  int status = 0;  // 0: no answer at all
+  std::string body, error;
+  double retryAfter = 0;
+};
+
+// FNV-1a, so that each server gets a player file of its own.
+std::string UrlKey(const std::string& url) {
+  uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : url) h = (h ^ c) * 1099511628211ULL;
+  char out[17];
+  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+  return out;
+}
+
+std::string ErrorOf(const Answer& a) {
+  try {
+    const json j = json::parse(a.body);
+    if (j.is_object() && j.contains("error") && j["error"].is_string()) return j["error"].get<std::string>();
+  } catch (const json::exception&) {
+  }
+  return a.status ? "the server answered " + std::to_string(a.status) : a.error;
+}
+
+// Answers worth sending again: none at all, busy, or the server's fault.
+bool Passing(int status) { return status == 0 || status == 408 || status == 429 || status >= 500; }
+
+}  // namespace
+
+struct WorldBoard::Impl {
+  Settings s;
+  std::string playerFile, outbox, refused;
+
+  mutable std::mutex mutex;
+  std::condition_variable wake, idle;
+  bool stopping = false;
+  // Shared with the game's thread, under the mutex.
+  std::optional<Ticket> ticket;
+  Clock::time_point ticketAt;
+  bool boardAsked = false;
+  View view;
+  std::deque<int64_t> recordsAsked;
+  std::deque<Fetched> fetched;
+  size_t queuedCount = 0;
+  uint64_t answeredCount = 0;
+  bool sendNow = false;
+  httplib::Client* inFlight = nullptr;
+
+  // The worker's own.
+  std::string id, secret;
+  double delay = 0;
+  Clock::time_point retryAt{};
+  std::thread worker;
+
+  Answer Call(const std::string& method, const std::string& path, const std::string& body, const char* type,
+              bool signedIn) {
+    Answer a;
+    httplib::Client cli(s.url);
+    if (!cli.is_valid()) {
+      a.error = "the board's address cannot be used: " + s.url;
+      return a;
+    }
+    // Stopping the board cuts a call short rather than waiting it out.
+    {
+      std::lock_guard lock(mutex);
+      if (stopping) return a;
+      inFlight = &cli;
+    }
+    struct Done {
+      Impl& m;
+      ~Done() {
+        {
+          std::lock_guard lock(m.mutex);
+          m.inFlight = nullptr;
+        }
+        m.idle.notify_all();
+      }
+    } done{*this};
+    const auto secs = static_cast<time_t>(s.timeoutSeconds);
+    const auto usecs = static_cast<time_t>((s.timeoutSeconds - static_cast<double>(secs)) * 1e6);
+    cli.set_connection_timeout(secs, usecs);
+    cli.set_read_timeout(secs, usecs);
+    cli.set_write_timeout(secs, usecs);
+    cli.enable_server_certificate_verification(true);
+    if (::access("/etc/ssl/certs/ca-certificates.crt", R_OK) == 0)
+      cli.set_ca_cert_path("/etc/ssl/certs/ca-certificates.crt");
+    httplib::Headers headers;
+    if (signedIn) headers.emplace("Authorization", "Bearer " + id + ":" + secret);
+    if (method == "POST" && path == "/v1/runs") headers.emplace("X-Ticket", currentTicketText);
+    httplib::Result r = method == "GET" ? cli.Get(path, headers) : cli.Post(path, headers, body, type);
+    if (!r) {
+      a.error = "the board cannot be reached (" + httplib::to_string(r.error()) + ")";
+      return a;
+    }
+    a.status = r->status;
+    if (r->body.size() > kMaxAnswer) {
+      a.status = 0;
+      a.error = "the board's answer is too long";
+      return a;
+    }
+    a.body = r->body;
+    if (r->has_header("Retry-After")) a.retryAfter = std::atof(r->get_header_value("Retry-After").c_str());
+    return a;
+  }
+  std::string currentTicketText;
+
+  void Failed(const Answer& a) {
+    delay = std::clamp(delay * 2, s.retryMinSeconds, s.retryMaxSeconds);
+    const double wait = std::clamp(std::max(delay, a.retryAfter), s.retryMinSeconds, s.retryMaxSeconds);
+    retryAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait));
+  }
+  void Reached() {
+    delay = 0;
+    retryAt = {};
+  }
+
+  bool LoadPlayer() {
+    std::string error;
+    const auto text = Files::ReadAll(playerFile, 4096, error);
+    if (!text) return false;
+    try {
+      const json j = json::parse(*text);
+      const std::string i = j.at("id"), sec = j.at("secret");
+      static const std::regex hex32("^[0-9a-f]{32}$"), hex64("^[0-9a-f]{64}$");
+      if (!std::regex_match(i, hex32) || !std::regex_match(sec, hex64)) throw std::runtime_error("bad id or secret");
+      id = i;
+      secret = sec;
+      return true;
+    } catch (const std::exception& e) {
+      const std::string where = Files::MoveAside(playerFile, error);
+      EngineLog::Warning("the board's player file " + playerFile + " is damaged (" + e.what() + "); moved to " +
+                         where + " and a new player is made");
+      return false;
+    }
+  }
+
+  bool SignUp() {
+    std::string name = s.name;
+    const Answer a = Call("POST", "/v1/players", json{{"name", name}}.dump(), "application/json", false);
+    if (a.status != 201) {
+      if (!Passing(a.status)) EngineLog::Warning("the board did not sign the player up: " + ErrorOf(a));
+      Failed(a);
+      return false;
+    }
+    try {
+      const json j = json::parse(a.body);
+      id = j.at("id");
+      secret = j.at("secret");
+    } catch (const json::exception&) {
+      Failed(a);
+      return false;
+    }
+    std::string error;
+    if (!Files::WriteAtomically(playerFile, json{{"server", s.url}, {"id", id}, {"secret", secret}, {"name", name}}.dump(),
+                                0600, error)) {
+      EngineLog::Warning("the board's player is not kept: " + error);
+      id.clear();
+      return false;
+    }
+    Reached();
+    return true;
+  }
+
+  void FetchTicket() {
+    const Answer a = Call("POST", "/v1/tickets", "", "application/json", true);
+    if (a.status != 201) return Failed(a);
+    try {
+      const json j = json::parse(a.body);
+      Ticket t{j.at("ticket").get<std::string>(), j.at("seed").get<int32_t>()};
+      std::lock_guard lock(mutex);
+      ticket = t;
+      ticketAt = Clock::now();
+      Reached();
+    } catch (const json::exception&) {
+      Failed(a);
+    }
+  }
+
+  void FetchBoard() {
+    const Answer a = Call("GET", "/v1/boards/best_distance", "", nullptr, !id.empty());
+    View v;
+    v.asked = true;
+    if (a.status == 200) {
+      try {
+        const json j = json::parse(a.body);
+        auto entry = [](const json& e) {
+          Entry x;
+          x.rank = e.at("rank");
+          x.name = e.at("name");
+          x.metres = e.at("distance_m");
+          x.run = e.at("run");
+          x.you = e.at("you");
+          return x;
+        };
+        for (const json& e : j.at("top")) v.top.push_back(entry(e));
+        if (!j.at("you").is_null()) v.you = entry(j.at("you"));
+        v.online = true;
+      } catch (const json::exception& e) {
+        v.error = std::string("the board's answer cannot be read: ") + e.what();
+      }
+    } else {
+      v.error = ErrorOf(a);
+    }
+    std::lock_guard lock(mutex);
+    v.serial = view.serial + 1;
+    view = std::move(v);
+  }
+
+  void FetchRecord(int64_t run) {
+    const Answer a = Call("GET", "/v1/runs/" + std::to_string(run) + "/record", "", nullptr, false);
+    Fetched f;
+    f.run = run;
+    if (a.status == 200)
+      f.record = a.body;
+    else
+      f.error = ErrorOf(a);
+    std::lock_guard lock(mutex);
+    fetched.push_back(std::move(f));
+  }
+
+  std::vector<fs::path> Queued() const {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(outbox, ec))
+      if (e.path().extension() == ".qmrun") out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  void Refuse(const fs::path& run, const std::string& why) {
+    std::string error;
+    std::error_code ec;
+    fs::create_directories(refused, ec);
+    fs::permissions(refused, fs::perms::owner_all, ec);
+    const fs::path to = fs::path(refused) / run.filename();
+    fs::rename(run, to, ec);
+    fs::path ticketFile = run;
+    ticketFile.replace_extension(".ticket");
+    fs::remove(ticketFile, ec);
+    Files::WriteAtomically(to.string() + ".why", why + "\n", 0600, error);
+    EngineLog::Warning("the board refused the run " + run.filename().string() + ": " + why + " (kept in " +
+                       refused + ")");
+  }
+
+  void SendOne(const fs::path& run) {
+    std::string error;
+    fs::path ticketFile = run;
+    ticketFile.replace_extension(".ticket");
+    const auto record = Files::ReadAll(run.string(), 1u << 20, error);
+    const auto ticketText = Files::ReadAll(ticketFile.string(), 1024, error);
+    if (!record || !ticketText) return Refuse(run, "the queued run or its ticket cannot be read: " + error);
+    currentTicketText = *ticketText;
+    const Answer a = Call("POST", "/v1/runs", *record, "application/octet-stream", true);
+    if (Passing(a.status)) return Failed(a);
+    Reached();
+    if (a.status == 200 || a.status == 201) {
+      std::error_code ec;
+      fs::remove(ticketFile, ec);
+      fs::remove(run, ec);
+      EngineLog::Info("the board ranked the run " + run.filename().string() + ": " + a.body);
+    } else {
+      Refuse(run, ErrorOf(a));
+    }
+    std::lock_guard lock(mutex);
+    ++answeredCount;
+    queuedCount = Queued().size();
+  }
+
+  void Work() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      const bool waiting = Clock::now() < retryAt;
+      const bool ticketDue = !ticket || Clock::now() - ticketAt > std::chrono::hours(12);
+      const bool work = boardAsked || !recordsAsked.empty() || sendNow ||
+                        (!waiting && (id.empty() || ticketDue || queuedCount > 0));
+      if (!work) {
+        if (retryAt == Clock::time_point{})
+          wake.wait(lock);
+        else
+          wake.wait_until(lock, retryAt);
+      }
+      if (stopping) return;
+      const bool board = std::exchange(boardAsked, false);
+      const bool now = std::exchange(sendNow, false);
+      std::optional<int64_t> record;
+      if (!recordsAsked.empty()) {
+        record = recordsAsked.front();
+        recordsAsked.pop_front();
+      }
+      const bool due = now || Clock::now() >= retryAt;
+      const bool needTicket = !ticket || Clock::now() - ticketAt > std::chrono::hours(12);
+      lock.unlock();
+      // Asked for by the player: tried now, whatever the wait.
+      if (record) FetchRecord(*record);
+      if (id.empty() && !LoadPlayer() && due) SignUp();
+      if (board) FetchBoard();
+      if (!id.empty() && Clock::now() >= retryAt) {
+        if (needTicket) FetchTicket();
+        const auto q = Queued();
+        if (!q.empty() && Clock::now() >= retryAt) SendOne(q.front());
+      }
+      lock.lock();
+    }
+  }
+};
+
+WorldBoard::WorldBoard(Settings settings) : _impl(std::make_unique<Impl>()), _settings(std::move(settings)) {
+  Impl& m = *_impl;
+  m.s = _settings;
+  m.playerFile = m.s.folder + "/player-" + UrlKey(m.s.url) + ".json";
+  m.outbox = m.s.folder + "/outbox";
+  m.refused = m.s.folder + "/refused";
+  std::string error;
+  if (!Files::MakePrivateFolder(m.s.folder, error) || !Files::MakePrivateFolder(m.outbox, error))
+    EngineLog::Warning("the board's folder cannot be used: " + error);
+  m.queuedCount = m.Queued().size();
+  m.worker = std::thread([&m] { m.Work(); });
+}
+
+WorldBoard::~WorldBoard() {
+  {
+    std::unique_lock lock(_impl->mutex);
+    _impl->stopping = true;
+    // A call under way gets a moment to finish (its answer may empty the
+    // queue); then it is cut short.
+    _impl->idle.wait_for(lock, std::chrono::milliseconds(1500), [this] { return !_impl->inFlight; });
+    if (_impl->inFlight) _impl->inFlight->stop();
+  }
+  _impl->wake.notify_all();
+  _impl->worker.join();
+}
+
+bool WorldBoard::ValidUrl(const std::string& url, std::string& error) {
+  static const std::regex form("^https?://[A-Za-z0-9.-]+(:[0-9]{1,5})?/?$");
+  if (url.size() > 512 || !std::regex_match(url, form)) {
+    error = "a board's address is http://HOST[:PORT] or https://HOST[:PORT], not " + url.substr(0, 80);
+    return false;
+  }
+  return true;
+}
+
+std::optional<WorldBoard::Ticket> WorldBoard::TakeTicket() {
+  std::optional<Ticket> t;
+  {
+    std::lock_guard lock(_impl->mutex);
+    t = std::exchange(_impl->ticket, std::nullopt);
+  }
+  // The next one is asked for at once.
+  if (t) _impl->wake.notify_one();
+  return t;
+}
+
+bool WorldBoard::Queue(const Ticket& ticket, const std::string& record, std::string& error) {
+  static const std::regex ticketForm("^([0-9a-f]{32})\\.[0-9]+\\.[0-9]+\\.[0-9a-f]{64}$");
+  std::smatch m;
+  if (!std::regex_match(ticket.text, m, ticketForm)) {
+    error = "the ticket is not one the board signed";
+    return false;
+  }
+  if (queued() >= kMaxQueued) {
+    error = "the board's queue is full";
+    return false;
+  }
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  char stamp[24];
+  std::snprintf(stamp, sizeof stamp, "%013lld", static_cast<long long>(ms));
+  const std::string base = _impl->outbox + "/" + stamp + "-" + m[1].str();
+  // The ticket first: a record is only ever there beside its ticket.
+  if (!Files::WriteAtomically(base + ".ticket", ticket.text, 0600, error) ||
+      !Files::WriteAtomically(base + ".qmrun", record, 0600, error))
+    return false;
+  {
+    std::lock_guard lock(_impl->mutex);
+    ++_impl->queuedCount;
+    _impl->sendNow = true;
+  }
+  _impl->wake.notify_one();
+  return true;
+}
+
+size_t WorldBoard::queued() const {
+  std::lock_guard lock(_impl->mutex);
+  return _impl->queuedCount;
+}
+
+uint64_t WorldBoard::answered() const {
+  std::lock_guard lock(_impl->mutex);
+  return _impl->answeredCount;
+}
+
+void WorldBoard::RequestBoard() {
+  {
+    std::lock_guard lock(_impl->mutex);
+    _impl->boardAsked = true;
+    _impl->view.asked = true;
+  }
+  _impl->wake.notify_one();
+}
+
+WorldBoard::View WorldBoard::board() const {
+  std::lock_guard lock(_impl->mutex);
+  return _impl->view;
+}
+
+void WorldBoard::RequestRecord(int64_t run) {
+  {
+    std::lock_guard lock(_impl->mutex);
+    _impl->recordsAsked.push_back(run);
+  }
+  _impl->wake.notify_one();
+}
+
+std::optional<WorldBoard::Fetched> WorldBoard::TakeFetched() {
+  std::lock_guard lock(_impl->mutex);
+  if (_impl->fetched.empty()) return std::nullopt;
+  Fetched f = std::move(_impl->fetched.front());
+  _impl->fetched.pop_front();
+  return f;
+}
+
+}  // namespace qm

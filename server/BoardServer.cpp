@@ -1,0 +1,435 @@
+#include "server/BoardServer.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "game/progress/RunRecord.h"
+#include "server/Crypto.h"
+#include "server/Database.h"
+#include "server/RateLimit.h"
+#include "server/Verifier.h"
+
+namespace qm::board {
+namespace {
+
+using nlohmann::json;
+
+constexpr double kStepSeconds = 0.02;  // the game's fixed step
+constexpr int kTopRows = 10;
+constexpr int kNeighbours = 2;
+
+long long UnixNow() { return static_cast<long long>(std::time(nullptr)); }
+
+std::string Metres(long long cm) {
+  char out[32];
+  std::snprintf(out, sizeof out, "%lld.%02lld", cm / 100, cm % 100);
+  return out;
+}
+
+void Answer(httplib::Response& res, int status, const json& body) {
+  res.status = status;
+  res.set_content(body.dump(), "application/json");
+}
+
+void Refuse(httplib::Response& res, int status, const std::string& why) { Answer(res, status, json{{"error", why}}); }
+
+void TooMany(httplib::Response& res, int retryAfter, const std::string& why) {
+  res.set_header("Retry-After", std::to_string(retryAfter));
+  Refuse(res, 429, why);
+}
+
+// "a-z0-9 _-", 3 to 16 characters, starting and ending with a letter or digit.
+bool GoodName(const std::string& name) {
+  static const std::regex rule("^[A-Za-z0-9][A-Za-z0-9 _-]{1,14}[A-Za-z0-9]$");
+  return std::regex_match(name, rule);
+}
+
+bool Hex(const std::string& s, size_t length) {
+  if (s.size() != length) return false;
+  for (char c : s)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+struct Ticket {
+  std::string id;
+  int seed = 0;
+  long long issued = 0;
+  std::string signature;
+};
+
+// "ID.SEED.ISSUED.SIGNATURE"
+std::optional<Ticket> ParseTicket(const std::string& text) {
+  static const std::regex form("^([0-9a-f]{32})\\.([0-9]{1,10})\\.([0-9]{1,12})\\.([0-9a-f]{64})$");
+  std::smatch m;
+  if (!std::regex_match(text, m, form)) return std::nullopt;
+  Ticket t;
+  t.id = m[1];
+  const long long seed = std::stoll(m[2]);
+  if (seed <= 0 || seed > 0x7FFFFFFF) return std::nullopt;
+  t.seed = static_cast<int>(seed);
+  t.issued = std::stoll(m[3]);
+  t.signature = m[4];
+  return t;
+}
+
+thread_local std::chrono::steady_clock::time_point tRequestStart;
+thread_local std::string tPlayer;
+
+}  // namespace
+
+struct BoardServer::Impl {
+  Config config;
+  Database& db;
+  Verifier& verifier;
+  std::string gameVersion;
+  httplib::Server http;
+  RateLimit perAddress, newPlayers, runsPerPlayer, ticketsPerPlayer;
+
+  Impl(Config c, Database& d, Verifier& v, std::string version)
+      : config(std::move(c)),
+        db(d),
+        verifier(v),
+        gameVersion(std::move(version)),
+        perAddress(config.requestsPerMinutePerAddress, 60),
+        newPlayers(config.playersPerHourPerAddress, 3600),
+        runsPerPlayer(config.runsPerMinutePerPlayer, 60),
+        ticketsPerPlayer(config.ticketsPerMinutePerPlayer, 60) {}
+
+  std::string Sign(const Ticket& t, const std::string& player) const {
+    return HmacSha256Hex(config.ticketKey,
+                         t.id + "." + player + "." + std::to_string(t.seed) + "." + std::to_string(t.issued));
+  }
+
+  // The player a request speaks for, or empty (and the answer made).
+  std::string Authenticate(const httplib::Request& req, httplib::Response& res) {
+    const std::string auth = req.get_header_value("Authorization");
+    const std::string prefix = "Bearer ";
+    const size_t colon = auth.find(':');
+    if (auth.rfind(prefix, 0) != 0 || colon == std::string::npos) {
+      Refuse(res, 401, "sign in with \"Authorization: Bearer ID:SECRET\"");
+      return {};
+    }
+    const std::string id = auth.substr(prefix.size(), colon - prefix.size()), secret = auth.substr(colon + 1);
+    if (Hex(id, 32) && Hex(secret, 64)) {
+      Database::Session s(db);
+      const Rows r = s.Exec("SELECT salt, secret_hash FROM players WHERE id = $1", {id});
+      if (!r.ok) {
+        Refuse(res, 503, "the board's database cannot be reached");
+        return {};
+      }
+      if (!r.empty() && SameSecret(SecretHash(r.at(0, 0), secret), r.at(0, 1))) {
+        tPlayer = id;
+        return id;
+      }
+    }
+    Refuse(res, 401, "unknown player or wrong secret");
+    return {};
+  }
+
+  void NewPlayer(const httplib::Request& req, httplib::Response& res) {
+    int retry = 0;
+    if (!newPlayers.Take(req.remote_addr, retry)) return TooMany(res, retry, "too many new players from one address");
+    json body;
+    try {
+      body = json::parse(req.body);
+    } catch (const json::parse_error&) {
+      return Refuse(res, 400, "the body must be JSON: {\"name\": ...}");
+    }
+    if (!body.is_object() || !body.contains("name") || !body["name"].is_string())
+      return Refuse(res, 400, "the body must be JSON: {\"name\": ...}");
+    const std::string name = body["name"];
+    if (!GoodName(name))
+      return Refuse(res, 422,
+                    "a name is 3 to 16 letters, digits, spaces, '-' or '_', starting and ending with a letter or digit");
+    const std::string id = RandomHex(16), secret = RandomHex(32), salt = RandomHex(16);
+    Database::Session s(db);
+    const Rows r = s.Exec("INSERT INTO players (id, salt, secret_hash, name) VALUES ($1, $2, $3, $4)",
+                          {id, salt, SecretHash(salt, secret), name});
+    if (!r.ok) return Refuse(res, 503, "the board's database cannot be reached");
+    tPlayer = id;
+    Answer(res, 201, json{{"id", id}, {"secret", secret}, {"name", name}});
+  }
+
+  void NewTicket(const httplib::Request& req, httplib::Response& res) {
+    const std::string player = Authenticate(req, res);
+    if (player.empty()) return;
+    int retry = 0;
+    if (!ticketsPerPlayer.Take(player, retry)) return TooMany(res, retry, "too many tickets asked for");
+    Ticket t;
+    t.id = RandomHex(16);
+    t.seed = RandomSeed();
+    t.issued = UnixNow();
+    t.signature = Sign(t, player);
+    Database::Session s(db);
+    const Rows r = s.Exec("INSERT INTO tickets (id, player_id, seed, issued_at) VALUES ($1, $2, $3, to_timestamp($4))",
+                          {t.id, player, Param(t.seed), Param(t.issued)});
+    if (!r.ok) return Refuse(res, 503, "the board's database cannot be reached");
+    const std::string text = t.id + "." + std::to_string(t.seed) + "." + std::to_string(t.issued) + "." + t.signature;
+    Answer(res, 201, json{{"ticket", text}, {"seed", t.seed}, {"expires_in_s", config.ticketHours * 3600}});
+  }
+
+  // Keeps a refused record for review, and spends its ticket.
+  void KeepAside(const std::string& player, const std::string& address, const std::string& ticket,
+                 const std::string& reason, const std::string& record) {
+    Database::Session s(db);
+    std::fprintf(stderr, "refused a run of player %s: %s\n", player.substr(0, 8).c_str(), reason.c_str());
+    s.Exec("INSERT INTO refused_runs (player_id, address, reason, record) VALUES ($1, $2, $3, $4)",
+           {player, address, reason, Param::Bytes(record)});
+    if (!ticket.empty())
+      s.Exec("UPDATE tickets SET used_at = now() WHERE id = $1 AND player_id = $2 AND used_at IS NULL",
+             {ticket, player});
+  }
+
+  long long RankOf(Database::Session& s, long long cm) {
+    const Rows r = s.Exec("SELECT count(*) + 1 FROM best_runs WHERE distance_cm > $1", {Param(cm)});
+    return r.ok && !r.empty() ? std::stoll(r.at(0, 0)) : 0;
+  }
+
+  // The answer for a run already ranked: a second send of the same record
+  // (the first answer was lost) gets the first one's result.
+  bool AnswerRanked(Database::Session& s, const std::string& ticket, const std::string& sha, httplib::Response& res) {
+    const Rows r = s.Exec("SELECT id, distance_cm, diamonds, record_sha FROM runs WHERE ticket_id = $1", {ticket});
+    if (!r.ok || r.empty() || r.at(0, 3) != sha) return false;
+    const long long cm = std::stoll(r.at(0, 1));
+    Answer(res, 200,
+           json{{"run", std::stoll(r.at(0, 0))},
+                {"distance_m", std::stod(Metres(cm))},
+                {"diamonds", std::stoll(r.at(0, 2))},
+                {"rank", RankOf(s, cm)},
+                {"again", true}});
+    return true;
+  }
+
+  void Submit(const httplib::Request& req, httplib::Response& res) {
+    const std::string player = Authenticate(req, res);
+    if (player.empty()) return;
+    int retry = 0;
+    if (!runsPerPlayer.Take(player, retry)) return TooMany(res, retry, "too many runs sent");
+    const std::string& body = req.body;
+    if (body.size() > static_cast<size_t>(config.maxRecordBytes))
+      return Refuse(res, 413, "a record is at most " + std::to_string(config.maxRecordBytes) + " bytes");
+    const std::optional<Ticket> ticket = ParseTicket(req.get_header_value("X-Ticket"));
+    if (!ticket) return Refuse(res, 400, "the run needs its ticket in X-Ticket");
+    if (!SameSecret(Sign(*ticket, player), ticket->signature))
+      return Refuse(res, 403, "the ticket is not signed by this board or not this player's");
+    const std::string sha = Sha256Hex(body);
+    const std::string& address = req.remote_addr;
+    // No connection is held while the run replays.
+    auto s = std::make_unique<Database::Session>(db);
+    const Rows t = s->Exec("SELECT seed, used_at IS NOT NULL FROM tickets WHERE id = $1 AND player_id = $2",
+                          {ticket->id, player});
+    if (!t.ok) return Refuse(res, 503, "the board's database cannot be reached");
+    if (t.empty()) return Refuse(res, 403, "the ticket is not this board's");
+    if (t.at(0, 1) == "t") {
+      if (AnswerRanked(*s, ticket->id, sha, res)) return;
+      return Refuse(res, 409, "the ticket was used already: every run that may be ranked needs a new one");
+    }
+    s.reset();
+    const long long now = UnixNow();
+    if (now - ticket->issued > static_cast<long long>(config.ticketHours) * 3600)
+      return Refuse(res, 403, "the ticket is out of date");
+
+    // The record itself: whole, of this version, a run of the course the
+    // ticket gave, and not longer than the board takes.
+    std::string why;
+    const std::optional<RunRecord> rec = RunRecord::Decode(body, why);
+    if (!rec) why = "the record cannot be read: " + why;
+    else if (rec->gameVersion != gameVersion)
+      why = "the record was made by version " + rec->gameVersion + " and this board ranks version " + gameVersion;
+    else if (rec->mode != LevelMode::MainMode)
+      why = "only endless runs are ranked";
+    else if (rec->seed != ticket->seed)
+      why = "the run was played on another course than its ticket's";
+    else if (rec->steps > static_cast<uint32_t>(config.maxRunSeconds) * 50)
+      why = "the run is longer than the board takes (" + std::to_string(config.maxRunSeconds) + " s)";
+    else if (static_cast<double>(now - ticket->issued) + 1 < config.realTimeShare * rec->steps * kStepSeconds)
+      why = "the run arrived " + std::to_string(now - ticket->issued) + " s after its ticket, but it lasted " +
+            std::to_string(static_cast<long long>(rec->steps * kStepSeconds)) + " s of play";
+    if (!why.empty()) {
+      KeepAside(player, address, ticket->id, why, body);
+      return Refuse(res, 422, why);
+    }
+
+    std::optional<std::future<Replayed>> job = verifier.Submit(body);
+    if (!job) return TooMany(res, 5, "the verifiers are busy; send the run again later");
+    const Replayed r = job->get();
+    if (r.outcome != Replayed::Outcome::Same) {
+      if (r.outcome == Replayed::Outcome::Failed) {
+        // Nothing is known of the run: it is neither ranked nor refused.
+        std::fprintf(stderr, "verifier failed: %s\n", r.reason.c_str());
+        return Refuse(res, 503, "the run could not be verified now; send it again later");
+      }
+      why = r.outcome == Replayed::Outcome::Refused ? "the game refused the record: " + r.reason
+            : r.reason.empty() ? "the replay differs from the record: it claims " + Metres(rec->distanceCm) +
+                                     " m and replays to " + Metres(r.distanceCm) + " m"
+                               : "the replay differs from the record: " + r.reason;
+      KeepAside(player, address, ticket->id, why, body);
+      return Refuse(res, 422, why);
+    }
+
+    // Ranked at the distance the replay measured.
+    const long long cm = r.distanceCm;
+    s = std::make_unique<Database::Session>(db);
+    Rows w = s->Exec("BEGIN");
+    if (w.ok)
+      w = s->Exec("UPDATE tickets SET used_at = now() WHERE id = $1 AND used_at IS NULL", {ticket->id});
+    if (w.ok && w.affected == 0) {
+      s->Exec("ROLLBACK");
+      if (AnswerRanked(*s, ticket->id, sha, res)) return;
+      return Refuse(res, 409, "the ticket was used already: every run that may be ranked needs a new one");
+    }
+    if (w.ok)
+      w = s->Exec(
+          "INSERT INTO runs (player_id, ticket_id, distance_cm, diamonds, steps, game_version, record, record_sha, "
+          "replay_seconds) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id, submitted_at",
+          {player, ticket->id, Param(cm), Param(static_cast<long long>(r.diamonds)),
+           Param(static_cast<long long>(r.steps)), gameVersion, Param::Bytes(body), sha, std::to_string(r.seconds)});
+    std::string runId, at;
+    if (w.ok) {
+      runId = w.at(0, 0);
+      at = w.at(0, 1);
+      w = s->Exec(
+          "INSERT INTO best_runs (player_id, run_id, distance_cm, achieved_at) VALUES ($1, $2, $3, $4) "
+          "ON CONFLICT (player_id) DO UPDATE SET run_id = EXCLUDED.run_id, distance_cm = EXCLUDED.distance_cm, "
+          "achieved_at = EXCLUDED.achieved_at WHERE EXCLUDED.distance_cm > best_runs.distance_cm",
+          {player, runId, Param(cm), at});
+    }
+    if (w.ok) w = s->Exec("COMMIT");
+    if (!w.ok) return Refuse(res, 503, "the run could not be stored now; send it again later");
+    Answer(res, 201,
+           json{{"run", std::stoll(runId)},
+                {"distance_m", std::stod(Metres(cm))},
+                {"diamonds", r.diamonds},
+                {"rank", RankOf(*s, cm)}});
+  }
+
+  static json Row(const Rows& r, size_t i, long long rank, const std::string& me) {
+    return json{{"rank", rank},
+                {"name", r.at(i, 1)},
+                {"distance_m", std::stod(Metres(std::stoll(r.at(i, 2))))},
+                {"run", std::stoll(r.at(i, 3))},
+                {"you", r.at(i, 0) == me}};
+  }
+
+  void Board(const httplib::Request& req, httplib::Response& res) {
+    std::string me;
+    if (req.has_header("Authorization")) {
+      me = Authenticate(req, res);
+      if (me.empty()) return;
+    }
+    Database::Session s(db);
+    const std::string cols = "SELECT b.player_id, p.name, b.distance_cm, b.run_id, b.achieved_at FROM best_runs b "
+                             "JOIN players p ON p.id = b.player_id ";
+    const Rows top = s.Exec(cols + "ORDER BY b.distance_cm DESC, b.achieved_at, b.player_id LIMIT $1",
+                            {Param(static_cast<long long>(kTopRows))});
+    if (!top.ok) return Refuse(res, 503, "the board's database cannot be reached");
+    json out{{"board", "best_distance"}, {"top", json::array()}, {"you", nullptr}, {"around", json::array()}};
+    for (size_t i = 0; i < top.rows.size(); ++i)
+      out["top"].push_back(Row(top, i, RankOf(s, std::stoll(top.at(i, 2))), me));
+    if (!me.empty()) {
+      const Rows mine = s.Exec(cols + "WHERE b.player_id = $1", {me});
+      if (mine.ok && !mine.empty()) {
+        const std::string d = mine.at(0, 2), t = mine.at(0, 4);
+        out["you"] = Row(mine, 0, RankOf(s, std::stoll(d)), me);
+        const Rows above = s.Exec(cols +
+                                      "WHERE b.distance_cm > $1 OR (b.distance_cm = $1 AND (b.achieved_at, b.player_id) "
+                                      "< ($2::timestamptz, $3)) ORDER BY b.distance_cm, b.achieved_at DESC, "
+                                      "b.player_id DESC LIMIT $4",
+                                  {d, t, me, Param(static_cast<long long>(kNeighbours))});
+        const Rows below = s.Exec(cols +
+                                      "WHERE b.distance_cm < $1 OR (b.distance_cm = $1 AND (b.achieved_at, b.player_id) "
+                                      "> ($2::timestamptz, $3)) ORDER BY b.distance_cm DESC, b.achieved_at, "
+                                      "b.player_id LIMIT $4",
+                                  {d, t, me, Param(static_cast<long long>(kNeighbours))});
+        if (above.ok)
+          for (size_t i = above.rows.size(); i-- > 0;)
+            out["around"].push_back(Row(above, i, RankOf(s, std::stoll(above.at(i, 2))), me));
+        out["around"].push_back(out["you"]);
+        if (below.ok)
+          for (size_t i = 0; i < below.rows.size(); ++i)
+            out["around"].push_back(Row(below, i, RankOf(s, std::stoll(below.at(i, 2))), me));
+      }
+    }
+    Answer(res, 200, out);
+  }
+
+  void Record(const httplib::Request& req, httplib::Response& res) {
+    const std::string id = req.matches[1];
+    if (id.size() > 18) return Refuse(res, 404, "no ranked run has that number");
+    Database::Session s(db);
+    const Rows r = s.Exec("SELECT record FROM runs WHERE id = $1", {id}, true);
+    if (!r.ok) return Refuse(res, 503, "the board's database cannot be reached");
+    if (r.empty()) return Refuse(res, 404, "no ranked run has that number");
+    res.status = 200;
+    res.set_content(r.at(0, 0), "application/octet-stream");
+  }
+};
+
+BoardServer::BoardServer(Config config, Database& db, Verifier& verifier, std::string gameVersion)
+    : _impl(std::make_unique<Impl>(std::move(config), db, verifier, std::move(gameVersion))) {
+  Impl& m = *_impl;
+  httplib::Server& h = m.http;
+  const int threads = m.config.httpThreads;
+  h.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+  // A little above the largest record, so that the record's own rule answers it.
+  h.set_payload_max_length(static_cast<size_t>(m.config.maxRecordBytes) + 1024);
+  h.set_read_timeout(10, 0);
+  h.set_write_timeout(10, 0);
+  h.set_pre_routing_handler([&m](const httplib::Request& req, httplib::Response& res) {
+    tRequestStart = std::chrono::steady_clock::now();
+    tPlayer.clear();
+    int retry = 0;
+    if (!m.perAddress.Take(req.remote_addr, retry)) {
+      TooMany(res, retry, "too many requests from this address");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  // One line a request; never the secret, the ticket or the body.
+  h.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tRequestStart).count();
+    char when[32];
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    std::printf("%s %s %s %s %d %.1fms%s%s\n", when, req.remote_addr.c_str(), req.method.c_str(), req.path.c_str(),
+                res.status, ms, tPlayer.empty() ? "" : " player=", tPlayer.substr(0, 8).c_str());
+    std::fflush(stdout);
+  });
+  h.Post("/v1/players", [&m](const httplib::Request& q, httplib::Response& r) { m.NewPlayer(q, r); });
+  h.Post("/v1/tickets", [&m](const httplib::Request& q, httplib::Response& r) { m.NewTicket(q, r); });
+  h.Post("/v1/runs", [&m](const httplib::Request& q, httplib::Response& r) { m.Submit(q, r); });
+  h.Get("/v1/boards/best_distance", [&m](const httplib::Request& q, httplib::Response& r) { m.Board(q, r); });
+  h.Get(R"(/v1/runs/(\d+)/record)", [&m](const httplib::Request& q, httplib::Response& r) { m.Record(q, r); });
+  h.Get("/v1/health", [&m](const httplib::Request&, httplib::Response& r) {
+    Answer(r, 200, json{{"ok", true}, {"version", m.gameVersion}, {"waiting", m.verifier.waiting()}});
+  });
+}
+
+BoardServer::~BoardServer() = default;
+
+bool BoardServer::Bind(std::string& error) {
+  httplib::Server& h = _impl->http;
+  const Config& c = _impl->config;
+  _port = c.port == 0 ? h.bind_to_any_port(c.host) : (h.bind_to_port(c.host, c.port) ? c.port : -1);
+  if (_port <= 0) {
+    error = "cannot listen on " + c.host + ":" + std::to_string(c.port);
+    return false;
+  }
+  return true;
+}
+
+void BoardServer::Serve() { _impl->http.listen_after_bind(); }
+
+void BoardServer::Stop() { _impl->http.stop(); }
+
+}  // namespace qm::board

@@ -1,0 +1,45 @@
+#pragma once
+// The world board over HTTP:
+//   POST /v1/players               {"name"} -> a new player's id and secret
+//   POST /v1/tickets               a one-time, signed ticket and its course seed
+//   POST /v1/runs                  a run's record (X-Ticket: the ticket), replayed and ranked
+//   GET  /v1/boards/best_distance  the top 10, and the asking player's rank and neighbours
+//   GET  /v1/runs/ID/record        a ranked run's record
+//   GET  /v1/health
+// A player speaks as "Authorization: Bearer ID:SECRET". Answers are JSON;
+// a refusal carries {"error": why}.
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "server/Config.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace qm::board {
+
+class Database;
+class Verifier;
+class RateLimit;
+
+class BoardServer {
+ public:
+  BoardServer(Config config, Database& db, Verifier& verifier, std::string gameVersion);
+  ~BoardServer();
+  // Binds the address; false with `error`. The port is known after it.
+  bool Bind(std::string& error);
+  int port() const { return _port; }
+  // Serves until Stop().
+  void Serve();
+  void Stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> _impl;
+  int _port = 0;
+};
+
+}  // namespace qm::board

@@ -1,0 +1,168 @@
+#include "server/Config.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace qm::board {
+namespace {
+
+using nlohmann::json;
+
+bool Int(const json& j, const char* key, int lo, int hi, int& out, std::string& error) {
+  if (!j.contains(key)) return true;
+  const json& v = j[key];
+  if (!v.is_number_integer() || v.get<long long>() < lo || v.get<long long>() > hi) {
+    error = std::string("\"") + key + "\" must be a whole number from " + std::to_string(lo) + " to " +
+            std::to_string(hi);
+    return false;
+  }
+  out = v.get<int>();
+  return true;
+}
+
+bool Text(const json& j, const char* key, size_t maxLength, std::string& out, std::string& error) {
+  if (!j.contains(key)) return true;
+  const json& v = j[key];
+  if (!v.is_string() || v.get<std::string>().size() > maxLength) {
+    error = std::string("\"") + key + "\" must be a text of at most " + std::to_string(maxLength) + " characters";
+    return false;
+  }
+  out = v.get<std::string>();
+  return true;
+}
+
+bool ReadFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  out = s.str();
+  return true;
+}
+
+bool FromJson(const json& j, Config& c, std::string& error) {
+  static const char* known[] = {"host",
+                                "port",
+                                "databaseUrl",
+                                "databaseConnections",
+                                "httpThreads",
+                                "game",
+                                "verifiers",
+                                "verifierQueue",
+                                "verifierSeconds",
+                                "verifierMemoryMb",
+                                "maxRecordBytes",
+                                "maxRunSeconds",
+                                "ticketKeyFile",
+                                "ticketHours",
+                                "realTimeShare",
+                                "runsPerMinutePerPlayer",
+                                "ticketsPerMinutePerPlayer",
+                                "requestsPerMinutePerAddress",
+                                "playersPerHourPerAddress"};
+  if (!j.is_object()) {
+    error = "the settings must be one JSON object";
+    return false;
+  }
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    bool found = false;
+    for (const char* k : known) found = found || it.key() == k;
+    if (!found) {
+      error = "\"" + it.key() + "\" is not a setting of the board server";
+      return false;
+    }
+  }
+  std::string keyFile;
+  if (!Text(j, "host", 255, c.host, error) || !Int(j, "port", 0, 65535, c.port, error) ||
+      !Text(j, "databaseUrl", 4096, c.databaseUrl, error) ||
+      !Int(j, "databaseConnections", 1, 64, c.databaseConnections, error) ||
+      !Int(j, "httpThreads", 1, 256, c.httpThreads, error) || !Text(j, "game", 4096, c.game, error) ||
+      !Int(j, "verifiers", 1, 256, c.verifiers, error) || !Int(j, "verifierQueue", 0, 100000, c.verifierQueue, error) ||
+      !Int(j, "verifierSeconds", 1, 3600, c.verifierSeconds, error) ||
+      !Int(j, "verifierMemoryMb", 0, 1 << 20, c.verifierMemoryMb, error) ||
+      !Int(j, "maxRecordBytes", 64, 1 << 20, c.maxRecordBytes, error) ||
+      !Int(j, "maxRunSeconds", 1, 2 * 3600, c.maxRunSeconds, error) ||
+      !Text(j, "ticketKeyFile", 4096, keyFile, error) || !Int(j, "ticketHours", 1, 24 * 30, c.ticketHours, error) ||
+      !Int(j, "runsPerMinutePerPlayer", 1, 1000000, c.runsPerMinutePerPlayer, error) ||
+      !Int(j, "ticketsPerMinutePerPlayer", 1, 1000000, c.ticketsPerMinutePerPlayer, error) ||
+      !Int(j, "requestsPerMinutePerAddress", 1, 10000000, c.requestsPerMinutePerAddress, error) ||
+      !Int(j, "playersPerHourPerAddress", 1, 1000000, c.playersPerHourPerAddress, error))
+    return false;
+  if (j.contains("realTimeShare")) {
+    const json& v = j["realTimeShare"];
+    if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > 1) {
+      error = "\"realTimeShare\" must be a number from 0 to 1";
+      return false;
+    }
+    c.realTimeShare = v.get<double>();
+  }
+  if (!keyFile.empty()) {
+    if (!ReadFile(keyFile, c.ticketKey)) {
+      error = "\"ticketKeyFile\": cannot read " + keyFile;
+      return false;
+    }
+    while (!c.ticketKey.empty() && (c.ticketKey.back() == '\n' || c.ticketKey.back() == '\r')) c.ticketKey.pop_back();
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<Config> Config::Load(const std::string& path, std::string& error) {
+  Config c;
+  if (!path.empty()) {
+    std::string text;
+    if (!ReadFile(path, text)) {
+      error = path + ": cannot be read";
+      return std::nullopt;
+    }
+    if (text.size() > 64 * 1024) {
+      error = path + ": larger than 64 KB";
+      return std::nullopt;
+    }
+    json j;
+    try {
+      j = json::parse(text);
+    } catch (const json::parse_error& e) {
+      error = path + ": not JSON at byte " + std::to_string(e.byte) + ": " + e.what();
+      return std::nullopt;
+    }
+    if (!FromJson(j, c, error)) {
+      error = path + ": " + error;
+      return std::nullopt;
+    }
+  }
+  auto env = [](const char* name) -> const char* {
+    const char* v = std::getenv(name);
+    return v && *v ? v : nullptr;
+  };
+  if (const char* v = env("QM_BOARD_LISTEN")) {
+    std::string s = v;
+    const size_t colon = s.rfind(':');
+    char* end = nullptr;
+    const long port = colon == std::string::npos ? -1 : std::strtol(s.c_str() + colon + 1, &end, 10);
+    if (colon == std::string::npos || !end || *end || port < 0 || port > 65535) {
+      error = "QM_BOARD_LISTEN must be host:port";
+      return std::nullopt;
+    }
+    c.host = s.substr(0, colon);
+    c.port = static_cast<int>(port);
+  }
+  if (const char* v = env("QM_BOARD_DATABASE_URL")) c.databaseUrl = v;
+  if (const char* v = env("QM_BOARD_GAME")) c.game = v;
+  if (const char* v = env("QM_BOARD_TICKET_KEY")) c.ticketKey = v;
+  if (const char* v = env("QM_BOARD_VERIFIERS")) {
+    char* end = nullptr;
+    const long n = std::strtol(v, &end, 10);
+    if (*end || n < 1 || n > 256) {
+      error = "QM_BOARD_VERIFIERS must be a whole number from 1 to 256";
+      return std::nullopt;
+    }
+    c.verifiers = static_cast<int>(n);
+  }
+  return c;
+}
+
+}  // namespace qm::board

@@ -1,0 +1,194 @@
+#include "server/Database.h"
+
+#include <libpq-fe.h>
+
+namespace qm::board {
+namespace {
+
+// The schema, one step a version. A step is never edited once it has
+// shipped: a change is a new step.
+const char* const kSteps[] = {
+    // 1: players, tickets, ranked runs, each player's best, and refused
+    // records kept for review.
+    R"sql(
+CREATE TABLE players (
+  id text PRIMARY KEY,
+  salt text NOT NULL,
+  secret_hash text NOT NULL,
+  name text NOT NULL,
+  created_at timestamptz NOT NULL DEFAULT now()
+);
+CREATE TABLE tickets (
+  id text PRIMARY KEY,
+  player_id text NOT NULL REFERENCES players(id),
+  seed integer NOT NULL,
+  issued_at timestamptz NOT NULL,
+  used_at timestamptz
+);
+CREATE INDEX tickets_player ON tickets(player_id);
+CREATE TABLE runs (
+  id bigserial PRIMARY KEY,
+  player_id text NOT NULL REFERENCES players(id),
+  ticket_id text NOT NULL UNIQUE REFERENCES tickets(id),
+  distance_cm integer NOT NULL,
+  diamonds integer NOT NULL,
+  steps integer NOT NULL,
+  game_version text NOT NULL,
+  record bytea NOT NULL,
+  record_sha text NOT NULL,
+  replay_seconds double precision NOT NULL,
+  submitted_at timestamptz NOT NULL DEFAULT now()
+);
+CREATE INDEX runs_player ON runs(player_id);
+CREATE TABLE best_runs (
+  player_id text PRIMARY KEY REFERENCES players(id),
+  run_id bigint NOT NULL REFERENCES runs(id),
+  distance_cm integer NOT NULL,
+  achieved_at timestamptz NOT NULL
+);
+CREATE INDEX best_runs_rank ON best_runs(distance_cm DESC, achieved_at, player_id);
+CREATE TABLE refused_runs (
+  id bigserial PRIMARY KEY,
+  player_id text,
+  address text NOT NULL,
+  reason text NOT NULL,
+  record bytea NOT NULL,
+  received_at timestamptz NOT NULL DEFAULT now()
+);
+)sql",
+};
+
+}  // namespace
+
+int Database::SchemaVersion() { return static_cast<int>(std::size(kSteps)); }
+
+std::unique_ptr<Database> Database::Open(const std::string& url, int connections, std::string& error) {
+  std::unique_ptr<Database> db(new Database());
+  for (int i = 0; i < connections; ++i) {
+    pg_conn* c = PQconnectdb(url.c_str());
+    if (!c || PQstatus(c) != CONNECTION_OK) {
+      error = std::string("cannot connect to the database: ") + (c ? PQerrorMessage(c) : "out of memory");
+      while (!error.empty() && error.back() == '\n') error.pop_back();
+      if (c) PQfinish(c);
+      return nullptr;
+    }
+    db->_all.push_back(c);
+    db->_idle.push_back(c);
+  }
+  return db;
+}
+
+Database::~Database() {
+  for (pg_conn* c : _all) PQfinish(c);
+}
+
+pg_conn* Database::Take() {
+  std::unique_lock lock(_mutex);
+  _free.wait(lock, [this] { return !_idle.empty(); });
+  pg_conn* c = _idle.back();
+  _idle.pop_back();
+  return c;
+}
+
+void Database::Give(pg_conn* c) {
+  {
+    std::lock_guard lock(_mutex);
+    _idle.push_back(c);
+  }
+  _free.notify_one();
+}
+
+Database::Session::Session(Database& db) : _db(db), _conn(db.Take()) {
+  // A connection the database dropped is made again before it is used.
+  if (PQstatus(_conn) != CONNECTION_OK) PQreset(_conn);
+}
+
+Database::Session::~Session() {
+  // A transaction left open by an error is not handed on.
+  if (PQtransactionStatus(_conn) != PQTRANS_IDLE) PQclear(PQexec(_conn, "ROLLBACK"));
+  _db.Give(_conn);
+}
+
+Rows Database::Session::Exec(const std::string& sql, const std::vector<Param>& params, bool binaryResult) {
+  std::vector<const char*> values;
+  std::vector<int> lengths, formats;
+  for (const Param& p : params) {
+    values.push_back(p.null ? nullptr : p.value.data());
+    lengths.push_back(static_cast<int>(p.value.size()));
+    formats.push_back(p.binary ? 1 : 0);
+  }
+  PGresult* res = PQexecParams(_conn, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
+                               lengths.data(), formats.data(), binaryResult ? 1 : 0);
+  Rows out;
+  const ExecStatusType st = PQresultStatus(res);
+  if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+    out.error = PQresultErrorMessage(res);
+    while (!out.error.empty() && out.error.back() == '\n') out.error.pop_back();
+    PQclear(res);
+    return out;
+  }
+  out.ok = true;
+  const int n = PQntuples(res), m = PQnfields(res);
+  out.rows.resize(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    auto& row = out.rows[static_cast<size_t>(i)];
+    for (int j = 0; j < m; ++j) {
+      if (PQgetisnull(res, i, j))
+        row.emplace_back(std::nullopt);
+      else
+        row.emplace_back(std::string(PQgetvalue(res, i, j), static_cast<size_t>(PQgetlength(res, i, j))));
+    }
+  }
+  const char* affected = PQcmdTuples(res);
+  out.affected = affected && *affected ? std::stoll(affected) : 0;
+  PQclear(res);
+  return out;
+}
+
+Rows Database::Session::Script(const std::string& sql) {
+  // The simple protocol takes several statements at once.
+  PGresult* res = PQexec(_conn, sql.c_str());
+  Rows out;
+  out.ok = PQresultStatus(res) == PGRES_COMMAND_OK || PQresultStatus(res) == PGRES_TUPLES_OK;
+  if (!out.ok) out.error = PQresultErrorMessage(res);
+  while (!out.error.empty() && out.error.back() == '\n') out.error.pop_back();
+  PQclear(res);
+  return out;
+}
+
+bool Database::Migrate(std::string& error) {
+  Session s(*this);
+  auto fail = [&](const std::string& what, const Rows& r) {
+    error = what + ": " + r.error;
+    return false;
+  };
+  Rows r = s.Exec("BEGIN");
+  if (!r.ok) return fail("cannot begin the schema's update", r);
+  // One server at a time moves the schema on; others wait here.
+  r = s.Exec("SELECT pg_advisory_xact_lock(7301)");
+  if (!r.ok) return fail("cannot lock the schema", r);
+  r = s.Exec("CREATE TABLE IF NOT EXISTS board_schema (version integer NOT NULL)");
+  if (!r.ok) return fail("cannot make the schema's version table", r);
+  r = s.Exec("SELECT coalesce(max(version), 0) FROM board_schema");
+  if (!r.ok) return fail("cannot read the schema's version", r);
+  const int have = std::stoi(r.at(0, 0));
+  if (have > SchemaVersion()) {
+    error = "the database's schema is version " + std::to_string(have) + ", newer than this server's " +
+            std::to_string(SchemaVersion()) + "; run a newer server";
+    return false;
+  }
+  for (int v = have + 1; v <= SchemaVersion(); ++v) {
+    r = s.Script(kSteps[v - 1]);
+    if (!r.ok) return fail("schema step " + std::to_string(v) + " failed", r);
+  }
+  if (have < SchemaVersion()) {
+    r = s.Exec("DELETE FROM board_schema");
+    if (r.ok) r = s.Exec("INSERT INTO board_schema (version) VALUES ($1)", {Param(SchemaVersion())});
+    if (!r.ok) return fail("cannot store the schema's version", r);
+  }
+  r = s.Exec("COMMIT");
+  if (!r.ok) return fail("cannot commit the schema's update", r);
+  return true;
+}
+
+}  // namespace qm::board

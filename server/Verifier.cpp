@@ -1,0 +1,300 @@
+#include "server/Verifier.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+namespace qm::board {
+namespace {
+
+namespace fs = std::filesystem;
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Cuts the calling process off the network: a network namespace of its own
+// holds only a loopback device that is down. As root that is one call; a
+// user may do it inside a user namespace of its own where the system allows.
+bool LeaveNetwork() {
+  if (::unshare(CLONE_NEWNET) == 0) return true;
+  return ::unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0;
+}
+
+// What a child process printed, and how it ended.
+struct Ran {
+  std::string out, err;
+  int status = 0;
+  bool timedOut = false;
+};
+
+// Runs `argv` with its output read back, killed past `seconds`. `setup`
+// runs in the child before exec.
+Ran Run(const std::vector<std::string>& argv, double seconds, const std::function<void()>& setup,
+        const std::vector<std::string>& extraEnv = {}) {
+  Ran r;
+  // Everything the child needs is made before the fork: a child of a
+  // threaded process may not allocate.
+  std::vector<std::string> envText(extraEnv);
+  for (char** e = environ; *e; ++e) {
+    bool replaced = false;
+    for (const std::string& x : extraEnv) replaced = replaced || std::strncmp(*e, x.c_str(), x.find('=') + 1) == 0;
+    if (!replaced) envText.emplace_back(*e);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : envText) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  int outPipe[2], errPipe[2];
+  if (::pipe2(outPipe, O_CLOEXEC) != 0) {
+    r.status = -1;
+    r.err = std::strerror(errno);
+    return r;
+  }
+  if (::pipe2(errPipe, O_CLOEXEC) != 0) {
+    r.status = -1;
+    r.err = std::strerror(errno);
+    ::close(outPipe[0]);
+    ::close(outPipe[1]);
+    return r;
+  }
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    ::dup2(outPipe[1], 1);
+    ::dup2(errPipe[1], 2);
+    const int devnull = ::open("/dev/null", O_RDONLY);
+    if (devnull >= 0) ::dup2(devnull, 0);
+    if (setup) setup();
+    ::execve(args[0], args.data(), envp.data());
+    const char* why = "cannot start the game\n";
+    (void)!::write(2, why, std::strlen(why));
+    ::_exit(127);
+  }
+  ::close(outPipe[1]);
+  ::close(errPipe[1]);
+  if (pid < 0) {
+    r.status = -1;
+    r.err = std::strerror(errno);
+    ::close(outPipe[0]);
+    ::close(errPipe[0]);
+    return r;
+  }
+  const double deadline = Now() + seconds;
+  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  int open = 2;
+  char buf[4096];
+  while (open > 0) {
+    const double left = deadline - Now();
+    if (left <= 0) {
+      r.timedOut = true;
+      break;
+    }
+    if (::poll(fds, 2, static_cast<int>(left * 1000) + 1) < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        std::string& to = i == 0 ? r.out : r.err;
+        // A replay prints a few lines; anything beyond this is not read.
+        if (to.size() < (1u << 20)) to.append(buf, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (pollfd& f : fds)
+    if (f.fd >= 0) ::close(f.fd);
+  if (r.timedOut) ::kill(-pid, SIGKILL);
+  while (::waitpid(pid, &r.status, 0) < 0 && errno == EINTR) {
+  }
+  return r;
+}
+
+// The last line of the game's own complaint ("quillmere: cannot replay ...").
+std::string Complaint(const std::string& err) {
+  std::string best;
+  size_t start = 0;
+  while (start < err.size()) {
+    size_t end = err.find('\n', start);
+    if (end == std::string::npos) end = err.size();
+    const std::string line = err.substr(start, end - start);
+    if (line.rfind("quillmere: ", 0) == 0 || line.find("replay: ") != std::string::npos) best = line;
+    start = end + 1;
+  }
+  if (best.size() > 300) best.resize(300);
+  return best;
+}
+
+}  // namespace
+
+Verifier::Verifier(Limits limits, int workers, int queue) : _limits(std::move(limits)), _capacity(queue) {
+  // Whether a verifier can be cut off the network here, asked once.
+  const Ran probe = Run({"/bin/true"}, 5, [] {
+    if (!LeaveNetwork()) ::_exit(3);
+  });
+  _isolated = WIFEXITED(probe.status) && WEXITSTATUS(probe.status) == 0;
+  _isolation = _isolated ? "verifiers replay without a network"
+                         : "verifiers cannot leave the network on this system (no network namespaces); they replay "
+                           "with the machine's network";
+  for (int i = 0; i < workers; ++i) _threads.emplace_back([this] { Work(); });
+}
+
+Verifier::~Verifier() {
+  {
+    std::lock_guard lock(_mutex);
+    _stopping = true;
+  }
+  _wake.notify_all();
+  for (std::thread& t : _threads) t.join();
+  for (auto& [record, promise] : _jobs) {
+    Replayed r;
+    r.reason = "the server stopped";
+    promise.set_value(r);
+  }
+}
+
+std::optional<std::future<Replayed>> Verifier::Submit(std::string record) {
+  std::lock_guard lock(_mutex);
+  // A job that a free worker takes at once does not wait in the queue.
+  if (_jobs.size() >= _capacity + _threads.size()) return std::nullopt;
+  std::promise<Replayed> p;
+  std::future<Replayed> f = p.get_future();
+  _jobs.emplace_back(std::move(record), std::move(p));
+  _wake.notify_one();
+  return f;
+}
+
+size_t Verifier::waiting() const {
+  std::lock_guard lock(_mutex);
+  return _jobs.size();
+}
+
+void Verifier::Work() {
+  for (;;) {
+    std::pair<std::string, std::promise<Replayed>> job;
+    {
+      std::unique_lock lock(_mutex);
+      _wake.wait(lock, [this] { return _stopping || !_jobs.empty(); });
+      if (_stopping) return;
+      job = std::move(_jobs.front());
+      _jobs.pop_front();
+    }
+    Replayed r;
+    try {
+      r = Replay(_limits, job.first);
+    } catch (const std::exception& e) {
+      r.reason = e.what();
+    }
+    job.second.set_value(std::move(r));
+  }
+}
+
+Replayed Verifier::Replay(const Limits& limits, const std::string& record) {
+  Replayed r;
+  const double start = Now();
+  std::string tmpl = (fs::temp_directory_path() / "quillmere-verify-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) {
+    r.reason = std::string("cannot make a folder to replay in: ") + std::strerror(errno);
+    return r;
+  }
+  const fs::path dir = tmpl;
+  const std::string file = (dir / "run.qmrun").string();
+  {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const bool written = fd >= 0 && ::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
+    if (fd >= 0) ::close(fd);
+    if (!written) {
+      r.reason = "cannot write the record to replay";
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+      return r;
+    }
+  }
+  // The replay's own data folder goes under the job's folder.
+  const std::string tmpEnv = "TMPDIR=" + dir.string();
+  const int memoryMb = limits.memoryMb, seconds = limits.seconds;
+  const Ran ran = Run({limits.game, "--headless", "--replay", file}, seconds, [&] {
+    if (memoryMb > 0) {
+      const rlimit as{static_cast<rlim_t>(memoryMb) << 20, static_cast<rlim_t>(memoryMb) << 20};
+      ::setrlimit(RLIMIT_AS, &as);
+    }
+    const rlimit cpu{static_cast<rlim_t>(seconds) + 1, static_cast<rlim_t>(seconds) + 2};
+    ::setrlimit(RLIMIT_CPU, &cpu);
+    const rlimit core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &core);
+    LeaveNetwork();
+  }, {tmpEnv});
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  r.seconds = Now() - start;
+  if (ran.timedOut) {
+    r.reason = "the replay took longer than " + std::to_string(seconds) + " s";
+    return r;
+  }
+  if (!WIFEXITED(ran.status)) {
+    r.reason = "the replay crashed (signal " + std::to_string(WIFSIGNALED(ran.status) ? WTERMSIG(ran.status) : 0) + ")";
+    return r;
+  }
+  const int code = WEXITSTATUS(ran.status);
+  if (code == 2) {
+    r.outcome = Replayed::Outcome::Refused;
+    r.reason = Complaint(ran.err);
+    if (r.reason.empty()) r.reason = "the game refused the record";
+    return r;
+  }
+  const size_t at = ran.out.rfind("replay {");
+  if ((code != 0 && code != 5) || at == std::string::npos) {
+    r.reason = "the replay ended with code " + std::to_string(code) + (ran.err.empty() ? "" : ": " + Complaint(ran.err));
+    return r;
+  }
+  const size_t eol = ran.out.find('\n', at);
+  try {
+    const auto j = nlohmann::json::parse(ran.out.substr(at + 7, eol == std::string::npos ? eol : eol - at - 7));
+    if (j.contains("error")) {
+      r.outcome = Replayed::Outcome::Differs;
+      r.reason = j["error"].get<std::string>();
+      return r;
+    }
+    r.distanceCm = static_cast<uint32_t>(std::llround(j.at("distance_m").get<double>() * 100));
+    r.diamonds = j.at("diamonds").get<uint32_t>();
+    r.steps = j.at("steps").get<uint32_t>();
+    r.ended = j.at("ended").get<std::string>();
+    r.outcome = j.at("same").get<bool>() && code == 0 ? Replayed::Outcome::Same : Replayed::Outcome::Differs;
+  } catch (const std::exception& e) {
+    r.outcome = Replayed::Outcome::Failed;
+    r.reason = std::string("the replay's summary cannot be read: ") + e.what();
+  }
+  return r;
+}
+
+std::string Verifier::GameVersion(const std::string& game, std::string& error) {
+  const Ran ran = Run({game, "--version"}, 20, {});
+  if (ran.timedOut || !WIFEXITED(ran.status) || WEXITSTATUS(ran.status) != 0) {
+    error = "cannot run " + game + " --version" + (ran.err.empty() ? "" : ": " + ran.err);
+    return {};
+  }
+  // "quillmere 0.12.0"
+  std::string line = ran.out.substr(0, ran.out.find('\n'));
+  const size_t space = line.rfind(' ');
+  if (space == std::string::npos) {
+    error = game + " --version printed no version";
+    return {};
+  }
+  return line.substr(space + 1);
+}
+
+}  // namespace qm::board

@@ -1,0 +1,113 @@
+// quillmere-board: the world leaderboard server.
+//   quillmere-board [--config FILE]
+// Settings come from the file and the environment (see Config.h). It makes
+// or moves on the database's schema, starts the verifiers and serves until
+// SIGINT or SIGTERM.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "server/BoardServer.h"
+#include "server/Config.h"
+#include "server/Crypto.h"
+#include "server/Database.h"
+#include "server/Verifier.h"
+
+namespace {
+
+// The game that verifies: the setting, else the quillmere beside this
+// program, else the installed one.
+std::string FindGame(const std::string& setting) {
+  if (!setting.empty()) return setting;
+  char self[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0) {
+    self[n] = 0;
+    const auto beside = std::filesystem::path(self).parent_path() / "quillmere";
+    if (::access(beside.c_str(), X_OK) == 0) return beside.string();
+  }
+  return "/usr/games/quillmere";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace qm::board;
+  std::string configPath;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--config" && i + 1 < argc) {
+      configPath = argv[++i];
+    } else if (a == "--help") {
+      std::printf("usage: quillmere-board [--config FILE]\n");
+      return 0;
+    } else {
+      std::fprintf(stderr, "quillmere-board: unknown argument %s (usage: quillmere-board [--config FILE])\n", a.c_str());
+      return 2;
+    }
+  }
+  std::string error;
+  std::optional<Config> config = Config::Load(configPath, error);
+  if (!config) {
+    std::fprintf(stderr, "quillmere-board: %s\n", error.c_str());
+    return 2;
+  }
+  if (config->ticketKey.empty()) {
+    // Tickets then hold for this process only: set a key shared by every
+    // server of the board.
+    config->ticketKey = RandomHex(32);
+    std::fprintf(stderr,
+                 "quillmere-board: no ticket key set (QM_BOARD_TICKET_KEY or ticketKeyFile); tickets made now are "
+                 "valid until this server stops\n");
+  }
+  config->game = FindGame(config->game);
+  const std::string version = Verifier::GameVersion(config->game, error);
+  if (version.empty()) {
+    std::fprintf(stderr, "quillmere-board: %s\n", error.c_str());
+    return 1;
+  }
+  std::unique_ptr<Database> db = Database::Open(config->databaseUrl, config->databaseConnections, error);
+  if (!db || !db->Migrate(error)) {
+    std::fprintf(stderr, "quillmere-board: %s\n", error.c_str());
+    return 1;
+  }
+
+  // The signals are taken by a thread of their own, so a request thread is
+  // never interrupted.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  Verifier verifier({config->game, config->verifierSeconds, config->verifierMemoryMb}, config->verifiers,
+                    config->verifierQueue);
+  BoardServer server(*config, *db, verifier, version);
+  if (!server.Bind(error)) {
+    std::fprintf(stderr, "quillmere-board: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("quillmere-board listening on %s:%d, ranking version %s with %d verifiers (%s), schema %d\n",
+              config->host.c_str(), server.port(), version.c_str(), config->verifiers, verifier.isolation().c_str(),
+              Database::SchemaVersion());
+  std::fflush(stdout);
+  std::thread waiter([&] {
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    server.Stop();
+  });
+  server.Serve();
+  // Serve also ends when listening fails; the waiter is then woken by hand.
+  pthread_kill(waiter.native_handle(), SIGTERM);
+  waiter.join();
+  std::printf("quillmere-board stopped\n");
+  return 0;
+}

@@ -146,8 +146,9 @@ struct BoardServer::Impl {
       return Refuse(res, 400, "the body must be JSON: {\"name\": ...}");
     const std::string name = body["name"];
     if (!GoodName(name))
-      return Refuse(res, 422,
-                    "a name is 3 to 16 letters, digits, spaces, '-' or '_', starting and ending with a letter or digit");
+      return Refuse(
+          res, 422,
+          "a name is 3 to 16 letters, digits, spaces, '-' or '_', starting and ending with a letter or digit");
     const std::string id = RandomHex(16), secret = RandomHex(32), salt = RandomHex(16);
     Database::Session s(db);
     const Rows r = s.Exec("INSERT INTO players (id, salt, secret_hash, name) VALUES ($1, $2, $3, $4)",
@@ -223,8 +224,8 @@ struct BoardServer::Impl {
     const std::string& address = req.remote_addr;
     // No connection is held while the run replays.
     auto s = std::make_unique<Database::Session>(db);
-    const Rows t = s->Exec("SELECT seed, used_at IS NOT NULL FROM tickets WHERE id = $1 AND player_id = $2",
-                          {ticket->id, player});
+    const Rows t =
+        s->Exec("SELECT seed, used_at IS NOT NULL FROM tickets WHERE id = $1 AND player_id = $2", {ticket->id, player});
     if (!t.ok) return Refuse(res, 503, "the board's database cannot be reached");
     if (t.empty()) return Refuse(res, 403, "the ticket is not this board's");
     if (t.at(0, 1) == "t") {
@@ -240,7 +241,8 @@ struct BoardServer::Impl {
     // ticket gave, and not longer than the board takes.
     std::string why;
     const std::optional<RunRecord> rec = RunRecord::Decode(body, why);
-    if (!rec) why = "the record cannot be read: " + why;
+    if (!rec)
+      why = "the record cannot be read: " + why;
     else if (rec->gameVersion != gameVersion)
       why = "the record was made by version " + rec->gameVersion + " and this board ranks version " + gameVersion;
     else if (rec->mode != LevelMode::MainMode)
@@ -278,8 +280,7 @@ struct BoardServer::Impl {
     const long long cm = r.distanceCm;
     s = std::make_unique<Database::Session>(db);
     Rows w = s->Exec("BEGIN");
-    if (w.ok)
-      w = s->Exec("UPDATE tickets SET used_at = now() WHERE id = $1 AND used_at IS NULL", {ticket->id});
+    if (w.ok) w = s->Exec("UPDATE tickets SET used_at = now() WHERE id = $1 AND used_at IS NULL", {ticket->id});
     if (w.ok && w.affected == 0) {
       s->Exec("ROLLBACK");
       if (AnswerRanked(*s, ticket->id, sha, res)) return;
@@ -325,8 +326,9 @@ struct BoardServer::Impl {
       if (me.empty()) return;
     }
     Database::Session s(db);
-    const std::string cols = "SELECT b.player_id, p.name, b.distance_cm, b.run_id, b.achieved_at FROM best_runs b "
-                             "JOIN players p ON p.id = b.player_id ";
+    const std::string cols =
+        "SELECT b.player_id, p.name, b.distance_cm, b.run_id, b.achieved_at FROM best_runs b "
+        "JOIN players p ON p.id = b.player_id ";
     const Rows top = s.Exec(cols + "ORDER BY b.distance_cm DESC, b.achieved_at, b.player_id LIMIT $1",
                             {Param(static_cast<long long>(kTopRows))});
     if (!top.ok) return Refuse(res, 503, "the board's database cannot be reached");
@@ -338,16 +340,18 @@ struct BoardServer::Impl {
       if (mine.ok && !mine.empty()) {
         const std::string d = mine.at(0, 2), t = mine.at(0, 4);
         out["you"] = Row(mine, 0, RankOf(s, std::stoll(d)), me);
-        const Rows above = s.Exec(cols +
-                                      "WHERE b.distance_cm > $1 OR (b.distance_cm = $1 AND (b.achieved_at, b.player_id) "
-                                      "< ($2::timestamptz, $3)) ORDER BY b.distance_cm, b.achieved_at DESC, "
-                                      "b.player_id DESC LIMIT $4",
-                                  {d, t, me, Param(static_cast<long long>(kNeighbours))});
-        const Rows below = s.Exec(cols +
-                                      "WHERE b.distance_cm < $1 OR (b.distance_cm = $1 AND (b.achieved_at, b.player_id) "
-                                      "> ($2::timestamptz, $3)) ORDER BY b.distance_cm DESC, b.achieved_at, "
-                                      "b.player_id LIMIT $4",
-                                  {d, t, me, Param(static_cast<long long>(kNeighbours))});
+        const Rows above =
+            s.Exec(cols +
+                       "WHERE b.distance_cm > $1 OR (b.distance_cm = $1 AND (b.achieved_at, b.player_id) "
+                       "< ($2::timestamptz, $3)) ORDER BY b.distance_cm, b.achieved_at DESC, "
+                       "b.player_id DESC LIMIT $4",
+                   {d, t, me, Param(static_cast<long long>(kNeighbours))});
+        const Rows below =
+            s.Exec(cols +
+                       "WHERE b.distance_cm < $1 OR (b.distance_cm = $1 AND (b.achieved_at, b.player_id) "
+                       "> ($2::timestamptz, $3)) ORDER BY b.distance_cm DESC, b.achieved_at, "
+                       "b.player_id LIMIT $4",
+                   {d, t, me, Param(static_cast<long long>(kNeighbours))});
         if (above.ok)
           for (size_t i = above.rows.size(); i-- > 0;)
             out["around"].push_back(Row(above, i, RankOf(s, std::stoll(above.at(i, 2))), me));

@@ -14,8 +14,8 @@ bool Int(const json& j, const char* key, int lo, int hi, int& out, std::string& 
   if (!j.contains(key)) return true;
   const json& v = j[key];
   if (!v.is_number_integer() || v.get<long long>() < lo || v.get<long long>() > hi) {
-    error = std::string("\"") + key + "\" must be a whole number from " + std::to_string(lo) + " to " +
-            std::to_string(hi);
+    error =
+        std::string("\"") + key + "\" must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
     return false;
   }
   out = v.get<int>();

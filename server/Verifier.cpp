@@ -18,9 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 // Cuts the calling process off the network: a network namespace of its own
 // holds only a loopback device that is down. As root that is one call; a
@@ -169,8 +167,8 @@ Verifier::~Verifier() {
 
 std::optional<std::future<Replayed>> Verifier::Submit(std::string record) {
   std::lock_guard lock(_mutex);
-  // A job that a free worker takes at once does not wait in the queue.
-  if (_jobs.size() >= _capacity + _threads.size()) return std::nullopt;
+  // Room for one job a worker and `queue` waiting.
+  if (_jobs.size() + _busy >= _capacity + _threads.size()) return std::nullopt;
   std::promise<Replayed> p;
   std::future<Replayed> f = p.get_future();
   _jobs.emplace_back(std::move(record), std::move(p));
@@ -192,12 +190,17 @@ void Verifier::Work() {
       if (_stopping) return;
       job = std::move(_jobs.front());
       _jobs.pop_front();
+      ++_busy;
     }
     Replayed r;
     try {
       r = Replay(_limits, job.first);
     } catch (const std::exception& e) {
       r.reason = e.what();
+    }
+    {
+      std::lock_guard lock(_mutex);
+      --_busy;
     }
     job.second.set_value(std::move(r));
   }
@@ -227,17 +230,19 @@ Replayed Verifier::Replay(const Limits& limits, const std::string& record) {
   // The replay's own data folder goes under the job's folder.
   const std::string tmpEnv = "TMPDIR=" + dir.string();
   const int memoryMb = limits.memoryMb, seconds = limits.seconds;
-  const Ran ran = Run({limits.game, "--headless", "--replay", file}, seconds, [&] {
-    if (memoryMb > 0) {
-      const rlimit as{static_cast<rlim_t>(memoryMb) << 20, static_cast<rlim_t>(memoryMb) << 20};
-      ::setrlimit(RLIMIT_AS, &as);
-    }
-    const rlimit cpu{static_cast<rlim_t>(seconds) + 1, static_cast<rlim_t>(seconds) + 2};
-    ::setrlimit(RLIMIT_CPU, &cpu);
-    const rlimit core{0, 0};
-    ::setrlimit(RLIMIT_CORE, &core);
-    LeaveNetwork();
-  }, {tmpEnv});
+  const Ran ran = Run({limits.game, "--headless", "--replay", file}, seconds,
+                      [&] {
+                        if (memoryMb > 0) {
+                          const rlimit as{static_cast<rlim_t>(memoryMb) << 20, static_cast<rlim_t>(memoryMb) << 20};
+                          ::setrlimit(RLIMIT_AS, &as);
+                        }
+                        const rlimit cpu{static_cast<rlim_t>(seconds) + 1, static_cast<rlim_t>(seconds) + 2};
+                        ::setrlimit(RLIMIT_CPU, &cpu);
+                        const rlimit core{0, 0};
+                        ::setrlimit(RLIMIT_CORE, &core);
+                        LeaveNetwork();
+                      },
+                      {tmpEnv});
   std::error_code ec;
   fs::remove_all(dir, ec);
   r.seconds = Now() - start;
@@ -258,7 +263,8 @@ Replayed Verifier::Replay(const Limits& limits, const std::string& record) {
   }
   const size_t at = ran.out.rfind("replay {");
   if ((code != 0 && code != 5) || at == std::string::npos) {
-    r.reason = "the replay ended with code " + std::to_string(code) + (ran.err.empty() ? "" : ": " + Complaint(ran.err));
+    r.reason =
+        "the replay ended with code " + std::to_string(code) + (ran.err.empty() ? "" : ": " + Complaint(ran.err));
     return r;
   }
   const size_t eol = ran.out.find('\n', at);

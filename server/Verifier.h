@@ -58,6 +58,7 @@ class Verifier {
   std::condition_variable _wake;
   std::deque<std::pair<std::string, std::promise<Replayed>>> _jobs;
   std::vector<std::thread> _threads;
+  size_t _busy = 0;  // jobs being replayed
   bool _stopping = false;
   bool _isolated = false;
   std::string _isolation;

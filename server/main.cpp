@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
       std::printf("usage: quillmere-board [--config FILE]\n");
       return 0;
     } else {
-      std::fprintf(stderr, "quillmere-board: unknown argument %s (usage: quillmere-board [--config FILE])\n", a.c_str());
+      std::fprintf(stderr, "quillmere-board: unknown argument %s (usage: quillmere-board [--config FILE])\n",
+                   a.c_str());
       return 2;
     }
   }

@@ -125,6 +125,8 @@ void LeaderboardManager::ShowWorld() {
   }
   if (caption) caption->SetText(GameTexts::Or(texts).worldBoard);
   if (status) status->SetText({});
+  Log::print("world board: " + std::to_string(v.top.size()) + " top rows" +
+             (v.you ? ", the player ranked " + std::to_string(v.you->rank) : std::string()));
 }
 
 void LeaderboardManager::Watch(size_t i) {

@@ -131,10 +131,15 @@ struct WorldBoard::Impl {
   void Failed(const Answer& a) {
     delay = std::clamp(delay * 2, s.retryMinSeconds, s.retryMaxSeconds);
     const double wait = std::clamp(std::max(delay, a.retryAfter), s.retryMinSeconds, s.retryMaxSeconds);
-    retryAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait));
+    {
+      std::lock_guard lock(mutex);
+      retryAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait));
+    }
+    idle.notify_all();
   }
   void Reached() {
     delay = 0;
+    std::lock_guard lock(mutex);
     retryAt = {};
   }
 
@@ -152,8 +157,8 @@ struct WorldBoard::Impl {
       return true;
     } catch (const std::exception& e) {
       const std::string where = Files::MoveAside(playerFile, error);
-      EngineLog::Warning("the board's player file " + playerFile + " is damaged (" + e.what() + "); moved to " +
-                         where + " and a new player is made");
+      EngineLog::Warning("the board's player file " + playerFile + " is damaged (" + e.what() + "); moved to " + where +
+                         " and a new player is made");
       return false;
     }
   }
@@ -175,8 +180,8 @@ struct WorldBoard::Impl {
       return false;
     }
     std::string error;
-    if (!Files::WriteAtomically(playerFile, json{{"server", s.url}, {"id", id}, {"secret", secret}, {"name", name}}.dump(),
-                                0600, error)) {
+    if (!Files::WriteAtomically(
+            playerFile, json{{"server", s.url}, {"id", id}, {"secret", secret}, {"name", name}}.dump(), 0600, error)) {
       EngineLog::Warning("the board's player is not kept: " + error);
       id.clear();
       return false;
@@ -191,9 +196,11 @@ struct WorldBoard::Impl {
     try {
       const json j = json::parse(a.body);
       Ticket t{j.at("ticket").get<std::string>(), j.at("seed").get<int32_t>()};
-      std::lock_guard lock(mutex);
-      ticket = t;
-      ticketAt = Clock::now();
+      {
+        std::lock_guard lock(mutex);
+        ticket = t;
+        ticketAt = Clock::now();
+      }
       Reached();
     } catch (const json::exception&) {
       Failed(a);
@@ -262,8 +269,8 @@ struct WorldBoard::Impl {
     ticketFile.replace_extension(".ticket");
     fs::remove(ticketFile, ec);
     Files::WriteAtomically(to.string() + ".why", why + "\n", 0600, error);
-    EngineLog::Warning("the board refused the run " + run.filename().string() + ": " + why + " (kept in " +
-                       refused + ")");
+    EngineLog::Warning("the board refused the run " + run.filename().string() + ": " + why + " (kept in " + refused +
+                       ")");
   }
 
   void SendOne(const fs::path& run) {
@@ -285,9 +292,12 @@ struct WorldBoard::Impl {
     } else {
       Refuse(run, ErrorOf(a));
     }
-    std::lock_guard lock(mutex);
-    ++answeredCount;
-    queuedCount = Queued().size();
+    {
+      std::lock_guard lock(mutex);
+      ++answeredCount;
+      queuedCount = Queued().size();
+    }
+    idle.notify_all();
   }
 
   void Work() {
@@ -295,8 +305,8 @@ struct WorldBoard::Impl {
     for (;;) {
       const bool waiting = Clock::now() < retryAt;
       const bool ticketDue = !ticket || Clock::now() - ticketAt > std::chrono::hours(12);
-      const bool work = boardAsked || !recordsAsked.empty() || sendNow ||
-                        (!waiting && (id.empty() || ticketDue || queuedCount > 0));
+      const bool work =
+          boardAsked || !recordsAsked.empty() || sendNow || (!waiting && (id.empty() || ticketDue || queuedCount > 0));
       if (!work) {
         if (retryAt == Clock::time_point{})
           wake.wait(lock);
@@ -344,11 +354,14 @@ WorldBoard::WorldBoard(Settings settings) : _impl(std::make_unique<Impl>()), _se
 WorldBoard::~WorldBoard() {
   {
     std::unique_lock lock(_impl->mutex);
-    _impl->stopping = true;
-    // A call under way gets a moment to finish (its answer may empty the
-    // queue); then it is cut short.
-    _impl->idle.wait_for(lock, std::chrono::milliseconds(1500), [this] { return !_impl->inFlight; });
-    if (_impl->inFlight) _impl->inFlight->stop();
+    // A queued run gets a moment to be sent (a run that ended as the game
+    // quits), unless the server was not reached; then a call under way is
+    // cut short. What is not sent waits in the folder for the next start.
+    Impl& m = *_impl;
+    m.idle.wait_for(lock, std::chrono::milliseconds(1500),
+                    [&m] { return !m.inFlight && (m.queuedCount == 0 || Clock::now() < m.retryAt); });
+    m.stopping = true;
+    if (m.inFlight) m.inFlight->stop();
   }
   _impl->wake.notify_all();
   _impl->worker.join();
@@ -386,7 +399,8 @@ bool WorldBoard::Queue(const Ticket& ticket, const std::string& record, std::str
     return false;
   }
   const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   char stamp[24];
   std::snprintf(stamp, sizeof stamp, "%013lld", static_cast<long long>(ms));
   const std::string base = _impl->outbox + "/" + stamp + "-" + m[1].str();

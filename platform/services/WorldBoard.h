@@ -48,7 +48,7 @@ class WorldBoard {
     bool online = false;  // the last answer came from the server
     std::vector<Entry> top;
     std::optional<Entry> you;
-    std::string error;  // why the server could not be read
+    std::string error;    // why the server could not be read
     uint64_t serial = 0;  // grows with every answer
   };
   struct Fetched {

@@ -1,0 +1,200 @@
+// The world board through HTTP, against a real PostgreSQL and the real
+// server, whose verifiers replay with the real game.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "BoardFixture.h"
+#include "game/progress/RunRecord.h"
+#include "platform/core/Application.h"
+#include "platform/services/WorldBoard.h"
+
+namespace qm::boardtest {
+namespace {
+
+using nlohmann::json;
+
+class Board : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Postgres& pg = Postgres::Get();
+    ASSERT_TRUE(pg.error().empty()) << pg.error();
+    db = pg.NewDatabase();
+    ASSERT_FALSE(db.empty());
+  }
+  std::string db;
+};
+
+std::optional<RunRecord> Decoded(const std::string& bytes) {
+  std::string why;
+  return RunRecord::Decode(bytes, why);
+}
+
+TEST_F(Board, AnHonestRunIsRankedAtTheDistanceItsReplayMeasured) {
+  BoardServer server(db);
+  const std::string ann = server.NewPlayer("Ann"), bob = server.NewPlayer("Bob");
+  const auto [ticket, seed] = server.NewTicket(ann);
+  const std::string record = HonestRecord(seed);
+  ASSERT_FALSE(record.empty());
+  const auto claim = Decoded(record);
+  ASSERT_TRUE(claim);
+  ASSERT_GT(claim->distanceCm, 300u) << "the rhythm should carry the run a few metres";
+
+  Http h = server.SendRun(ann, ticket, record);
+  ASSERT_EQ(h.status, 201) << h.body;
+  EXPECT_DOUBLE_EQ(h.json()["distance_m"].get<double>(), claim->distanceCm / 100.0);
+  EXPECT_EQ(h.json()["rank"], 1);
+  const long long run = h.json()["run"];
+
+  // The answer was lost, say: the same run sent again is answered alike and counted once.
+  h = server.SendRun(ann, ticket, record);
+  EXPECT_EQ(h.status, 200) << h.body;
+  EXPECT_EQ(h.json()["run"], run);
+  EXPECT_EQ(Count(db, "runs"), 1);
+
+  // Bob's shorter run ranks below, and each sees himself and his neighbours.
+  const auto [ticketB, seedB] = server.NewTicket(bob);
+  const std::string shorter = HonestRecord(seedB, 5, 40);
+  ASSERT_FALSE(shorter.empty());
+  ASSERT_LT(Decoded(shorter)->distanceCm, claim->distanceCm);
+  ASSERT_EQ(server.SendRun(bob, ticketB, shorter).status, 201);
+
+  const json board = server.Get("/v1/boards/best_distance", bob).json();
+  ASSERT_EQ(board["top"].size(), 2u) << board.dump();
+  EXPECT_EQ(board["top"][0]["name"], "Ann");
+  EXPECT_EQ(board["top"][0]["you"], false);
+  EXPECT_EQ(board["top"][1]["name"], "Bob");
+  EXPECT_EQ(board["you"]["rank"], 2);
+  ASSERT_EQ(board["around"].size(), 2u);
+  EXPECT_EQ(board["around"][0]["name"], "Ann");
+  EXPECT_EQ(board["around"][1]["you"], true);
+  // Without a player it is the top alone.
+  EXPECT_TRUE(server.Get("/v1/boards/best_distance").json()["you"].is_null());
+
+  // Anyone may fetch a ranked run's record, byte for byte.
+  h = server.Get("/v1/runs/" + std::to_string(run) + "/record");
+  EXPECT_EQ(h.status, 200);
+  EXPECT_EQ(h.body, record);
+  EXPECT_EQ(server.Get("/v1/runs/999999/record").status, 404);
+
+  // The log has a line a request and never a secret.
+  const std::string log = server.ReadLog();
+  EXPECT_NE(log.find("POST /v1/runs 201"), std::string::npos) << log;
+  EXPECT_EQ(log.find(ann.substr(ann.find(':') + 1)), std::string::npos);
+}
+
+TEST_F(Board, WhatItCannotProveIsRefusedWithItsReasonAndNeverRanked) {
+  BoardServer server(db, {{"maxRecordBytes", 16384}});
+  const std::string ann = server.NewPlayer("Ann"), bob = server.NewPlayer("Bob");
+  const auto [t1, seed1] = server.NewTicket(ann);
+  const std::string honest = HonestRecord(seed1);
+  const auto [t2, seed2] = server.NewTicket(ann);
+  const std::string honest2 = HonestRecord(seed2);
+  ASSERT_FALSE(honest.empty());
+  ASSERT_FALSE(honest2.empty());
+  std::string mission = honest;
+  {
+    auto r = Decoded(honest);
+    r->mode = LevelMode::EasyMission;
+    mission = r->Encode();
+  }
+  const std::string wrongSecret = ann.substr(0, ann.size() - 4) + "0000";
+
+  struct Case {
+    const char* what;
+    std::string auth, ticket, body;
+    int status;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"a forged distance", ann, t1, Edited(honest, 1000, false), 422, "the replay differs"},
+      {"the same ticket again", ann, t1, honest, 409, "used already"},
+      {"an edited input", ann, t2, Edited(honest2, 0, true), 422, "the replay differs"},
+      {"another version", ann, server.NewTicket(ann).first, Edited(honest, 0, false, "0.0.1"), 422, "version 0.0.1"},
+      {"a truncated record", ann, server.NewTicket(ann).first, honest.substr(0, honest.size() / 2), 422,
+       "cannot be read"},
+      {"a mission run", ann, server.NewTicket(ann).first, mission, 422, "only endless runs"},
+      {"another course", ann, server.NewTicket(ann).first, honest, 422, "another course"},
+      {"a wrong secret", wrongSecret, server.NewTicket(ann).first, honest, 401, "wrong secret"},
+      {"another player's ticket", bob, server.NewTicket(ann).first, honest, 403, "not this player's"},
+      {"no ticket", ann, "", honest, 400, "X-Ticket"},
+      {"a huge body", ann, server.NewTicket(ann).first, std::string(200000, 'x'), 413, ""},
+  };
+  for (const Case& c : cases) {
+    const Http h = server.SendRun(c.auth, c.ticket, c.body);
+    EXPECT_EQ(h.status, c.status) << c.what << ": " << h.body;
+    EXPECT_NE(h.body.find(c.reason), std::string::npos) << c.what << ": " << h.body;
+  }
+  EXPECT_EQ(Count(db, "runs"), 0);
+  EXPECT_EQ(Count(db, "best_runs"), 0);
+  // The six refused for what they hold are kept for review.
+  EXPECT_EQ(Count(db, "refused_runs"), 6);
+  EXPECT_TRUE(server.Get("/v1/boards/best_distance").json()["top"].empty());
+}
+
+TEST_F(Board, ARunSentSoonerThanItCouldBePlayedIsRefused) {
+  BoardServer server(db, {{"realTimeShare", 1.0}});
+  const std::string ann = server.NewPlayer("Ann");
+  const auto [ticket, seed] = server.NewTicket(ann);
+  const std::string record = HonestRecord(seed);
+  ASSERT_GT(Decoded(record)->steps, 50u * 4) << "a run of some seconds";
+  const Http h = server.SendRun(ann, ticket, record);
+  EXPECT_EQ(h.status, 422) << h.body;
+  EXPECT_NE(h.body.find("after its ticket"), std::string::npos) << h.body;
+  EXPECT_EQ(Count(db, "runs"), 0);
+}
+
+TEST_F(Board, BusyVerifiersAndEagerSendersAreAskedToComeBack) {
+  BoardServer server(db, {{"verifiers", 1}, {"verifierQueue", 0}, {"runsPerMinutePerPlayer", 4}});
+  std::vector<std::string> players;
+  std::vector<std::pair<std::string, std::string>> runs;
+  for (int i = 0; i < 3; ++i) {
+    players.push_back(server.NewPlayer("Racer " + std::to_string(i)));
+    const auto [t, seed] = server.NewTicket(players.back());
+    runs.emplace_back(t, HonestRecord(seed));
+  }
+  std::vector<std::future<Http>> sends;
+  for (int i = 0; i < 3; ++i)
+    sends.push_back(std::async(std::launch::async, [&, i] { return server.SendRun(players[i], runs[i].first, runs[i].second); }));
+  int ranked = 0, busy = 0;
+  for (auto& f : sends) {
+    const Http h = f.get();
+    if (h.status == 201) ++ranked;
+    if (h.status == 429) {
+      ++busy;
+      EXPECT_TRUE(h.headers.count("Retry-After"));
+    }
+  }
+  EXPECT_GE(ranked, 1);
+  EXPECT_GE(busy, 1) << "one verifier with no queue takes one run at a time";
+  EXPECT_EQ(ranked + busy, 3);
+
+  // A player's sends are limited per minute, whatever they hold.
+  int limited = 0;
+  for (int i = 0; i < 6; ++i) limited += server.SendRun(players[0], runs[0].first, "junk").status == 429;
+  EXPECT_GE(limited, 1);
+}
+
+TEST_F(Board, TheSchemaIsMadeOnceAndANewerOneStopsTheServer) {
+  {
+    BoardServer first(db);
+    BoardServer second(db);  // on a schema already made
+    EXPECT_EQ(second.Get("/v1/health").status, 200);
+  }
+  EXPECT_EQ(Count(db, "board_schema"), 1);
+  {
+    BoardServer server(db);
+    server.Stop();
+  }
+  // A schema from a newer server: this one does not guess at it.
+  ASSERT_TRUE(Exec(db, "UPDATE board_schema SET version = 99"));
+  BoardServer newer(db, {}, /*mustStart=*/false);
+  EXPECT_FALSE(newer.started());
+  EXPECT_NE(newer.ReadLog().find("newer than this server's 1"), std::string::npos) << newer.ReadLog();
+}
+
+}  // namespace
+}  // namespace qm::boardtest

@@ -1,0 +1,143 @@
+// The game's side of the world board: its queue against a server that goes
+// away and comes back, and the game itself ranking a run and showing the
+// board.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "BoardFixture.h"
+#include "platform/services/WorldBoard.h"
+
+namespace qm::boardtest {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class BoardClient : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Postgres& pg = Postgres::Get();
+    ASSERT_TRUE(pg.error().empty()) << pg.error();
+    db = pg.NewDatabase();
+    char tmpl[] = "/tmp/qm-client-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  template <class F>
+  static bool Within(double seconds, F done, int pollMs = 50) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
+    }
+    return done();
+  }
+  // The game headless; its output.
+  std::string Game(const std::string& args, const std::string& env = {}) {
+    const std::string cmd =
+        env + " '" QM_QUILLMERE_PATH "' --headless --data-dir '" + dir + "/game' " + args + " 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf{};
+    while (p && std::fgets(buf.data(), buf.size(), p)) out += buf.data();
+    if (p) ::pclose(p);
+    return out;
+  }
+  std::string db, dir;
+};
+
+TEST_F(BoardClient, ARunQueuedOfflineIsDeliveredOnceWhenTheServerIsBack) {
+  BoardServer server(db);
+  const WorldBoard::Settings settings{server.url(), dir + "/board", "Queued", 2.0, 0.1, 0.5};
+  std::string record;
+  {
+    WorldBoard board(settings);
+    std::optional<WorldBoard::Ticket> ticket;
+    ASSERT_TRUE(Within(60, [&] { return (ticket = board.TakeTicket()).has_value(); })) << server.ReadLog();
+    record = HonestRecord(ticket->seed);
+    ASSERT_FALSE(record.empty());
+    server.Stop();
+    std::string error;
+    ASSERT_TRUE(board.Queue(*ticket, record, error)) << error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_EQ(board.queued(), 1u);
+    EXPECT_EQ(board.answered(), 0u);
+    // A board asked for offline says so.
+    board.RequestBoard();
+    ASSERT_TRUE(Within(10, [&] { return board.board().serial > 0; }));
+    EXPECT_FALSE(board.board().online);
+    EXPECT_NE(board.board().error.find("cannot be reached"), std::string::npos) << board.board().error;
+  }
+  // The game was closed offline: the run waits in the data folder.
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(dir + "/board/outbox")) files += e.path().extension() == ".qmrun";
+  EXPECT_EQ(files, 1u);
+
+  ASSERT_TRUE(server.Start()) << server.ReadLog();
+  {
+    WorldBoard board(settings);
+    ASSERT_TRUE(Within(120, [&] { return board.answered() == 1; })) << server.ReadLog();
+    EXPECT_EQ(board.queued(), 0u);
+    board.RequestBoard();
+    ASSERT_TRUE(Within(10, [&] { return board.board().online; }));
+    ASSERT_EQ(board.board().top.size(), 1u);
+    EXPECT_EQ(board.board().top[0].name, "Queued");
+    EXPECT_TRUE(board.board().top[0].you);
+  }
+  EXPECT_EQ(Count(db, "runs"), 1);
+  // The player's secret is kept private.
+  for (const auto& e : fs::directory_iterator(dir + "/board"))
+    if (e.path().filename().string().rfind("player-", 0) == 0) {
+      EXPECT_EQ(fs::status(e.path()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
+TEST_F(BoardClient, TheGameRanksItsNewBestAndShowsTheWorldBoard) {
+  BoardServer server(db);
+  const std::string board = " --board " + server.url();
+  // A steady rhythm ends its run on any course (the ticket's is random).
+  const std::string out = Game("--autoplay --seconds 300 --seed 5" + board, "QM_AUTOPLAY_RUNS=1 QM_AUTOPLAY_RHYTHM=0.9,0.45");
+  const size_t at = out.rfind("summary {");
+  ASSERT_NE(at, std::string::npos) << out;
+  const json summary = json::parse(out.substr(at + 8, out.find('\n', at) - at - 8));
+  ASSERT_EQ(summary["runs"].size(), 1u) << out;
+  const double metres = summary["runs"][0]["distance_m"];
+
+  // The server finishes what it was sent even if the game has quit meanwhile.
+  json top;
+  ASSERT_TRUE(Within(120, [&] {
+        top = server.Get("/v1/boards/best_distance").json()["top"];
+        return top.is_array() && top.size() == 1;
+      },
+      500))
+      << server.ReadLog() << out;
+  EXPECT_NEAR(top[0]["distance_m"].get<double>(), metres, 0.051);
+
+  // The next start sends whatever is left, and RANKS shows the world's board.
+  std::ofstream(dir + "/ranks.txt") << "0.5 tap LeaderboardButton\n";
+  const std::string shown = Game("--seconds 4 --input '" + dir + "/ranks.txt'" + board);
+  EXPECT_NE(shown.find("world board: 1 top rows, the player ranked 1"), std::string::npos) << shown;
+  EXPECT_EQ(Count(db, "runs"), 1);
+  size_t left = 0;
+  for (const auto& e : fs::directory_iterator(dir + "/game/board/outbox")) left += e.path().extension() == ".qmrun";
+  EXPECT_EQ(left, 0u);
+
+  // Without the server, RANKS shows the local board and says OFFLINE.
+  server.Stop();
+  const std::string offline = Game("--seconds 4 --input '" + dir + "/ranks.txt'" + board);
+  EXPECT_NE(offline.find("world board: the board cannot be reached"), std::string::npos) << offline;
+}
+
+}  // namespace
+}  // namespace qm::boardtest

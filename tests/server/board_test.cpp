@@ -158,7 +158,8 @@ TEST_F(Board, BusyVerifiersAndEagerSendersAreAskedToComeBack) {
   }
   std::vector<std::future<Http>> sends;
   for (int i = 0; i < 3; ++i)
-    sends.push_back(std::async(std::launch::async, [&, i] { return server.SendRun(players[i], runs[i].first, runs[i].second); }));
+    sends.push_back(
+        std::async(std::launch::async, [&, i] { return server.SendRun(players[i], runs[i].first, runs[i].second); }));
   int ranked = 0, busy = 0;
   for (auto& f : sends) {
     const Http h = f.get();

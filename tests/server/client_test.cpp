@@ -45,8 +45,7 @@ class BoardClient : public ::testing::Test {
   }
   // The game headless; its output.
   std::string Game(const std::string& args, const std::string& env = {}) {
-    const std::string cmd =
-        env + " '" QM_QUILLMERE_PATH "' --headless --data-dir '" + dir + "/game' " + args + " 2>&1";
+    const std::string cmd = env + " '" QM_QUILLMERE_PATH "' --headless --data-dir '" + dir + "/game' " + args + " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     std::string out;
     std::array<char, 4096> buf{};
@@ -107,7 +106,8 @@ TEST_F(BoardClient, TheGameRanksItsNewBestAndShowsTheWorldBoard) {
   BoardServer server(db);
   const std::string board = " --board " + server.url();
   // A steady rhythm ends its run on any course (the ticket's is random).
-  const std::string out = Game("--autoplay --seconds 300 --seed 5" + board, "QM_AUTOPLAY_RUNS=1 QM_AUTOPLAY_RHYTHM=0.9,0.45");
+  const std::string out =
+      Game("--autoplay --seconds 300 --seed 5" + board, "QM_AUTOPLAY_RUNS=1 QM_AUTOPLAY_RHYTHM=0.9,0.45");
   const size_t at = out.rfind("summary {");
   ASSERT_NE(at, std::string::npos) << out;
   const json summary = json::parse(out.substr(at + 8, out.find('\n', at) - at - 8));
@@ -116,7 +116,9 @@ TEST_F(BoardClient, TheGameRanksItsNewBestAndShowsTheWorldBoard) {
 
   // The server finishes what it was sent even if the game has quit meanwhile.
   json top;
-  ASSERT_TRUE(Within(120, [&] {
+  ASSERT_TRUE(Within(
+      120,
+      [&] {
         top = server.Get("/v1/boards/best_distance").json()["top"];
         return top.is_array() && top.size() == 1;
       },

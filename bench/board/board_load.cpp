@@ -117,9 +117,10 @@ int main(int argc, char** argv) {
   const double perCore = ranked / wall / verifiers;
   std::printf("board load: %d clients x %d runs, %d verifiers, %u cores; %d of %d ranked in %.2f s\n", clients,
               perClient, verifiers, std::thread::hardware_concurrency(), ranked, total, wall);
-  std::printf("  runs of %.1f s of play on average; one replay alone takes %.3f s (median), so a core can verify at "
-              "most %.2f runs/s\n",
-              static_cast<double>(steps) * 0.02 / total, replay, 1 / replay);
+  std::printf(
+      "  runs of %.1f s of play on average; one replay alone takes %.3f s (median), so a core can verify at "
+      "most %.2f runs/s\n",
+      static_cast<double>(steps) * 0.02 / total, replay, 1 / replay);
   std::printf("  verified %.2f runs/s a verifier: %.2f of the limit\n", perCore, perCore * replay);
   std::printf("  a send's latency: p50 %.3f s, p99 %.3f s\n", Percentile(submit, 0.5), Percentile(submit, 0.99));
   std::printf("  board reads under load: %zu, p50 %.1f ms, p99 %.1f ms\n", reads.size(), Percentile(reads, 0.5) * 1e3,

@@ -120,7 +120,11 @@ void LeaderboardManager::ShowWorld() {
     if (r.name) r.name->SetText(e.you ? e.name + " (YOU)" : e.name);
     if (r.score) r.score->SetText(std::to_string(static_cast<int64_t>(e.metres)) + "m");
     if (r.date) r.date->SetText({});
-    if (r.watch) r.watch->SetActive(e.run > 0);
+    if (r.watch) {
+      r.watch->SetActive(e.run > 0);
+      // The player's row is in the button's colour: there it takes the rows'.
+      if (Image* button = r.watch->GetComponent<Image>()) button->color = e.you ? rowColour : playerRowColour;
+    }
     if (r.background) r.background->color = e.you ? playerRowColour : rowColour;
   }
   if (caption) caption->SetText(GameTexts::Or(texts).worldBoard);

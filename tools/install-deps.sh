@@ -25,7 +25,7 @@ testing=(
   xvfb xauth desktop-file-utils appstream
   dbus-daemon dbus-bin libglib2.0-bin
   debhelper lintian
-  libpq-dev postgresql
+  libpq-dev postgresql openssl
 )
 case "${1:-test}" in
   run) packages=("${play[@]}") ;;

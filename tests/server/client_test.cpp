@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+
+#include <httplib.h>
 
 #include "BoardFixture.h"
 #include "platform/services/WorldBoard.h"
@@ -139,6 +142,33 @@ TEST_F(BoardClient, TheGameRanksItsNewBestAndShowsTheWorldBoard) {
   server.Stop();
   const std::string offline = Game("--seconds 4 --input '" + dir + "/ranks.txt'" + board);
   EXPECT_NE(offline.find("world board: the board cannot be reached"), std::string::npos) << offline;
+}
+
+TEST_F(BoardClient, AnHttpsBoardWhoseCertificateCannotBeTrustedIsNeverSpokenTo) {
+  // A server with a certificate of its own making, which no authority signed.
+  const std::string cert = dir + "/cert.pem", key = dir + "/key.pem";
+  ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 -keyout '" + key +
+                         "' -out '" + cert + "' >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  httplib::SSLServer tls(cert.c_str(), key.c_str());
+  std::atomic<int> asked{0};
+  tls.Get("/v1/boards/best_distance", [&](const httplib::Request&, httplib::Response& res) {
+    ++asked;
+    res.set_content("{\"top\":[],\"you\":null}", "application/json");
+  });
+  const int port = tls.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { tls.listen_after_bind(); });
+  {
+    WorldBoard board({"https://127.0.0.1:" + std::to_string(port), dir + "/board", "Tls", 2.0, 0.1, 0.5});
+    board.RequestBoard();
+    ASSERT_TRUE(Within(20, [&] { return board.board().serial > 0; }));
+    EXPECT_FALSE(board.board().online);
+    EXPECT_NE(board.board().error.find("SSLServerVerification"), std::string::npos) << board.board().error;
+  }
+  tls.stop();
+  serving.join();
+  EXPECT_EQ(asked, 0);
 }
 
 }  // namespace

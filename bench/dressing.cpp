@@ -42,6 +42,7 @@
 #include "platform/physics/RagdollWorld.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/services/Services.h"
 
 #include "HeapCounter.h"
 
@@ -57,6 +58,7 @@ std::string TempDataFolder() {
 }
 
 struct World {
+  Services services;  // the store in the benchmark's temporary folder
   std::unique_ptr<Scene> scene = std::make_unique<Scene>();
   RenderSystem* rs = nullptr;
   SavedSettings* settings = nullptr;
@@ -77,6 +79,7 @@ struct World {
     cam.transform().SetPosition({0, 1.5f, -9});
     cam.AddComponent<Camera>();
     settings = &scene->CreateObject("Settings").AddComponent<SavedSettings>();
+    settings->services = &services;
     settings->shopInventory = &inv;
     SceneObject& p = scene->CreateObject("Player");
     body = &p.transform();

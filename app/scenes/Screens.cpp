@@ -23,6 +23,7 @@
 #include "game/flow/ScreenshotCapture.h"
 #include "game/flow/Tutorial.h"
 #include "game/flow/UiController.h"
+#include "game/flow/ZapFlash.h"
 #include "game/meta/AssetTile.h"
 #include "game/meta/ChangingRoomView.h"
 #include "game/meta/DailyMissionsUI.h"
@@ -285,6 +286,14 @@ class ScreensBuilder {
     tm.pulseScale = t.FloatIn("pulseScale", 0.1f, 10.0f);
     tm.tutorialFade = t.FloatIn("tutorialFade", 0.01f, 10.0f);
     tm.gameOverDelay = t.has("gameOverDelay") ? t.FloatIn("gameOverDelay", 0.0f, 10.0f) : 0.0f;
+    const float zapSeconds = t.FloatIn("zapFlash", 0.01f, 5.0f), zapAlpha = t.FloatIn("zapFlashAlpha", 0.0f, 1.0f);
+    if (_links.game) {
+      auto& zap = _scene.CreateObject("ZapFlashDriver").AddComponent<ZapFlash>();
+      zap.game = _links.game;
+      zap.image = Panel("ZapFlash").GetComponent<Image>();
+      zap.seconds = zapSeconds;
+      zap.peakAlpha = zapAlpha;
+    }
 
     _setup.title = HiddenPanel(Panel("Title"));
     _setup.hud = HiddenPanel(Panel("Hud"));

@@ -8,6 +8,7 @@
 
 #include "game/flow/GameController.h"
 #include "game/flow/GameStateManager.h"
+#include "game/flow/ZapFlash.h"
 #include "game/player/Dolly.h"
 #include "game/player/FixedUpdateInputFlags.h"
 #include "game/player/KillByHeight.h"
@@ -32,6 +33,7 @@
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/services/Services.h"
+#include "platform/ui/Image.h"
 
 namespace qm {
 namespace {
@@ -180,6 +182,49 @@ TEST_F(HazardFixture, TheZapLeavesTheBodyCharredUntilTheNextRun) {
   EXPECT_EQ(torso->sharedMaterial(), charred.get()) << "the death can be read on the body";
   player->ResetPlayer();
   EXPECT_EQ(torso->sharedMaterial(), skin.get()) << "the next run starts dressed as before";
+}
+
+// The screen's flash, on a white image of its own.
+struct FlashFixture : HazardFixture {
+  ZapFlash* flash = nullptr;
+  SceneObject* white = nullptr;
+  void SetUp() override {
+    HazardFixture::SetUp();
+    flash = &scene.CreateObject("Flash").AddComponent<ZapFlash>();
+    white = &scene.CreateObject("White");
+    flash->image = &white->AddComponent<Image>();
+    flash->game = game;
+    flash->seconds = 0.3f;
+    flash->peakAlpha = 0.8f;
+    Step();
+  }
+};
+
+TEST_F(FlashFixture, TheZapFlashesTheScreenOnce) {
+  EXPECT_FALSE(white->activeSelf()) << "hidden, and drawn at no cost, before any zap";
+  StartAndAttach();
+  ASSERT_TRUE(player->KillPlayer(PlayerController2D::DeathReason::Electrocuted));
+  Step();
+  ASSERT_TRUE(white->activeSelf());
+  const float first = flash->image->color.a;
+  EXPECT_GT(first, 0.7f);
+  Step(5);
+  EXPECT_LT(flash->image->color.a, first) << "it fades";
+  Step(20);
+  EXPECT_FALSE(white->activeSelf()) << "gone after its time, while the zap still holds the body";
+  EXPECT_TRUE(player->IsZapped());
+  Step(60);
+  EXPECT_FALSE(white->activeSelf()) << "one flash a zap";
+}
+
+TEST_F(FlashFixture, ADrowningHasItsSplashNotTheFlash) {
+  StartAndAttach();
+  Input::SetMouseHeld(false);
+  player->transform().SetPosition({0, -8, 0});
+  body->SetPosition({0, -8});
+  Step(10);
+  ASSERT_TRUE(player->IsDead());
+  EXPECT_FALSE(white->activeSelf());
 }
 
 TEST_F(HazardFixture, DrowningOrder) {

@@ -323,6 +323,8 @@ void BuildWorld(GameBuild& b) {
   killer.game = &game;
   killer.splashSound = sounds.splash;
   killer.splash = water.splash;
+  killer.sinkSpeed = root["water"].FloatIn("sinkSpeed", 0.01f, 20.0f);
+  killer.waterDrag = root["water"].FloatIn("waterDrag", 0.0f, 50.0f);
   killer.splashMissionEasy = &BuildSplash(scene, root["water"], "SplashEasy", game.defsMissionEasy->waterColour);
   killer.splashMissionMedium = &BuildSplash(scene, root["water"], "SplashMedium", game.defsMissionMedium->waterColour);
   killer.splashMissionHard = &BuildSplash(scene, root["water"], "SplashHard", game.defsMissionHard->waterColour);

@@ -18,8 +18,7 @@ void ZapFlash::Start() {
 
 void ZapFlash::Update() {
   const PlayerController2D* p = game->player;
-  const bool zapped =
-      p && p->IsDead() && p->lastDeathReason() == PlayerController2D::DeathReason::Electrocuted;
+  const bool zapped = p && p->IsDead() && p->lastDeathReason() == PlayerController2D::DeathReason::Electrocuted;
   if (zapped && !_wasZapped) {
     _t = 0;
     image->gameObject().SetActive(true);

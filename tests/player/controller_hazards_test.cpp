@@ -227,6 +227,26 @@ TEST_F(FlashFixture, ADrowningHasItsSplashNotTheFlash) {
   EXPECT_FALSE(white->activeSelf());
 }
 
+TEST_F(HazardFixture, ADrownedBodySinksSlowlyInsteadOfDroppingThrough) {
+  water->sinkSpeed = 0.8f;
+  water->waterDrag = 6;
+  StartAndAttach();
+  Input::SetMouseHeld(false);
+  player->transform().SetPosition({0, -8, 0});
+  body->SetPosition({0, -8});
+  Step(2);
+  ASSERT_TRUE(player->IsDead());
+  ASSERT_FALSE(limb->isKinematic());
+  const float y = limb->transform().position().y;
+  Step(50);  // a second
+  EXPECT_NEAR(limb->velocity().y, -0.8f, 0.25f) << "gravity alone would have it at 20 a second";
+  EXPECT_GT(limb->transform().position().y, y - 2.0f);
+  EXPECT_LT(limb->transform().position().y, y - 0.3f) << "it still goes down";
+  player->ResetPlayer();
+  Step();
+  EXPECT_TRUE(limb->useGravity()) << "the next run's ragdoll falls as before";
+}
+
 TEST_F(HazardFixture, DrowningOrder) {
   StartAndAttach();
   Input::SetMouseHeld(false);

@@ -572,7 +572,7 @@ class ScreensBuilder {
     const int columns = t.IntIn("columns", 1, 10), rows = t.IntIn("rows", 1, 10);
     const Vector2 size = t["size"].asVector2(), gap = t["spacing"].asVector2();
     const Color owned = _layout.ColourOf(t["colour"]), locked = _layout.ColourOf(t["lockedColour"]),
-                worn = _layout.ColourOf(t["wornColour"]);
+                worn = _layout.ColourOf(t["wornColour"]), silhouette = _layout.ColourOf(t["silhouetteColour"]);
     SceneObject& tabObj = ObjIn("ShopPanel", tab);
     tabObj.AddComponent<RectMask>();
     auto& scroll = tabObj.AddComponent<PagedScroll>();
@@ -611,6 +611,7 @@ class ScreensBuilder {
       tile.unlockedBgColor = owned;
       tile.lockedBgColor = locked;
       tile.currentBgColor = worn;
+      tile.silhouetteColor = silhouette;
       tile.characterLockedImage = _sprites.Get("person");
       tile.backpackLockedImage = _sprites.Get("bag");
       tileObj.AddComponent<Button>().targetGraphic = &img;

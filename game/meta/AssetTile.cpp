@@ -43,14 +43,18 @@ void AssetTile::Set(const Item& item, bool isUnlocked, bool isCurrent, SavedSett
   if (adBadge && unlockByAdsCount)
     unlockByAdsCount->SetText(std::to_string(settings.AssetUnlockAdWatchCount(item.Uid)) + "/3");
   if (wornMark) wornMark->SetActive(isCurrent);
+  ShopUi* shop = Shop();
+  RenderTexture* icon = shop && shop->icons ? shop->icons->IconOf(item.Uid) : nullptr;
   if (assetImage) {
-    ShopUi* shop = Shop();
-    assetImage->texture = isUnlocked && shop && shop->icons ? shop->icons->IconOf(item.Uid) : nullptr;
-    assetImage->gameObject().SetActive(isUnlocked);
+    assetImage->texture = icon;
+    assetImage->color = isUnlocked ? Color::white() : silhouetteColor;
+    assetImage->gameObject().SetActive(isUnlocked || icon);
   }
   if (lockedImage) {
     lockedImage->sprite = outfit ? characterLockedImage : backpackLockedImage;
     lockedImage->gameObject().SetActive(!isUnlocked);
+    // With the item's own silhouette there, only its padlock is drawn over it.
+    lockedImage->SetEnabled(!(assetImage && icon));
   }
 }
 

@@ -27,6 +27,8 @@ class AssetTile : public Component {
   Image* lockedImage = nullptr;    // shown instead while locked
   std::shared_ptr<Sprite> unlockedBgSprite, lockedBgSprite, currentBgSprite;
   Color unlockedBgColor = Color::white(), lockedBgColor = Color::white(), currentBgColor = Color::white();
+  // A locked item's picture is drawn in this colour: its silhouette behind the padlock.
+  Color silhouetteColor = Color::black();
   std::shared_ptr<Sprite> characterLockedImage, backpackLockedImage;
   SceneObject* unlockByAdsSignboard = nullptr;
   Text* unlockByAdsCount = nullptr;

@@ -25,6 +25,7 @@
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Renderer.h"
 #include "platform/services/LocalAdNetwork.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/PagedScroll.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
@@ -175,7 +176,17 @@ TEST_F(ShopScreenTest, TilesShowLockedOwnedAndWornAndAnOwnedTapWearsAndSaves) {
   EXPECT_EQ(TileOf(inv.costumes[0].Uid)->look(), AssetTile::Look::Worn);
   EXPECT_EQ(TileOf(second.Uid)->look(), AssetTile::Look::Owned);
   EXPECT_EQ(TileOf(inv.costumes[2].Uid)->look(), AssetTile::Look::Locked);
-  EXPECT_FALSE(TileOf(inv.costumes[2].Uid)->assetImage->gameObject().activeSelf()) << "a locked item shows the lock";
+  {
+    // A locked item shows its own picture in silhouette behind the padlock, not the generic figure.
+    const AssetTile* locked = TileOf(inv.costumes[2].Uid);
+    EXPECT_TRUE(locked->assetImage->gameObject().activeSelf());
+    EXPECT_NE(locked->assetImage->texture, nullptr);
+    EXPECT_NE(locked->assetImage->texture, TileOf(inv.costumes[3].Uid)->assetImage->texture) << "each its own";
+    EXPECT_EQ(locked->assetImage->color, locked->silhouetteColor);
+    EXPECT_TRUE(locked->lockedImage->gameObject().activeSelf()) << "the padlock";
+    EXPECT_FALSE(locked->lockedImage->enabled()) << "the generic figure is not drawn";
+    EXPECT_EQ(TileOf(second.Uid)->assetImage->color, Color::white());
+  }
   EXPECT_NE(TileOf(second.Uid)->assetImage->texture, nullptr) << "an owned item shows its picture";
 
   TileOf(second.Uid)->OnClickCostume();

@@ -127,6 +127,8 @@ RewardChest BuildRewardChest(Scene& scene, Transform* stage, const DataNode& d) 
 
 }  // namespace
 
+constexpr float kAvatarRaise = 0.85f;
+
 RoomParts BuildChangingRoom(Scene& scene, const DataNode& d, const DataNode& look, const RoomLinks& links) {
   RoomParts parts;
   SceneObject& root = scene.CreateObject("ChangingRoomStage");
@@ -147,6 +149,8 @@ RoomParts BuildChangingRoom(Scene& scene, const DataNode& d, const DataNode& loo
 
   // The posed avatar, turned by a drag or by the turntable.
   SceneObject& avatar = scene.CreateObject("PosedAvatar", stage);
+  // The figure's root is its body's middle: raised so that its feet stand on the floor.
+  avatar.transform().SetLocalPosition({0, kAvatarRaise, 0});
   parts.avatar =
       BuildCharacter(scene, &avatar.transform(), {look, links.pieces, links.inventory->zappedMaterial, false});
   parts.avatar.figure->SetLocalEulerAngles({0, d.FloatIn("figureYaw", -360, 360), 0});
@@ -194,9 +198,10 @@ RoomParts BuildChangingRoom(Scene& scene, const DataNode& d, const DataNode& loo
   auto& room = scene.CreateObject("ChangingRoom").AddComponent<ChangingRoom>();
   room.roomCam = &cam;
   const std::vector<RawImage*> rewards{links.rewardWindow, links.bundleWindow, links.chestWindow};
-  // The character stands from about 0.45 below its root to 1.7 above.
-  room.shopViewpoint = viewpoint("ShopViewpoint", &avatar.transform(), 2.3f, {0, 0.62f, 0}, {links.shopWindow});
-  room.rewardCostumeViewpoint = viewpoint("RewardCostumeViewpoint", &avatar.transform(), 2.3f, {0, 0.62f, 0}, rewards);
+  // The character stands from about 1.35 below its root to 0.85 above: framed whole, feet to head.
+  const Vector3 figureMiddle{0, -0.25f, 0};
+  room.shopViewpoint = viewpoint("ShopViewpoint", &avatar.transform(), 2.3f, figureMiddle, {links.shopWindow});
+  room.rewardCostumeViewpoint = viewpoint("RewardCostumeViewpoint", &avatar.transform(), 2.3f, figureMiddle, rewards);
   room.rewardChestViewpoint = viewpoint("RewardChestViewpoint", &chest.transform(), 2.2f, {0, 0.6f, 0}, rewards);
   room.rewardBackpackViewpoint = viewpoint("RewardBackpackViewpoint", &packs.transform(), 2.0f, {0, 0.1f, 0}, rewards);
   for (RawImage* w : {links.shopWindow, links.rewardWindow, links.bundleWindow, links.chestWindow})

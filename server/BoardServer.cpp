@@ -23,6 +23,7 @@ using nlohmann::json;
 constexpr double kStepSeconds = 0.02;  // the game's fixed step
 constexpr int kTopRows = 10;
 constexpr int kNeighbours = 2;
+const char* const kTicketUsed = "the ticket was used already: every run that may be ranked needs a new one";
 
 long long UnixNow() { return static_cast<long long>(std::time(nullptr)); }
 
@@ -230,7 +231,7 @@ struct BoardServer::Impl {
     if (t.empty()) return Refuse(res, 403, "the ticket is not this board's");
     if (t.at(0, 1) == "t") {
       if (AnswerRanked(*s, ticket->id, sha, res)) return;
-      return Refuse(res, 409, "the ticket was used already: every run that may be ranked needs a new one");
+      return Refuse(res, 409, kTicketUsed);
     }
     s.reset();
     const long long now = UnixNow();
@@ -284,7 +285,7 @@ struct BoardServer::Impl {
     if (w.ok && w.affected == 0) {
       s->Exec("ROLLBACK");
       if (AnswerRanked(*s, ticket->id, sha, res)) return;
-      return Refuse(res, 409, "the ticket was used already: every run that may be ranked needs a new one");
+      return Refuse(res, 409, kTicketUsed);
     }
     if (w.ok)
       w = s->Exec(
@@ -333,8 +334,12 @@ struct BoardServer::Impl {
                             {Param(static_cast<long long>(kTopRows))});
     if (!top.ok) return Refuse(res, 503, "the board's database cannot be reached");
     json out{{"board", "best_distance"}, {"top", json::array()}, {"you", nullptr}, {"around", json::array()}};
-    for (size_t i = 0; i < top.rows.size(); ++i)
-      out["top"].push_back(Row(top, i, RankOf(s, std::stoll(top.at(i, 2))), me));
+    // Every row above a top row is in the list: its rank is its place, shared on a tie.
+    long long rank = 0;
+    for (size_t i = 0; i < top.rows.size(); ++i) {
+      if (i == 0 || top.at(i, 2) != top.at(i - 1, 2)) rank = static_cast<long long>(i) + 1;
+      out["top"].push_back(Row(top, i, rank, me));
+    }
     if (!me.empty()) {
       const Rows mine = s.Exec(cols + "WHERE b.player_id = $1", {me});
       if (mine.ok && !mine.empty()) {

@@ -300,11 +300,14 @@ struct WorldBoard::Impl {
     idle.notify_all();
   }
 
+  // No ticket is ready, or the one ready is old (they hold a day). Under the mutex.
+  bool TicketDue() const { return !ticket || Clock::now() - ticketAt > std::chrono::hours(12); }
+
   void Work() {
     std::unique_lock lock(mutex);
     for (;;) {
       const bool waiting = Clock::now() < retryAt;
-      const bool ticketDue = !ticket || Clock::now() - ticketAt > std::chrono::hours(12);
+      const bool ticketDue = TicketDue();
       const bool work =
           boardAsked || !recordsAsked.empty() || sendNow || (!waiting && (id.empty() || ticketDue || queuedCount > 0));
       if (!work) {
@@ -322,7 +325,7 @@ struct WorldBoard::Impl {
         recordsAsked.pop_front();
       }
       const bool due = now || Clock::now() >= retryAt;
-      const bool needTicket = !ticket || Clock::now() - ticketAt > std::chrono::hours(12);
+      const bool needTicket = TicketDue();
       lock.unlock();
       // Asked for by the player: tried now, whatever the wait.
       if (record) FetchRecord(*record);

@@ -310,6 +310,8 @@ struct WorldBoard::Impl {
       const bool ticketDue = TicketDue();
       const bool work =
           boardAsked || !recordsAsked.empty() || sendNow || (!waiting && (id.empty() || ticketDue || queuedCount > 0));
+      // A stop asked while the worker was out on a call is seen here, before it would wait.
+      if (stopping) return;
       if (!work) {
         if (retryAt == Clock::time_point{})
           wake.wait(lock);

@@ -144,6 +144,42 @@ TEST_F(BoardClient, TheGameRanksItsNewBestAndShowsTheWorldBoard) {
   EXPECT_NE(offline.find("world board: the board cannot be reached"), std::string::npos) << offline;
 }
 
+TEST_F(BoardClient, QuittingDuringACallEndsAtOnce) {
+  // A board that takes its time to answer: the game quits while it is asked.
+  httplib::Server slow;
+  std::atomic<int> asked{0};
+  slow.Get("/v1/boards/best_distance", [&](const httplib::Request&, httplib::Response& res) {
+    ++asked;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    res.set_content("{}", "application/json");
+  });
+  // Signed up and holding a ticket, the client has nothing else to do.
+  slow.Post("/v1/players", [&](const httplib::Request&, httplib::Response& res) {
+    res.status = 201;
+    res.set_content(json{{"id", std::string(32, 'a')}, {"secret", std::string(64, 'b')}}.dump(), "application/json");
+  });
+  slow.Post("/v1/tickets", [&](const httplib::Request&, httplib::Response& res) {
+    res.status = 201;
+    const std::string ticket = std::string(32, 'c') + ".5.1." + std::string(64, 'd');
+    res.set_content(json{{"ticket", ticket}, {"seed", 5}}.dump(), "application/json");
+  });
+  const int port = slow.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { slow.listen_after_bind(); });
+  for (int i = 0; i < 3; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    {
+      WorldBoard board({"http://127.0.0.1:" + std::to_string(port), dir + "/board", "Slow", 5.0, 0.1, 0.5});
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));  // signed up, a ticket ready
+      board.RequestBoard();
+      ASSERT_TRUE(Within(5, [&] { return asked > i; }));
+    }
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 4.5)
+        << "the call is given a moment, then cut short";
+  }
+  slow.stop();
+  serving.join();
+}
+
 TEST_F(BoardClient, AnHttpsBoardWhoseCertificateCannotBeTrustedIsNeverSpokenTo) {
   // A server with a certificate of its own making, which no authority signed.
   const std::string cert = dir + "/cert.pem", key = dir + "/key.pem";

@@ -144,10 +144,10 @@ Verifier::Verifier(Limits limits, int workers, int queue) : _limits(std::move(li
   const Ran probe = Run({"/bin/true"}, 5, [] {
     if (!LeaveNetwork()) ::_exit(3);
   });
-  _isolated = WIFEXITED(probe.status) && WEXITSTATUS(probe.status) == 0;
-  _isolation = _isolated ? "verifiers replay without a network"
-                         : "verifiers cannot leave the network on this system (no network namespaces); they replay "
-                           "with the machine's network";
+  const bool isolated = WIFEXITED(probe.status) && WEXITSTATUS(probe.status) == 0;
+  _isolation = isolated ? "verifiers replay without a network"
+                        : "verifiers cannot leave the network on this system (no network namespaces); they replay "
+                          "with the machine's network";
   for (int i = 0; i < workers; ++i) _threads.emplace_back([this] { Work(); });
 }
 

@@ -42,7 +42,6 @@ class Verifier {
   // Queues a record; nullopt when the queue is full.
   std::optional<std::future<Replayed>> Submit(std::string record);
   size_t waiting() const;
-  bool isolated() const { return _isolated; }
   const std::string& isolation() const { return _isolation; }
 
   // Replays one record now, on the calling thread.
@@ -60,7 +59,6 @@ class Verifier {
   std::vector<std::thread> _threads;
   size_t _busy = 0;  // jobs being replayed
   bool _stopping = false;
-  bool _isolated = false;
   std::string _isolation;
 };
 

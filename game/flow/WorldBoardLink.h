@@ -25,8 +25,6 @@ class WorldBoardLink : public Component {
 
   void Start() override;
   void Update() override;
-  // The ticket the current course was laid on, if any.
-  const std::optional<WorldBoard::Ticket>& courseTicket() const { return _ticket; }
 
  private:
   std::optional<WorldBoard::Ticket> _ticket;

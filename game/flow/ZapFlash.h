@@ -19,7 +19,6 @@ class ZapFlash : public Component {
 
   void Start() override;
   void Update() override;
-  bool flashing() const { return _t >= 0; }
 
  private:
   bool _wasZapped = false;

@@ -44,18 +44,18 @@ void LeaderboardManager::ShowLeaderBoard() {
   // The last world board stays up while a fresh one is asked for.
   const WorldBoard::View v = world->board();
   if (v.online)
-    ShowWorld();
+    ShowWorld(v);
   else
     ShowLocal(GameTexts::Or(texts).boardReaching);
 }
 
 void LeaderboardManager::Update() {
   if (!world) return;
-  if (IsShowing() && world->board().serial != _shownSerial) {
+  if (IsShowing() && world->boardSerial() != _shownSerial) {
     const WorldBoard::View v = world->board();
     _shownSerial = v.serial;
     if (v.online)
-      ShowWorld();
+      ShowWorld(v);
     else {
       Log::warn("world board: " + v.error);
       ShowLocal(GameTexts::Or(texts).boardOffline);
@@ -71,7 +71,6 @@ void LeaderboardManager::Update() {
 }
 
 void LeaderboardManager::ShowLocal(const std::string& note) {
-  _showingWorld = false;
   std::string error;
   std::vector<GameServices::Entry> board;
   if (services) board = services->Board(leaderboardId, rows.size(), error);
@@ -98,9 +97,7 @@ void LeaderboardManager::ShowLocal(const std::string& note) {
   if (!error.empty()) Log::warn("leaderboard: " + error);
 }
 
-void LeaderboardManager::ShowWorld() {
-  _showingWorld = true;
-  const WorldBoard::View v = world->board();
+void LeaderboardManager::ShowWorld(const WorldBoard::View& v) {
   _shownSerial = v.serial;
   std::vector<WorldBoard::Entry> shown = v.top;
   // The player below the top rows takes the last row, with the rank.

@@ -14,6 +14,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/services/WorldBoard.h"
 
 namespace qm {
 
@@ -22,7 +23,6 @@ struct GameTexts;
 class GameServices;
 class Image;
 class Text;
-class WorldBoard;
 
 class LeaderboardManager : public Component {
  public:
@@ -54,17 +54,15 @@ class LeaderboardManager : public Component {
   bool IsShowing() const;
   // WATCH on row `i`: its run's record is fetched, then played.
   void Watch(size_t i);
-  bool showingWorld() const { return _showingWorld; }
   const std::string& playerName() const { return _playerName; }
   int64_t pendingScore() const { return _pending; }
 
  private:
   void ShowLocal(const std::string& status);
-  void ShowWorld();
+  void ShowWorld(const WorldBoard::View& v);
   std::string _playerName;
   int64_t _pending = -1;  // a best not yet recorded
   uint64_t _shownSerial = 0;
-  bool _showingWorld = false;
 };
 
 }  // namespace qm

@@ -76,8 +76,9 @@ struct WorldBoard::Impl {
   Clock::time_point retryAt{};
   std::thread worker;
 
+  // `ticket`: the run's, sent as X-Ticket.
   Answer Call(const std::string& method, const std::string& path, const std::string& body, const char* type,
-              bool signedIn) {
+              bool signedIn, const std::string& ticket = {}) {
     Answer a;
     httplib::Client cli(s.url);
     if (!cli.is_valid()) {
@@ -110,7 +111,7 @@ struct WorldBoard::Impl {
       cli.set_ca_cert_path("/etc/ssl/certs/ca-certificates.crt");
     httplib::Headers headers;
     if (signedIn) headers.emplace("Authorization", "Bearer " + id + ":" + secret);
-    if (method == "POST" && path == "/v1/runs") headers.emplace("X-Ticket", currentTicketText);
+    if (!ticket.empty()) headers.emplace("X-Ticket", ticket);
     httplib::Result r = method == "GET" ? cli.Get(path, headers) : cli.Post(path, headers, body, type);
     if (!r) {
       a.error = "the board cannot be reached (" + httplib::to_string(r.error()) + ")";
@@ -126,7 +127,6 @@ struct WorldBoard::Impl {
     if (r->has_header("Retry-After")) a.retryAfter = std::atof(r->get_header_value("Retry-After").c_str());
     return a;
   }
-  std::string currentTicketText;
 
   void Failed(const Answer& a) {
     delay = std::clamp(delay * 2, s.retryMinSeconds, s.retryMaxSeconds);
@@ -210,7 +210,6 @@ struct WorldBoard::Impl {
   void FetchBoard() {
     const Answer a = Call("GET", "/v1/boards/best_distance", "", nullptr, !id.empty());
     View v;
-    v.asked = true;
     if (a.status == 200) {
       try {
         const json j = json::parse(a.body);
@@ -280,8 +279,7 @@ struct WorldBoard::Impl {
     const auto record = Files::ReadAll(run.string(), 1u << 20, error);
     const auto ticketText = Files::ReadAll(ticketFile.string(), 1024, error);
     if (!record || !ticketText) return Refuse(run, "the queued run or its ticket cannot be read: " + error);
-    currentTicketText = *ticketText;
-    const Answer a = Call("POST", "/v1/runs", *record, "application/octet-stream", true);
+    const Answer a = Call("POST", "/v1/runs", *record, "application/octet-stream", true, *ticketText);
     if (Passing(a.status)) return Failed(a);
     Reached();
     if (a.status == 200 || a.status == 201) {
@@ -436,9 +434,13 @@ void WorldBoard::RequestBoard() {
   {
     std::lock_guard lock(_impl->mutex);
     _impl->boardAsked = true;
-    _impl->view.asked = true;
   }
   _impl->wake.notify_one();
+}
+
+uint64_t WorldBoard::boardSerial() const {
+  std::lock_guard lock(_impl->mutex);
+  return _impl->view.serial;
 }
 
 WorldBoard::View WorldBoard::board() const {

@@ -44,7 +44,6 @@ class WorldBoard {
     bool you = false;
   };
   struct View {
-    bool asked = false;   // a board was asked for
     bool online = false;  // the last answer came from the server
     std::vector<Entry> top;
     std::optional<Entry> you;
@@ -77,6 +76,8 @@ class WorldBoard {
   // Asks for the board; board() shows it once it is here.
   void RequestBoard();
   View board() const;
+  // The last answer's serial: cheaper to watch than the board itself.
+  uint64_t boardSerial() const;
   // Asks for a ranked run's record; TakeFetched() gives it once it is here.
   void RequestRecord(int64_t run);
   std::optional<Fetched> TakeFetched();

@@ -496,9 +496,19 @@ void RenderSystem::RenderFrame() {
   _drewThisFrame = true;
 }
 
+bool RenderSystem::WindowFrameReady() const {
+  return _device && !_device->offscreen() && _drewThisFrame && !_presented;
+}
+
+bool RenderSystem::ReadBackShown(std::vector<uint32_t>& pixels, int& width, int& height) {
+  _device->SetTarget(nullptr);
+  return _device->ReadPixels(pixels, width, height);
+}
+
 bool RenderSystem::Capture(std::vector<uint32_t>& pixels, int& width, int& height) {
   EnsureOffscreenDevice();
   if (!_device) return false;
+  if (WindowFrameReady()) return ReadBackShown(pixels, width, height);
   bool window = !_device->offscreen();
   if (window && !_device->BeginCapture()) return false;
   RenderFrame();
@@ -537,15 +547,24 @@ bool RenderSystem::Screenshot(const std::string& path, float scale, Camera* only
 bool RenderSystem::ScreenshotLater(const std::string& path, float scale,
                                    std::function<void(bool ok, const std::string& error)> done) {
   if (done) _pictureListeners.emplace_back(path, std::move(done));
+  EnsureOffscreenDevice();
+  if (_device && !_device->offscreen() && !WindowFrameReady() && drawEveryFrame) {
+    _pendingShots.push_back({path, scale});
+    return true;
+  }
   std::vector<uint32_t> pixels;
   int w = 0, h = 0;
   if (!Capture(pixels, w, h)) {
     Report({path, false, "cannot read the frame back"});
     return false;
   }
+  EnqueueShot(path, std::move(pixels), w, h, scale);
+  return true;
+}
+
+void RenderSystem::EnqueueShot(const std::string& path, std::vector<uint32_t> pixels, int w, int h, float scale) {
   if (!_writer) _writer = std::make_unique<ScreenshotWriter>();
   _writer->Enqueue(path, std::move(pixels), w, h, scale);
-  return true;
 }
 
 void RenderSystem::Report(const ScreenshotWriter::Done& d) {
@@ -564,6 +583,17 @@ void RenderSystem::Report(const ScreenshotWriter::Done& d) {
 }
 
 void RenderSystem::FinishScreenshots() {
+  // Pictures still waiting for a frame to be shown: the last state, drawn.
+  std::vector<PendingShot> pending = std::move(_pendingShots);
+  _pendingShots.clear();
+  for (const PendingShot& s : pending) {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    if (_device && Capture(pixels, w, h))
+      EnqueueShot(s.path, std::move(pixels), w, h, s.scale);
+    else
+      Report({s.path, false, "cannot read the frame back"});
+  }
   if (_writer) _writer->Finish([this](const ScreenshotWriter::Done& d) { Report(d); });
 }
 
@@ -575,6 +605,7 @@ void RenderSystem::OnPumpEvents() {
   // Lines of the last frame were drawn (or nobody looked): start afresh.
   DebugDraw::Clear();
   _drewThisFrame = false;
+  _presented = false;
 }
 
 void RenderSystem::OnRender() {
@@ -583,7 +614,24 @@ void RenderSystem::OnRender() {
 }
 
 void RenderSystem::OnPresent() {
-  if (_device && _drewThisFrame) _device->Present();
+  if (!_device || !_drewThisFrame) return;
+  if (!_pendingShots.empty()) {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    const bool ok = ReadBackShown(pixels, w, h);
+    std::vector<PendingShot> pending = std::move(_pendingShots);
+    _pendingShots.clear();
+    for (size_t i = 0; i < pending.size(); ++i) {
+      if (!ok) {
+        Report({pending[i].path, false, "cannot read the frame back"});
+        continue;
+      }
+      // The last one takes the pixels; the others a copy.
+      EnqueueShot(pending[i].path, i + 1 == pending.size() ? std::move(pixels) : pixels, w, h, pending[i].scale);
+    }
+  }
+  _device->Present();
+  _presented = true;
 }
 
 }  // namespace qm

@@ -63,9 +63,11 @@ class RenderSystem : public SceneSystem {
   // Draws the current state and writes it as a PNG (scaled by `scale`). With
   // a camera, only that camera's picture (no overlays).
   bool Screenshot(const std::string& path, float scale = 1.0f, Camera* onlyCamera = nullptr);
-  // The same, with only the drawing and the read-back on this thread: the
-  // picture is scaled, encoded and written by a worker. False when nothing
-  // could be read back; the outcome comes to onScreenshotDone later.
+  // The same, with only the read-back on this thread: the picture is scaled,
+  // encoded and written by a worker. In a window the frame shown is read
+  // back, never drawn again: this frame's when it is drawn and not yet
+  // shown, else the next one's. False when nothing could be read back; the
+  // outcome comes to onScreenshotDone later.
   // `done`, when given, is told of this picture's outcome too.
   bool ScreenshotLater(const std::string& path, float scale = 1.0f,
                        std::function<void(bool ok, const std::string& error)> done = {});
@@ -74,7 +76,9 @@ class RenderSystem : public SceneSystem {
   std::function<void(const std::string& path, bool ok, const std::string& error)> onScreenshotDone;
   // Waits for the pictures still being written and reports them.
   void FinishScreenshots();
-  // Draws the current state and returns its pixels (0xRRGGBBAA, top row first).
+  // The current state's pixels (0xRRGGBBAA, top row first): in a window
+  // whose frame is drawn and not yet shown, that frame read back; otherwise
+  // drawn afresh.
   bool Capture(std::vector<uint32_t>& pixels, int& width, int& height);
 
   // Registration, done by the components themselves.
@@ -130,6 +134,19 @@ class RenderSystem : public SceneSystem {
   std::vector<RenderVertex> _lineVerts;
   std::vector<int> _lineIdx;
   bool _drewThisFrame = false;
+  bool _presented = false;
+  // Pictures of a window asked for once its frame was shown: read back from
+  // the next frame before it is shown.
+  struct PendingShot {
+    std::string path;
+    float scale;
+  };
+  std::vector<PendingShot> _pendingShots;
+  // This frame is drawn in the window and not yet shown: its pixels can be
+  // read back without drawing it again.
+  bool WindowFrameReady() const;
+  bool ReadBackShown(std::vector<uint32_t>& pixels, int& width, int& height);
+  void EnqueueShot(const std::string& path, std::vector<uint32_t> pixels, int w, int h, float scale);
   Stats _stats;
 };
 

@@ -2,6 +2,9 @@
 // first launch, a run, its game-over panel and the way back; the buttons an
 // input script can name.
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include <map>
 #include <set>
 #include <sstream>
@@ -328,6 +331,61 @@ TEST_F(GameRun, EachF12PictureHasANameOfItsOwn) {
   EXPECT_EQ(pictures[0], "quillmere-2027-04-05-06-07-10-2.png");
   EXPECT_EQ(pictures[1], "quillmere-2027-04-05-06-07-10.png");
   EXPECT_NE(r.output.find("Screenshot written: " + dir + "/quillmere-2027-04-05-06-07-10.png"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qm::scenario
+
+namespace qm::scenario {
+namespace {
+
+// How a picture reads: its size, and how many distinct colours it has (a
+// frame read back from a buffer already shown would be blank or garbage).
+struct PictureLook {
+  int w = 0, h = 0;
+  size_t colours = 0;
+};
+PictureLook LookAt(const std::string& file) {
+  PictureLook look;
+  SDL_Surface* raw = IMG_Load(file.c_str());
+  if (!raw) return look;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(raw);
+  look.w = s->w;
+  look.h = s->h;
+  std::set<uint32_t> seen;
+  for (int y = 0; y < s->h; y += 3)
+    for (int x = 0; x < s->w; x += 3)
+      seen.insert(*reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4));
+  SDL_FreeSurface(s);
+  look.colours = seen.size();
+  return look;
+}
+
+// In a window, pictures are the frames shown, read back: two due at once,
+// and one in the last frames, each whole and at the window's size.
+TEST_F(GameRun, WindowPicturesAreTheFramesShown) {
+  if (std::system("command -v xvfb-run >/dev/null") != 0)
+    GTEST_SKIP() << "xvfb-run is installed by tools/install-deps.sh";
+  const std::string a = dir + "/a.png", b = dir + "/b.png", last = dir + "/last.png";
+  const std::string cmd =
+      "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 timeout 60 xvfb-run -a -s '-screen 0 "
+      "1280x1100x24' '" +
+      binary + "' --data-dir '" + dir + "' --seconds 1.5 --screenshot '" + a + "@0.5' --screenshot '" + b +
+      "@0.5' --screenshot '" + last + "@1.48' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream log(dir + "/quillmere.log");
+  std::string line, drawn;
+  while (std::getline(log, line))
+    if (line.find("Drawing with") != std::string::npos) drawn = line;
+  int w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(drawn.substr(drawn.find(" at ") + 4).c_str(), "%dx%d", &w, &h), 2) << drawn;
+  for (const std::string& file : {a, b, last}) {
+    PictureLook look = LookAt(file);
+    EXPECT_EQ(look.w, w) << file;
+    EXPECT_EQ(look.h, h) << file;
+    EXPECT_GT(look.colours, 40u) << file << ": a drawn frame, not an empty buffer";
+  }
 }
 
 }  // namespace

@@ -36,6 +36,17 @@ SceneObject& Shape(Scene& scene, const char* name, Transform* under, Vector3 at,
   return o;
 }
 
+// A tongue of flame: its height flickers, each at a pace of its own.
+class FlameFlicker : public Component {
+ public:
+  float phase = 0, rate = 9;
+  void Update() override {
+    const float t = Time::time() * rate + phase;
+    const float h = 0.8f + 0.14f * std::sin(t) + 0.08f * std::sin(t * 2.3f + 1.7f);
+    transform().SetLocalScale({1, h, 1});
+  }
+};
+
 // Turns a prop about its vertical axis.
 class Turner : public Component {
  public:
@@ -84,45 +95,155 @@ class IconShot : public Component {
 
 namespace {
 
-// The daily chest's prop: each tier its own colours, the legendary one on flames.
+// The daily chest's prop: a lidded chest with straps and a lock, its lid on
+// a hinge along its back edge and a light inside. The epic chest adds metal
+// corners and studs, the legendary one a jewel, a crest and flames; each
+// tier has colours of its own.
 struct RewardChest {
   SceneObject* root = nullptr;
   std::vector<Renderer*> body, band;
   std::array<Color, 3> bodyColours{}, bandColours{};
   SceneObject* flames = nullptr;
+  std::vector<SceneObject*> epicParts, legendaryParts;
+  Transform* hinge = nullptr;
+  SceneObject* glow = nullptr;
 };
 
 RewardChest BuildRewardChest(Scene& scene, Transform* stage, const DataNode& d) {
+  RewardChest c;
   SceneObject& chest = scene.CreateObject("RewardChest", stage);
   chest.transform().SetLocalPosition({-12, 0, 0});
+  c.root = &chest;
+  Transform* root = &chest.transform();
   const DataNode tiers = d["chestTiers"];
   tiers.RequireSize(3, 3);
-  std::array<Color, 3> body{}, band{};
   tiers.ForEach([&](const DataNode& t, size_t i) {
-    body[i] = t["body"].asColor();
-    band[i] = t["band"].asColor();
+    c.bodyColours[i] = t["body"].asColor();
+    c.bandColours[i] = t["band"].asColor();
   });
-  std::vector<Renderer*> chestBody, chestBand;
-  chestBody.push_back(
-      Shape(scene, "ChestBase", &chest.transform(), {0, 0.45f, 0}, MeshBuilder::Box({1.6f, 0.9f, 1.0f}), body[0])
-          .GetComponent<MeshRenderer>());
-  chestBody.push_back(
-      Shape(scene, "ChestLid", &chest.transform(), {0, 1.05f, 0}, MeshBuilder::Box({1.66f, 0.32f, 1.06f}), body[0])
-          .GetComponent<MeshRenderer>());
-  chestBand.push_back(
-      Shape(scene, "ChestBand", &chest.transform(), {0, 0.7f, -0.52f}, MeshBuilder::Box({0.3f, 0.8f, 0.06f}), band[0])
-          .GetComponent<MeshRenderer>());
-  SceneObject& flames = scene.CreateObject("ChestFlames", &chest.transform());
-  const Color flame = d["chestFlameColour"].asColor();
-  for (int i = 0; i < 5; ++i) {
-    // Low tongues of flame along the chest's foot, of uneven heights.
-    const float x = -0.72f + 0.36f * static_cast<float>(i), h = 0.26f + 0.1f * static_cast<float>((i * 3) % 4);
-    SceneObject& tongue = Shape(scene, "Flame", &flames.transform(), {x, h * 0.5f - 0.08f, -0.6f},
-                                MeshBuilder::Cone(h, 0.12f, 6, flame), flame);
-    tongue.GetComponent<MeshRenderer>()->sharedMaterial()->lit = false;
+  auto body = [&](const char* name, Transform* under, Vector3 at, Vector3 size) -> SceneObject& {
+    SceneObject& o = Shape(scene, name, under, at, MeshBuilder::Box(size), c.bodyColours[0]);
+    c.body.push_back(o.GetComponent<MeshRenderer>());
+    return o;
+  };
+  // Trim laid on the base's faces is drawn after them (`order`): triangles
+  // are sorted by depth alone, and a big face's middle can lie nearer the
+  // eye than a thin strap on it. The lid's trim turns with the lid and is
+  // sorted with it.
+  auto trim = [&](const char* name, Transform* under, Vector3 at, std::shared_ptr<Mesh> mesh,
+                  int order = 1) -> SceneObject& {
+    SceneObject& o = Shape(scene, name, under, at, std::move(mesh), c.bandColours[0]);
+    auto* r = o.GetComponent<MeshRenderer>();
+    r->sortingOrder = order;
+    c.band.push_back(r);
+    return o;
+  };
+  // The chest's front faces the camera, towards -z; its size is 1.6 x 0.9 x 1.0 below the lid.
+  body("ChestBase", root, {0, 0.45f, 0}, {1.6f, 0.9f, 1.0f});
+  for (float x : {-0.5f, 0.5f}) trim("ChestStrap", root, {x, 0.45f, -0.51f}, MeshBuilder::Box({0.14f, 0.92f, 0.04f}));
+  trim("ChestLock", root, {0, 0.78f, -0.53f}, MeshBuilder::Box({0.3f, 0.34f, 0.06f}));
+  SceneObject& keyhole = Shape(scene, "ChestKeyhole", root, {0, 0.76f, -0.565f},
+                               MeshBuilder::Box({0.06f, 0.14f, 0.01f}), d["chestKeyholeColour"].asColor());
+  keyhole.GetComponent<MeshRenderer>()->sharedMaterial()->lit = false;
+  keyhole.GetComponent<MeshRenderer>()->sortingOrder = 2;
+
+  // The light inside, under the lid: a glowing floor and beams, seen as the lid rises.
+  const Color glow = d["chestGlowColour"].asColor();
+  SceneObject& light = scene.CreateObject("ChestGlow", root);
+  light.transform().SetLocalPosition({0, 0.9f, 0});
+  SceneObject& floor =
+      Shape(scene, "ChestGlowFloor", &light.transform(), {0, 0.0f, 0}, MeshBuilder::Box({1.44f, 0.03f, 0.84f}), glow);
+  floor.GetComponent<MeshRenderer>()->sharedMaterial()->lit = false;
+  floor.GetComponent<MeshRenderer>()->sortingOrder = 1;
+  Color beam = glow;
+  beam.a = 0.6f;
+  for (int i = 0; i < 3; ++i) {
+    const float x = -0.45f + 0.45f * static_cast<float>(i), h = i == 1 ? 1.6f : 1.15f;
+    SceneObject& b = Shape(scene, "ChestBeam", &light.transform(), {x, h * 0.5f, 0.05f},
+                           MeshBuilder::Box({i == 1 ? 0.34f : 0.22f, h, 0.02f}), beam);
+    b.transform().SetLocalEulerAngles({0, 0, (static_cast<float>(i) - 1.0f) * -14.0f});
+    b.GetComponent<MeshRenderer>()->sharedMaterial()->lit = false;
+    b.GetComponent<MeshRenderer>()->sortingOrder = 3;
   }
+  light.SetActive(false);
+  c.glow = &light;
+
+  // The lid hangs on its back edge; its own straps and lock plate ride with it.
+  SceneObject& hinge = scene.CreateObject("ChestHinge", root);
+  hinge.transform().SetLocalPosition({0, 0.9f, 0.5f});
+  c.hinge = &hinge.transform();
+  Transform* lid = c.hinge;
+  body("ChestLid", lid, {0, 0.16f, -0.53f}, {1.66f, 0.32f, 1.06f});
+  body("ChestLidTop", lid, {0, 0.36f, -0.53f}, {1.5f, 0.1f, 0.86f});
+  for (float x : {-0.5f, 0.5f})
+    trim("ChestLidStrap", lid, {x, 0.2f, -0.53f}, MeshBuilder::Box({0.15f, 0.44f, 1.1f}), 0);
+  trim("ChestLidLatch", lid, {0, 0.05f, -1.08f}, MeshBuilder::Box({0.22f, 0.2f, 0.05f}), 0);
+
+  // Epic and up: metal corners at the front and studs along the rim.
+  SceneObject& corners = scene.CreateObject("ChestCorners", root);
+  for (float x : {-0.78f, 0.78f})
+    trim("ChestCorner", &corners.transform(), {x, 0.45f, -0.48f}, MeshBuilder::Box({0.12f, 0.94f, 0.12f}));
+  c.epicParts.push_back(&corners);
+  SceneObject& studs = scene.CreateObject("ChestStuds", root);
+  for (float x : {-0.27f, 0.27f})
+    for (float y : {0.2f, 0.45f})
+      trim("ChestStud", &studs.transform(), {x, y, -0.53f}, MeshBuilder::Sphere(0.05f, 6), 2);
+  c.epicParts.push_back(&studs);
+
+  // Legendary: a jewel on the lock, a crest on the lid, flames along its foot.
+  SceneObject& jewel = Shape(scene, "ChestJewel", root, {0, 0.86f, -0.57f}, MeshBuilder::Diamond(0.09f, 0.16f, 6),
+                             d["chestJewelColour"].asColor());
+  jewel.transform().SetLocalEulerAngles({90, 0, 0});
+  jewel.GetComponent<MeshRenderer>()->sharedMaterial()->emission = d["chestJewelColour"].asColor() * 0.35f;
+  jewel.GetComponent<MeshRenderer>()->sortingOrder = 3;
+  c.legendaryParts.push_back(&jewel);
+  SceneObject& crest = scene.CreateObject("ChestCrest", lid);
+  trim("ChestCrestRidge", &crest.transform(), {0, 0.44f, -0.53f}, MeshBuilder::Box({1.2f, 0.08f, 0.16f}), 0);
+  for (float x : {-0.45f, 0.0f, 0.45f})
+    trim("ChestCrestPoint", &crest.transform(), {x, 0.56f, -0.53f}, MeshBuilder::Cone(0.2f, 0.07f, 6), 0);
+  c.legendaryParts.push_back(&crest);
+
+  SceneObject& flames = scene.CreateObject("ChestFlames", root);
+  const Color flame = d["chestFlameColour"].asColor(), core = d["chestFlameCoreColour"].asColor();
+  // Tongues of flame rising from the floor along the chest's foot, front and
+  // sides: an orange one with a yellow heart, of uneven heights, flickering.
+  auto tongue = [&](Vector3 at, float h, float r, int i) {
+    SceneObject& t = scene.CreateObject("Flame", &flames.transform());
+    t.transform().SetLocalPosition(at);
+    auto& flicker = t.AddComponent<FlameFlicker>();
+    flicker.phase = static_cast<float>(i) * 2.1f;
+    flicker.rate = 8.0f + static_cast<float>(i % 3) * 1.7f;
+    for (int layer = 0; layer < 2; ++layer) {
+      const float lh = layer ? h * 0.6f : h, lr = layer ? r * 0.55f : r;
+      SceneObject& cone =
+          Shape(scene, layer ? "FlameCore" : "FlameTongue", &t.transform(), {0, lh * 0.5f, layer ? -0.04f : 0.0f},
+                MeshBuilder::Cone(lh, lr, 7), layer ? core : flame);
+      auto* mr = cone.GetComponent<MeshRenderer>();
+      mr->sharedMaterial()->lit = false;
+      mr->sortingOrder = 3 + layer;
+    }
+  };
+  int n = 0;
+  for (int i = 0; i < 6; ++i) {
+    const float x = -0.75f + 0.3f * static_cast<float>(i);
+    tongue({x, -0.02f, -0.6f}, 0.42f + 0.14f * static_cast<float>((i * 3) % 4), 0.15f, n++);
+  }
+  for (float x : {-0.9f, 0.9f})
+    for (float z : {-0.25f, 0.2f}) tongue({x, -0.02f, z}, 0.5f + 0.2f * (z > 0), 0.14f, n++);
   flames.SetActive(false);
-  return {&chest, chestBody, chestBand, body, band, &flames};
+  c.flames = &flames;
+
+  // The chest stands on a round floor in front of a soft spot, as the avatar does in the shop.
+  // Both are drawn first, behind everything on them.
+  Shape(scene, "ChestFloor", root, {0, -0.06f, 0}, MeshBuilder::Cylinder(0.1f, 1.6f, 32), d["floorColour"].asColor())
+      .GetComponent<MeshRenderer>()
+      ->sortingOrder = -1;
+  SceneObject& spot = Shape(scene, "ChestSpot", root, {0, 1.1f, 2.0f}, MeshBuilder::Cylinder(0.05f, 1.7f, 32),
+                            d["spotColour"].asColor());
+  spot.transform().SetLocalEulerAngles({90, 0, 0});
+  spot.GetComponent<MeshRenderer>()->sharedMaterial()->lit = false;
+  spot.GetComponent<MeshRenderer>()->sortingOrder = -1;
+  return c;
 }
 
 }  // namespace
@@ -202,7 +323,12 @@ RoomParts BuildChangingRoom(Scene& scene, const DataNode& d, const DataNode& loo
   const Vector3 figureMiddle{0, -0.25f, 0};
   room.shopViewpoint = viewpoint("ShopViewpoint", &avatar.transform(), 2.3f, figureMiddle, {links.shopWindow});
   room.rewardCostumeViewpoint = viewpoint("RewardCostumeViewpoint", &avatar.transform(), 2.3f, figureMiddle, rewards);
-  room.rewardChestViewpoint = viewpoint("RewardChestViewpoint", &chest.transform(), 2.2f, {0, 0.6f, 0}, rewards);
+  room.rewardChestViewpoint = viewpoint("RewardChestViewpoint", &chest.transform(), 3.0f, {0, 0.85f, 0}, rewards);
+  if (auto* v = room.rewardChestViewpoint->gameObject().GetComponent<RoomViewpoint>()) {
+    // From above and a little aside, so that the chest reads as a box and its open lid shows inside.
+    v->pitch = d.FloatIn("chestViewPitch", -80, 80);
+    v->yaw = d.FloatIn("chestViewYaw", -80, 80);
+  }
   room.rewardBackpackViewpoint = viewpoint("RewardBackpackViewpoint", &packs.transform(), 2.0f, {0, 0.1f, 0}, rewards);
   for (RawImage* w : {links.shopWindow, links.rewardWindow, links.bundleWindow, links.chestWindow})
     if (w) room.targetImages.push_back(w);
@@ -214,6 +340,10 @@ RoomParts BuildChangingRoom(Scene& scene, const DataNode& d, const DataNode& loo
   room.chestBodyColours = rewardChest.bodyColours;
   room.chestBandColours = rewardChest.bandColours;
   room.chestFlames = rewardChest.flames;
+  room.chestEpicParts = rewardChest.epicParts;
+  room.chestLegendaryParts = rewardChest.legendaryParts;
+  room.chestHinge = rewardChest.hinge;
+  room.chestGlow = rewardChest.glow;
   room.rewardBackpacks = &packs;
   room.rewardDiamond = &diamond;
   room.avatarAnimator = parts.avatar.animator;

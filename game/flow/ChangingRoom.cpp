@@ -60,6 +60,14 @@ void ChangingRoom::Start() {
 
 void ChangingRoom::Update() {
   FitTexture();
+  if (_lidSpeed > 0 && _lidT < 1) {
+    _lidT = std::min(1.0f, _lidT + Time::deltaTime() * _lidSpeed);
+    PoseLid();
+  }
+  if (_revealed && _revealT < 1) {
+    _revealT = prizeRevealSeconds > 0 ? std::min(1.0f, _revealT + Time::deltaTime() / prizeRevealSeconds) : 1.0f;
+    PosePrize();
+  }
   // Filmed only while a panel shows the picture.
   if (roomCam) roomCam->SetEnabled(shownImage() != nullptr);
   if (lazySusanMode && posedAvatar) {
@@ -96,6 +104,12 @@ void ChangingRoom::SetCameraViewpoint(Transform* viewpoint) {
 
 void ChangingRoom::SetMode(Mode m) {
   if (prizeFlare) prizeFlare->gameObject().SetActive(false);
+  // A prize still growing stands at its full size before anything else is shown.
+  if (_revealed) {
+    _revealT = 1;
+    PosePrize();
+    _revealed = nullptr;
+  }
   struct Row {
     bool cam, background, avatar, chest, backpacks, diamond;
     Transform* viewpoint;
@@ -119,6 +133,16 @@ void ChangingRoom::SetMode(Mode m) {
   if (rewardBackpacks) rewardBackpacks->SetActive(row.backpacks);
   if (rewardDiamond) rewardDiamond->SetActive(row.diamond);
   SetCameraViewpoint(row.viewpoint);
+  // A prize comes into view growing from small, after the chest's lid or the panel opened.
+  SceneObject* prize = m == Mode::RewardCostume || m == Mode::RewardMissionCostume ? posedAvatar
+                       : m == Mode::RewardBackpack                                 ? rewardBackpacks
+                       : m == Mode::RewardDiamonds                                 ? rewardDiamond
+                                                                                   : nullptr;
+  if (prize && prizeRevealSeconds > 0) {
+    _revealed = prize;
+    _revealT = 0;
+    PosePrize();
+  }
   if ((m == Mode::RewardCostume || m == Mode::RewardMissionCostume) && changingRoomView)
     changingRoomView->SetBackpackVisible(false);
   if (m == Mode::RewardMissionCostume) {
@@ -148,8 +172,49 @@ void ChangingRoom::ShowPrizeFlare() {
   prizeFlare->Play(true);
 }
 
+// Eases out past its mark and settles: a pop rather than a slide.
+static float EaseOutBack(float t) {
+  const float c = 1.70158f, u = t - 1;
+  return 1 + (c + 1) * u * u * u + c * u * u;
+}
+
+void ChangingRoom::PosePrize() {
+  if (!_revealed) return;
+  const float s = std::max(0.05f, EaseOutBack(_revealT));
+  _revealed->transform().SetLocalScale({s, s, s});
+}
+
+void ChangingRoom::OpenChestLid(float seconds) {
+  _lidSpeed = seconds > 0 ? 1.0f / seconds : 1e6f;
+  if (seconds <= 0) _lidT = 1;
+  PoseLid();
+}
+
+void ChangingRoom::CloseChestLid() {
+  _lidT = 0;
+  _lidSpeed = 0;
+  PoseLid();
+}
+
+void ChangingRoom::PoseLid() {
+  // A quick start that slows as the lid swings back, with a little bounce at the end.
+  const float t = _lidT;
+  const float swing =
+      t < 0.8f ? 1 - (1 - t / 0.8f) * (1 - t / 0.8f) : 1 + 0.06f * std::sin((t - 0.8f) / 0.2f * Mathf::PI);
+  if (chestHinge) chestHinge->SetLocalRotation(Quaternion::Euler(lidOpenDegrees * swing, 0, 0));
+  if (chestGlow) {
+    chestGlow->SetActive(t > 0);
+    const float g = std::min(1.0f, t * 1.6f);
+    chestGlow->transform().SetLocalScale({1, std::max(0.02f, g), 1});
+  }
+}
+
 void ChangingRoom::SetChestTier(int tier) {
   const size_t t = static_cast<size_t>(std::clamp(tier, 0, 2));
+  for (SceneObject* o : chestEpicParts)
+    if (o) o->SetActive(t >= 1);
+  for (SceneObject* o : chestLegendaryParts)
+    if (o) o->SetActive(t >= 2);
   for (Renderer* r : chestBody)
     if (r && r->sharedMaterial()) r->sharedMaterial()->color = chestBodyColours[t];
   for (Renderer* r : chestBand)

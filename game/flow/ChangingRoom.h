@@ -49,6 +49,14 @@ class ChangingRoom : public Component {
   std::array<Color, 3> chestBodyColours{}, chestBandColours{};
   // The legendary chest's flames under it (shown for that tier only).
   SceneObject* chestFlames = nullptr;
+  // Parts that make the higher tiers' models: shown from that tier up.
+  std::vector<SceneObject*> chestEpicParts, chestLegendaryParts;
+  // The lid turns about its back edge; the light inside shows as it rises.
+  Transform* chestHinge = nullptr;
+  SceneObject* chestGlow = nullptr;
+  float lidOpenDegrees = 110.0f;
+  // A prize grows into view over this long when it is shown.
+  float prizeRevealSeconds = 0.45f;
   SceneObject* rewardBackpacks = nullptr;
   SceneObject* rewardDiamond = nullptr;
   AnimationController* avatarAnimator = nullptr;
@@ -69,6 +77,11 @@ class ChangingRoom : public Component {
   Mode mode() const { return _mode; }
   void SetBackpackPrefab(const Backpack& b);
   void ShowPrizeFlare();
+  // The lid rises over `seconds`, fully open at their end; closed again by CloseChestLid.
+  void OpenChestLid(float seconds);
+  void CloseChestLid();
+  // 0 closed .. 1 fully open.
+  float lidOpen() const { return _lidT; }
   RenderTexture* texture() const { return _texture.get(); }
   // The first of the target images on screen, or null.
   RawImage* shownImage() const;
@@ -78,7 +91,12 @@ class ChangingRoom : public Component {
   void SetLazySuzanMode(bool b);
   void SetCameraViewpoint(Transform* viewpoint);
   void FitTexture();
+  void PoseLid();
+  void PosePrize();
 
+  float _lidT = 0, _lidSpeed = 0;
+  SceneObject* _revealed = nullptr;
+  float _revealT = 1;
   Mode _mode = Mode::Disabled;
   Transform* _viewpoint = nullptr;
   std::unique_ptr<RenderTexture> _texture;

@@ -45,7 +45,8 @@ void RoomViewpoint::Frame() {
   // or of its width when the picture is taller than wide.
   const float aspect = r.width / r.height;
   const float distance = subjectHeight / (2.0f * fill * tanHalf * std::min(1.0f, aspect));
-  transform().SetPositionAndRotation(subject->position() + aimOffset - Vector3{0, 0, distance}, Quaternion::identity());
+  const Quaternion turn = Quaternion::Euler(pitch, yaw, 0);
+  transform().SetPositionAndRotation(subject->position() + aimOffset - turn * Vector3{0, 0, distance}, turn);
 }
 
 }  // namespace qm

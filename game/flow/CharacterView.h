@@ -33,6 +33,8 @@ class RoomViewpoint : public Component {
   // Where the room is seen in this viewpoint's modes: the first on screen is framed.
   std::vector<RawImage*> windows;
   float fieldOfView = 30.0f;  // the room camera's, degrees
+  // Seen from above by `pitch` and from the side by `yaw` (degrees); 0, 0 is straight on.
+  float pitch = 0, yaw = 0;
 
   void Start() override { Frame(); }
   void LateUpdate() override { Frame(); }

@@ -284,7 +284,13 @@ void GameController::ShowChestPrizeInRoom(const Costume* outfit, const Backpack*
 }
 
 void GameController::ShowChestTier(int tier) {
-  if (changingRoom) changingRoom->SetChestTier(tier);
+  if (!changingRoom) return;
+  changingRoom->SetChestTier(tier);
+  changingRoom->CloseChestLid();
+}
+
+void GameController::OpenChestLid(float seconds) {
+  if (changingRoom) changingRoom->OpenChestLid(seconds);
 }
 
 void GameController::OnLeaderboardButtonPressed() {

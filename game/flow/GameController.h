@@ -122,6 +122,7 @@ class GameController : public Component,
   void OnLeaderboardButtonPressed();
   void ShowChestPrizeInRoom(const Costume* outfit, const Backpack* backpack) override;
   void ShowChestTier(int tier) override;
+  void OpenChestLid(float seconds) override;
   // The missions menu's.
   qm::LevelMode CurrentLevelMode() const override;
   int MissionLength(qm::LevelMode mission) const override;

@@ -27,9 +27,11 @@ class ChestHost {
   // The prize in the changing room's picture: the outfit, the backpack, or
   // (neither given) the diamonds.
   virtual void ShowChestPrizeInRoom(const Costume* outfit, const Backpack* backpack) = 0;
-  // The chest on offer in the changing room's picture, by its tier
-  // (0 rare, 1 epic, 2 legendary): each has colours of its own.
+  // The chest on offer in the changing room's picture, closed, by its tier
+  // (0 rare, 1 epic, 2 legendary): each has a model and colours of its own.
   virtual void ShowChestTier(int tier) = 0;
+  // Its lid rises, fully open after `seconds`.
+  virtual void OpenChestLid(float seconds) = 0;
 
  protected:
   ~ChestHost() = default;

@@ -114,6 +114,7 @@ void DailyRewardUi::OnTapDailyRewardChest() {
 }
 
 Routine DailyRewardUi::OpenLid() {
+  if (game) game->OpenChestLid(lidOpenSeconds);
   co_await WaitSeconds{lidOpenSeconds};
   OnChestOpenAnimComplete();
 }

@@ -51,7 +51,7 @@ class DailyRewardUi : public Component, public IRewardAdCallback {
   Color legendaryTitleColor{1.0f, 0.45f, 0.2f, 1};
   PlayerController2D* player = nullptr;
   AudioSource* openChestSfx = nullptr;
-  float lidOpenSeconds = 0.6f;  // the chest's opening, before its contents are drawn
+  float lidOpenSeconds = 0.9f;  // the lid rising, before the contents are drawn
   float flurryDuration = 1.5f;  // the last wait before the screen is left
   // What the screen shows of the chest: its picture closed and open, the
   // hint and the decline button (hidden once tapped), the prize's picture.

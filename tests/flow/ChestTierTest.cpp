@@ -1,5 +1,6 @@
-// The daily chest in the changing room wears its tier: each its colours,
-// the legendary one on flames.
+// The daily chest in the changing room wears its tier: each its colours and
+// parts, the legendary one on flames. Its lid rises on screen before the
+// prize shows, and the prize grows into view.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@ TEST(ChestTier, EachTierPaintsTheChestAndOnlyTheLegendaryOneBurns) {
   room.chestBodyColours = {Color{1, 0, 0, 1}, Color{0, 1, 0, 1}, Color{0, 0, 1, 1}};
   room.chestBandColours = {Color{1, 1, 0, 1}, Color{0, 1, 1, 1}, Color{1, 0, 1, 1}};
   room.chestFlames = &scene.CreateObject("Flames");
+  room.chestEpicParts = {&scene.CreateObject("Corners")};
+  room.chestLegendaryParts = {&scene.CreateObject("Crest")};
   for (int tier : {0, 1, 2, 0}) {
     SCOPED_TRACE(tier);
     room.SetChestTier(tier);
@@ -32,7 +35,51 @@ TEST(ChestTier, EachTierPaintsTheChestAndOnlyTheLegendaryOneBurns) {
     EXPECT_EQ(body.sharedMaterial()->color, room.chestBodyColours[t]);
     EXPECT_EQ(band.sharedMaterial()->color, room.chestBandColours[t]);
     EXPECT_EQ(room.chestFlames->activeSelf(), tier == 2);
+    EXPECT_EQ(room.chestEpicParts[0]->activeSelf(), tier >= 1);
+    EXPECT_EQ(room.chestLegendaryParts[0]->activeSelf(), tier == 2);
   }
+}
+
+TEST(ChestLid, RisesOverItsTimeAndThePrizeGrowsIntoView) {
+  Scene scene;
+  auto& room = scene.CreateObject("Room").AddComponent<ChangingRoom>();
+  room.chestHinge = &scene.CreateObject("Hinge").transform();
+  room.chestGlow = &scene.CreateObject("Glow");
+  room.rewardDiamond = &scene.CreateObject("Diamond");
+  room.prizeRevealSeconds = 0.5f;
+  scene.Frame(1.0 / 60);
+  room.CloseChestLid();
+  EXPECT_FALSE(room.chestGlow->activeSelf()) << "no light while the lid is shut";
+  room.OpenChestLid(0.9f);
+  for (int i = 0; i < 27; ++i) scene.Frame(1.0 / 60);
+  const float halfway = room.lidOpen();
+  EXPECT_NEAR(halfway, 0.5f, 0.05f);
+  EXPECT_TRUE(room.chestGlow->activeSelf());
+  const float lastAngle = Quaternion::Angle(Quaternion::identity(), room.chestHinge->localRotation());
+  EXPECT_GT(lastAngle, 40.0f) << "the lid is seen rising";
+  for (int i = 0; i < 40; ++i) scene.Frame(1.0 / 60);
+  EXPECT_FLOAT_EQ(room.lidOpen(), 1.0f);
+  EXPECT_NEAR(Quaternion::Angle(Quaternion::identity(), room.chestHinge->localRotation()), room.lidOpenDegrees, 0.5f);
+
+  // The diamonds' prize starts small, overshoots a little and settles at its size.
+  room.SetMode(ChangingRoom::Mode::RewardDiamonds);
+  EXPECT_LT(room.rewardDiamond->transform().localScale().x, 0.2f);
+  float peak = 0;
+  for (int i = 0; i < 40; ++i) {
+    scene.Frame(1.0 / 60);
+    peak = std::max(peak, room.rewardDiamond->transform().localScale().x);
+  }
+  EXPECT_GT(peak, 1.02f);
+  EXPECT_FLOAT_EQ(room.rewardDiamond->transform().localScale().x, 1.0f);
+  // Left before it settles, a prize is at its own size at once.
+  room.SetMode(ChangingRoom::Mode::RewardDiamonds);
+  scene.Frame(1.0 / 60);
+  room.SetMode(ChangingRoom::Mode::Disabled);
+  EXPECT_FLOAT_EQ(room.rewardDiamond->transform().localScale().x, 1.0f);
+  // The next offer is closed again.
+  room.CloseChestLid();
+  EXPECT_FLOAT_EQ(room.lidOpen(), 0.0f);
+  EXPECT_FALSE(room.chestGlow->activeSelf());
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 #include "game/flow/Tutorial.h"
 
+#include <algorithm>
+#include <cmath>
 #include "game/flow/GameController.h"
+
 #include "platform/core/Input.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
 #include "platform/render/WorldText.h"
 
 namespace qm {
@@ -20,9 +26,30 @@ void Tutorial::FireDue(float now) {
   }
 }
 
+void Tutorial::FitToView() {
+  if (!tutText) return;
+  if (_fullSize <= 0) _fullSize = tutText->fontSize;
+  const Camera* cam = Camera::main(scene());
+  Transform* holder = tutText->transform().parent();
+  if (!cam || !holder) return;
+  // The view's width at the hint's depth: on a narrow window the hint
+  // shrinks to stay whole, and it slides along its line to stay on screen.
+  const Transform& eye = cam->transform();
+  const Vector3 home = eye.InverseTransformPoint(holder->position());
+  if (home.z <= 0) return;
+  const float viewWidth = 2.0f * home.z * std::tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad) * cam->aspect();
+  tutText->fontSize = _fullSize;
+  const float width = tutText->size().x;
+  if (width > viewWidth * fitShare) tutText->fontSize = _fullSize * viewWidth * fitShare / width;
+  const float reach = std::max(0.0f, (viewWidth * fitShare - tutText->size().x) * 0.5f);
+  const float x = std::clamp(home.x, -reach, reach);
+  tutText->transform().SetPosition(eye.TransformPoint({x, home.y, home.z}));
+}
+
 void Tutorial::Update() {
   const float now = Time::time();
   FireDue(now);
+  FitToView();
   if (Input::primaryHeld() && game && game->IsPlaying()) {
     if (_count == _deadlines.size()) {
       _head = (_head + 1) % _deadlines.size();

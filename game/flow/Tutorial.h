@@ -22,6 +22,8 @@ class Tutorial : public Component {
   std::string holdText;          // the hint before the hold
   std::string releaseText;       // and after it
   GameController* game = nullptr;
+  // The most of the view's width the hint may take.
+  float fitShare = 0.88f;
 
   void ResetTutorial(GameController* gameCon);
 
@@ -35,6 +37,8 @@ class Tutorial : public Component {
   // screen costs no allocation per frame. A full ring drops the oldest wait,
   // whose effect the newer ones repeat.
   void FireDue(float now);
+  void FitToView();
+  float _fullSize = 0;
   std::array<float, 128> _deadlines{};
   size_t _head = 0, _count = 0;
 };

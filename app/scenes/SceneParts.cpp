@@ -121,7 +121,8 @@ AudioSynth::Tone ToneFrom(const DataNode& n) {
 void LateClips::Start(std::vector<std::unique_ptr<AudioClip>>& keep, std::vector<Job> jobs) {
   _keep = &keep;
   _jobs = std::move(jobs);
-  _made.assign(_jobs.size(), {});
+  _made.clear();
+  _made.resize(_jobs.size());
   // The worker writes job k's samples, then says k + 1 are ready; this
   // thread reads only below that count.
   _worker = std::async(std::launch::async, [this] {
@@ -179,7 +180,7 @@ GameSounds& BuildSounds(Scene& scene, SceneAssets& assets) {
     ++index;
     SceneObject& o = scene.CreateObject(name, &holder.transform());
     auto& src = o.AddComponent<AudioSource>();
-    jobs.push_back({&src, name, [notes, seed] { return AudioSynth::SequenceSamples(notes, 0, seed); }});
+    jobs.push_back({&src, name, [notes, seed] { return AudioSynth::SequencePcm(notes, 0, seed); }});
     return &src;
   };
   sounds->whoosh = make("whoosh");
@@ -202,13 +203,13 @@ GameSounds& BuildSounds(Scene& scene, SceneAssets& assets) {
   auto& src = m.AddComponent<AudioSource>();
   src.loop = true;
   jobs.push_back(
-      {&src, "music", [score] { return AudioSynth::SequenceSamples(score.notes, score.length, 5, /*wrap*/ true); }});
+      {&src, "music", [score] { return AudioSynth::SequencePcm(score.notes, score.length, 5, /*wrap*/ true); }});
   // Without a sound device nothing is heard: the data is still read and
   // checked above, but no samples are made (the music alone is most of a
   // headless start). The sources keep their clips, empty.
   const AudioSystem* audio = scene.GetSystem<AudioSystem>();
   if (!audio || !audio->hasDevice())
-    for (LateClips::Job& job : jobs) job.make = [] { return std::vector<float>(); };
+    for (LateClips::Job& job : jobs) job.make = [] { return Pcm(); };
   auto& late = holder.AddComponent<LateClips>();
   late.Start(assets.clips, std::move(jobs));
   // Headless runs go at many times real speed: their sounds are there from

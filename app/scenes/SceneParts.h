@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
 #include "platform/core/DataFile.h"
 #include "platform/core/Math.h"
@@ -63,7 +64,7 @@ class LateClips : public Component {
   struct Job {
     AudioSource* source = nullptr;
     std::string name;
-    std::function<std::vector<float>()> make;
+    std::function<Pcm()> make;
   };
   void Start(std::vector<std::unique_ptr<AudioClip>>& keep, std::vector<Job> jobs);
   // Waits for every clip still being made and hands them over.
@@ -75,7 +76,7 @@ class LateClips : public Component {
   void HandOver(size_t upTo);
   std::vector<std::unique_ptr<AudioClip>>* _keep = nullptr;
   std::vector<Job> _jobs;
-  std::vector<std::vector<float>> _made;
+  std::vector<Pcm> _made;
   std::atomic<size_t> _ready{0};
   size_t _handed = 0;
   std::future<void> _worker;

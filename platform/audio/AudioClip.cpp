@@ -17,9 +17,32 @@ std::vector<AudioClip*>& AllClips() {
 }
 }  // namespace
 
-AudioClip::AudioClip(std::string name, std::vector<float> samples)
-    : _name(std::move(name)), _samples(std::move(samples)) {
+Pcm Pcm::FromFloats(float* block, size_t count) {
+  Pcm p;
+  if (!block) return p;
+  // In place, front to back: the 16-bit sample i lands in bytes 2i..2i+1,
+  // never past float i's own bytes, so nothing unread is overwritten.
+  auto* out = reinterpret_cast<int16_t*>(block);
+  for (size_t i = 0; i < count; ++i) {
+    const float v = std::clamp(block[i], -1.0f, 1.0f);
+    out[i] = static_cast<int16_t>(std::lround(v * 32767.0f));
+  }
+  void* shrunk = count ? std::realloc(block, count * sizeof(int16_t)) : nullptr;
+  if (!shrunk && count) shrunk = block;  // a failed shrink keeps the block as it is
+  if (!count) std::free(block);
+  p._data = static_cast<int16_t*>(shrunk);
+  p._size = count;
+  return p;
+}
+
+AudioClip::AudioClip(std::string name, Pcm samples) : _name(std::move(name)), _pcm(std::move(samples)) {
   AllClips().push_back(this);
+}
+
+std::vector<float> AudioClip::samples() const {
+  std::vector<float> out(_pcm.size());
+  for (size_t i = 0; i < _pcm.size(); ++i) out[i] = static_cast<float>(_pcm.data()[i]) / 32767.0f;
+  return out;
 }
 
 AudioClip::~AudioClip() {
@@ -38,9 +61,9 @@ void AudioClip::ReleaseAllNative() {
 }
 
 float AudioClip::peak() const {
-  float p = 0;
-  for (float s : _samples) p = std::max(p, std::fabs(s));
-  return p;
+  int p = 0;
+  for (size_t i = 0; i < _pcm.size(); ++i) p = std::max(p, std::abs(static_cast<int>(_pcm.data()[i])));
+  return static_cast<float>(p) / 32767.0f;
 }
 
 const std::vector<std::string>& AudioClip::StandardNames() {

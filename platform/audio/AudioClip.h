@@ -1,8 +1,11 @@
 #pragma once
-// A sound as samples (mono, 44.1 kHz, float in -1..1). The game's clips are
-// synthesised at start-up from a few parameters, so no sound files ship.
+// A sound as samples (mono, 44.1 kHz). Made from floats in -1..1 and kept
+// as 16-bit, the mixer's own format, which it plays in place. The game's
+// clips are synthesised at start-up from a few parameters, so no sound files
+// ship.
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,18 +13,62 @@
 
 namespace qm {
 
+// 16-bit samples in a block of their own (moved, never copied). A clip's
+// samples are mixed as floats and turned to 16-bit in the same block, which
+// then shrinks to half: the two never stand side by side.
+class Pcm {
+ public:
+  Pcm() = default;
+  // Takes `count` floats in -1..1 from a block made with std::malloc.
+  static Pcm FromFloats(float* block, size_t count);
+  // Takes `count` 16-bit samples in a block made with std::malloc.
+  static Pcm Take(int16_t* block, size_t count) {
+    Pcm p;
+    p._data = block;
+    p._size = count;
+    return p;
+  }
+  ~Pcm() { std::free(_data); }
+  Pcm(Pcm&& o) noexcept : _data(o._data), _size(o._size) {
+    o._data = nullptr;
+    o._size = 0;
+  }
+  Pcm& operator=(Pcm&& o) noexcept {
+    if (this != &o) {
+      std::free(_data);
+      _data = o._data;
+      _size = o._size;
+      o._data = nullptr;
+      o._size = 0;
+    }
+    return *this;
+  }
+  Pcm(const Pcm&) = delete;
+  Pcm& operator=(const Pcm&) = delete;
+  const int16_t* data() const { return _data; }
+  size_t size() const { return _size; }
+  bool empty() const { return _size == 0; }
+
+ private:
+  int16_t* _data = nullptr;
+  size_t _size = 0;
+};
+
 class AudioClip {
  public:
   static constexpr int SampleRate = 44100;
 
-  AudioClip(std::string name, std::vector<float> samples);
+  AudioClip(std::string name, Pcm samples);
   ~AudioClip();
   AudioClip(const AudioClip&) = delete;
   AudioClip& operator=(const AudioClip&) = delete;
 
   const std::string& name() const { return _name; }
-  const std::vector<float>& samples() const { return _samples; }
-  float length() const { return static_cast<float>(_samples.size()) / SampleRate; }
+  // The samples as kept, 16-bit.
+  const Pcm& pcm() const { return _pcm; }
+  // The same as floats in -1..1 (a copy).
+  std::vector<float> samples() const;
+  float length() const { return static_cast<float>(_pcm.size()) / SampleRate; }
   // Largest absolute sample.
   float peak() const;
 
@@ -43,7 +90,7 @@ class AudioClip {
 
  private:
   std::string _name;
-  std::vector<float> _samples;
+  Pcm _pcm;
   void* _chunk = nullptr;
   void (*_release)(void*) = nullptr;
 };

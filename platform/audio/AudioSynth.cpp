@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace qm {
 
@@ -81,10 +82,73 @@ std::unique_ptr<AudioClip> AudioSynth::Make(std::string name, const Tone& tone, 
 
 std::unique_ptr<AudioClip> AudioSynth::Sequence(std::string name, const std::vector<Note>& notes, float length,
                                                 uint32_t seed, bool wrap) {
-  return std::make_unique<AudioClip>(std::move(name), SequenceSamples(notes, length, seed, wrap));
+  return std::make_unique<AudioClip>(std::move(name), SequencePcm(notes, length, seed, wrap));
 }
 
-std::vector<float> AudioSynth::SequenceSamples(const std::vector<Note>& notes, float length, uint32_t seed, bool wrap) {
+namespace {
+
+// A long clip (the music) is mixed a few seconds at a time in a window that
+// reaches as far past the stretch as the longest note rings, so only the
+// window is ever held as floats. The stretch done is kept as 16-bit with
+// room above full scale; once the whole is known it is scaled as a short
+// clip is (down to 0.95 when it peaks above) into its final samples.
+Pcm MixLong(const std::vector<AudioSynth::Note>& notes, const std::vector<uint32_t>& seeds, size_t count,
+            size_t extra) {
+  const size_t total = count + extra;
+  const size_t stretch = 2 * AudioClip::SampleRate;
+  size_t longest = 0;
+  for (const auto& n : notes)
+    longest =
+        std::max(longest, static_cast<size_t>(std::ceil(std::max(0.0f, n.tone.duration) * AudioClip::SampleRate)));
+  const size_t span = stretch + longest + 1;
+  std::vector<float> window(span, 0.0f), tail(extra, 0.0f);
+  auto* out = static_cast<int16_t*>(std::malloc(std::max<size_t>(count, 1) * sizeof(int16_t)));
+  if (!out) return {};
+  constexpr float kRoom = 2.0f;  // the kept stretch may reach twice full scale
+  constexpr float kKeep = 32767.0f / kRoom;
+  std::vector<size_t> order(notes.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto startOf = [&](size_t i) { return static_cast<size_t>(std::max(0.0f, notes[i].start) * AudioClip::SampleRate); };
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return startOf(a) < startOf(b); });
+  size_t next = 0;
+  for (size_t base = 0; base < total;) {
+    const size_t done = std::min(base + stretch, total);
+    for (; next < order.size() && startOf(order[next]) < done; ++next) {
+      const size_t i = order[next], at = startOf(i);
+      if (at >= total) continue;
+      Render(notes[i].tone, window.data() + (at - base), std::min(span - (at - base), total - at), seeds[i]);
+    }
+    // No note still to come starts before `done`: the stretch is final.
+    for (size_t g = base; g < done; ++g) {
+      const float v = window[g - base];
+      if (g < count)
+        out[g] = static_cast<int16_t>(std::lround(std::clamp(v / kRoom, -1.0f, 1.0f) * 32767.0f));
+      else
+        tail[g - count] = v;
+    }
+    const size_t step = done - base;
+    std::copy(window.begin() + static_cast<std::ptrdiff_t>(step), window.end(), window.begin());
+    std::fill(window.end() - static_cast<std::ptrdiff_t>(step), window.end(), 0.0f);
+    base = done;
+  }
+  for (size_t i = 0; i < extra && count > 0; ++i) {
+    int16_t& o = out[i % count];
+    o = static_cast<int16_t>(std::lround(std::clamp(static_cast<float>(o) / kKeep + tail[i], -kRoom, kRoom) * kKeep));
+  }
+  int peakKept = 0;
+  for (size_t i = 0; i < count; ++i) peakKept = std::max(peakKept, std::abs(static_cast<int>(out[i])));
+  const float peak = static_cast<float>(peakKept) / kKeep;
+  const float gain = peak > 0.95f ? 0.95f / peak : 1.0f;
+  for (size_t i = 0; i < count; ++i) {
+    const float v = std::clamp(static_cast<float>(out[i]) / kKeep * gain, -1.0f, 1.0f);
+    out[i] = static_cast<int16_t>(std::lround(v * 32767.0f));
+  }
+  return Pcm::Take(out, count);
+}
+
+}  // namespace
+
+Pcm AudioSynth::SequencePcm(const std::vector<Note>& notes, float length, uint32_t seed, bool wrap) {
   float end = length;
   if (end <= 0)
     for (const Note& n : notes) end = std::max(end, n.start + n.tone.duration);
@@ -94,20 +158,28 @@ std::vector<float> AudioSynth::SequenceSamples(const std::vector<Note>& notes, f
   if (wrap)
     for (const Note& n : notes) overhang = std::max(overhang, n.start + n.tone.duration - end);
   const size_t extra = static_cast<size_t>(std::ceil(std::max(0.0f, overhang) * AudioClip::SampleRate));
-  std::vector<float> samples(count + extra, 0.0f);
+  const size_t total = count + extra;
+  // Each note its own noise, by its place among the notes that sound.
+  std::vector<uint32_t> seeds(notes.size(), 0);
   uint32_t s = seed;
-  for (const Note& n : notes) {
-    size_t at = static_cast<size_t>(std::max(0.0f, n.start) * AudioClip::SampleRate);
-    if (at >= samples.size()) continue;
-    Render(n.tone, samples.data() + at, samples.size() - at, s++ * 2654435761u + 1);
+  for (size_t i = 0; i < notes.size(); ++i)
+    if (static_cast<size_t>(std::max(0.0f, notes[i].start) * AudioClip::SampleRate) < total)
+      seeds[i] = s++ * 2654435761u + 1;
+  if (total > 8 * static_cast<size_t>(AudioClip::SampleRate)) return MixLong(notes, seeds, count, extra);
+  // A block of its own: it becomes the clip's 16-bit samples in place.
+  auto* samples = static_cast<float*>(std::calloc(std::max<size_t>(total, 1), sizeof(float)));
+  if (!samples) return {};
+  for (size_t i = 0; i < notes.size(); ++i) {
+    size_t at = static_cast<size_t>(std::max(0.0f, notes[i].start) * AudioClip::SampleRate);
+    if (at >= total) continue;
+    Render(notes[i].tone, samples + at, total - at, seeds[i]);
   }
   for (size_t i = 0; i < extra && count > 0; ++i) samples[i % count] += samples[count + i];
-  samples.resize(count);
   float peak = 0;
-  for (float v : samples) peak = std::max(peak, std::fabs(v));
+  for (size_t i = 0; i < count; ++i) peak = std::max(peak, std::fabs(samples[i]));
   if (peak > 0.95f)
-    for (float& v : samples) v *= 0.95f / peak;
-  return samples;
+    for (size_t i = 0; i < count; ++i) samples[i] *= 0.95f / peak;
+  return Pcm::FromFloats(samples, count);
 }
 
 }  // namespace qm

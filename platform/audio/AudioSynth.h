@@ -38,8 +38,7 @@ class AudioSynth {
   static std::unique_ptr<AudioClip> Sequence(std::string name, const std::vector<Note>& notes, float length = 0,
                                              uint32_t seed = 1, bool wrap = false);
   // The same samples without the clip: pure, so it may run on any thread.
-  static std::vector<float> SequenceSamples(const std::vector<Note>& notes, float length = 0, uint32_t seed = 1,
-                                            bool wrap = false);
+  static Pcm SequencePcm(const std::vector<Note>& notes, float length = 0, uint32_t seed = 1, bool wrap = false);
   // Equal-tempered pitch of a MIDI note number (69 = A4 = 440 Hz).
   static float Midi(int note);
 };

@@ -14,10 +14,17 @@ namespace qm {
 
 namespace {
 
-// The mixer converts a WAV image to whatever the device wants.
+// A clip in the device's own format (44.1 kHz, 16-bit, mono) is played in
+// place from the clip's samples: no copy is made. Any other device gets a
+// WAV image that the mixer converts.
 Mix_Chunk* MakeChunk(const AudioClip& clip) {
-  const auto& s = clip.samples();
-  uint32_t dataBytes = static_cast<uint32_t>(s.size() * 2);
+  const auto& s = clip.pcm();
+  const uint32_t dataBytes = static_cast<uint32_t>(s.size() * 2);
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  if (Mix_QuerySpec(&frequency, &format, &channels) && frequency == AudioClip::SampleRate && format == AUDIO_S16SYS &&
+      channels == 1 && !s.empty())
+    return Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<int16_t*>(s.data())), dataBytes);
   std::vector<uint8_t> wav(44 + dataBytes);
   auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&wav[at], &v, 4); };
   auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&wav[at], &v, 2); };
@@ -33,10 +40,7 @@ Mix_Chunk* MakeChunk(const AudioClip& clip) {
   put16(34, 16);
   std::memcpy(&wav[36], "data", 4);
   put32(40, dataBytes);
-  for (size_t i = 0; i < s.size(); ++i) {
-    float v = std::fmax(-1.0f, std::fmin(1.0f, s[i]));
-    put16(44 + i * 2, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767.0f))));
-  }
+  if (dataBytes) std::memcpy(&wav[44], s.data(), dataBytes);
   SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
   return rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
 }
@@ -86,7 +90,9 @@ bool AudioSystem::Open(std::string& error) {
     error = std::string("no sound: ") + SDL_GetError();
     return false;
   }
-  if (Mix_OpenAudio(AudioClip::SampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+  // Mono, as every sound of the game is: the clips play in place, and the
+  // device's own layer spreads them over the speakers.
+  if (Mix_OpenAudio(AudioClip::SampleRate, AUDIO_S16SYS, 1, 1024) != 0) {
     error = std::string("no sound device: ") + Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;

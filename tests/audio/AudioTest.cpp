@@ -47,6 +47,39 @@ TEST(AudioSynthTest, TonesHaveTheirLengthAndPitch) {
   EXPECT_NEAR(crossings, 88, 2);  // two a cycle, 44 cycles
 }
 
+// A long clip is mixed a stretch at a time; a note sounds in it as it does
+// alone, wherever it falls: at the start, across a stretch's end, and
+// rung past the loop's end and laid over its start. A loud pile is brought
+// down to 0.95 as a short clip is.
+TEST(AudioSynthTest, ALongClipSoundsAsItsNotesDoAlone) {
+  AudioSynth::Tone t;
+  t.wave = AudioSynth::Wave::Sine;
+  t.duration = 1.0f;
+  t.startHz = 330;
+  t.endHz = 520;
+  t.volume = 0.4f;
+  t.decay = 0.5f;
+  const std::vector<float> alone = AudioSynth::Make("alone", t)->samples();
+  const float length = 12.0f;
+  auto clip = AudioSynth::Sequence("long", {{0, t}, {1.5f, t}, {length - 0.5f, t}}, length, 1, /*wrap*/ true);
+  const std::vector<float> s = clip->samples();
+  ASSERT_EQ(s.size(), static_cast<size_t>(length * AudioClip::SampleRate));
+  const size_t across = static_cast<size_t>(1.5f * AudioClip::SampleRate);
+  const size_t half = alone.size() / 2;
+  float worst = 0;
+  for (size_t i = half; i < alone.size(); ++i) worst = std::max(worst, std::fabs(s[i] - alone[i]));
+  // From 1.5 s to 2.5 s, across the first stretch's end, the second note alone.
+  for (size_t i = 0; i < alone.size(); ++i) worst = std::max(worst, std::fabs(s[across + i] - alone[i]));
+  // The start holds the first note and the tail of the last one.
+  for (size_t i = 0; i < half; ++i) worst = std::max(worst, std::fabs(s[i] - alone[i] - alone[half + i]));
+  EXPECT_LT(worst, 3.0f / 32767.0f);
+
+  AudioSynth::Tone loud = t;
+  loud.volume = 0.9f;
+  auto pile = AudioSynth::Sequence("pile", {{4, loud}, {4, loud}, {4, loud}}, 10.0f);
+  EXPECT_NEAR(pile->peak(), 0.95f, 2.0f / 32767.0f);
+}
+
 class AudioSourceFixture : public ::testing::Test {
  protected:
   void SetUp() override {

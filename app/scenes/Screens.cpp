@@ -16,6 +16,7 @@
 #include "game/flow/Flurry.h"
 #include "game/flow/GameController.h"
 #include "game/flow/GameStateManager.h"
+#include "game/flow/IdleDrawRate.h"
 #include "game/flow/PointerRelay.h"
 #include "game/flow/RunPause.h"
 #include "game/flow/RunWatch.h"
@@ -242,6 +243,7 @@ class ScreensBuilder {
     auto& notice = _canvas->AddComponent<StartupNotice>();
     notice.panel = &Panel("NoticePanel");
     notice.message = &In<Text>("NoticePanel", "NoticeText");
+    _canvas->AddComponent<IdleDrawRate>().game = _links.game;
     auto& shot = _canvas->AddComponent<ScreenshotCapture>();
     shot.canvas = _canvas->GetComponent<Canvas>();
     shot.notice = &notice;

@@ -353,8 +353,10 @@ int Engine::Run() {
     StepFrame();
     if (!_options.headless) {
       // In step with a display refreshing near the frame rate, presenting
-      // already waited; otherwise pace to the requested rate (about 60).
-      if (PacedByDisplay()) {
+      // already waited; otherwise (or when the frame was not shown) pace to
+      // the requested rate (about 60).
+      const RenderSystem* rs = RenderSystem::Find(*_scene);
+      if (PacedByDisplay() && rs && rs->presentedThisFrame()) {
         next = NowSeconds();
         continue;
       }

@@ -47,6 +47,8 @@ class Input {
   static bool quitRequested() { return _quit; }
   // Keys pressed this frame, by SDL keycode.
   static bool KeyPressedThisFrame(int32_t key);
+  // Anything from the player this frame: a pointer event, a key, a held button.
+  static bool anyThisFrame() { return !_events.empty() || !_keys.empty() || primaryHeld(); }
 
   // --- fed by the loop, input scripts and tests ---
   static void BeginFrame();

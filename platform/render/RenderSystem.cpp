@@ -610,6 +610,9 @@ void RenderSystem::OnPumpEvents() {
 
 void RenderSystem::OnRender() {
   if (!drawEveryFrame) return;
+  // A frame left out keeps the last one on screen.
+  if (++_framesSinceDrawn < static_cast<unsigned>(std::max(1, frameInterval)) && _pendingShots.empty()) return;
+  _framesSinceDrawn = 0;
   RenderFrame();
 }
 

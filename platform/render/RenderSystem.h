@@ -57,6 +57,11 @@ class RenderSystem : public SceneSystem {
 
   // False: OnRender draws nothing (headless runs between screenshots).
   bool drawEveryFrame = true;
+  // In a window, the frame is drawn and shown once every this many frames
+  // (1: every frame). A picture asked for is drawn at the next frame anyway.
+  int frameInterval = 1;
+  // This frame was shown in the window.
+  bool presentedThisFrame() const { return _presented; }
 
   // Draws the current state into the screen output.
   void RenderFrame();
@@ -135,6 +140,7 @@ class RenderSystem : public SceneSystem {
   std::vector<int> _lineIdx;
   bool _drewThisFrame = false;
   bool _presented = false;
+  unsigned _framesSinceDrawn = 0;
   // Pictures of a window asked for once its frame was shown: read back from
   // the next frame before it is shown.
   struct PendingShot {

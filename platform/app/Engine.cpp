@@ -23,6 +23,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Input.h"
 #include "platform/core/Random.h"
+#include "platform/core/SceneHasher.h"
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
@@ -95,6 +96,7 @@ void Mix(uint64_t& h, const void* data, size_t n) {
   auto* b = static_cast<const unsigned char*>(data);
   for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ULL;
 }
+
 }  // namespace
 
 Engine::Engine(LaunchOptions options) : _options(std::move(options)) {
@@ -242,6 +244,7 @@ void Engine::OpenOutputs() {
 Engine::~Engine() {
   if (_trace) std::fclose(_trace);
   if (_frameLog) std::fclose(_frameLog);
+  _traceHasher.reset();
   _scene.reset();
   // The store closes while the data folder is still ours.
   _services.reset();
@@ -305,25 +308,8 @@ bool Engine::TakeScreenshot(const std::string& path) {
 }
 
 void Engine::WriteTrace() {
-  uint64_t h = 1469598103934665603ULL;
-  // Each object's placement is hashed again only when it may have changed
-  // (its transform's stamp moved); otherwise the last hash stands in.
-  size_t i = 0;
-  _scene->ForEachObject([&](SceneObject& o) {
-    if (!o.activeInHierarchy()) return;
-    if (i >= _traceCache.size()) _traceCache.resize(i + 1);
-    TraceEntry& e = _traceCache[i++];
-    const uint64_t stamp = o.transform().changeStamp();
-    if (e.object != &o || e.stamp != stamp) {
-      Vector3 p = o.transform().position();
-      Quaternion q = o.transform().rotation();
-      uint64_t oh = 1469598103934665603ULL;
-      Mix(oh, &p, sizeof p);
-      Mix(oh, &q, sizeof q);
-      e = {&o, stamp, oh};
-    }
-    Mix(h, &e.hash, sizeof e.hash);
-  });
+  if (!_traceHasher) _traceHasher = std::make_unique<SceneHasher>(*_scene);
+  uint64_t h = _traceHasher->Hash();
   // The random source too: a draw that differs shows up even before it moves anything.
   Random::State rs = Random::GetState();
   Mix(h, &rs, sizeof rs);

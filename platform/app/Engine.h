@@ -12,6 +12,8 @@
 
 namespace qm {
 
+class SceneHasher;
+
 class SceneObject;
 class Services;
 class Window;
@@ -75,11 +77,7 @@ class Engine {
   std::function<bool(const std::string&)> _screenshotter;
   FILE* _trace = nullptr;
   FILE* _frameLog = nullptr;
-  struct TraceEntry {
-    const SceneObject* object = nullptr;
-    uint64_t stamp = 0, hash = 0;
-  };
-  std::vector<TraceEntry> _traceCache;  // by position among the live objects
+  std::unique_ptr<SceneHasher> _traceHasher;  // made with the trace; goes before the scene
   int _exitCode = 0;
   int _lockFd = -1;
   bool _dataFolderBusy = false;

@@ -101,6 +101,7 @@ SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
     _objects.push_back(std::move(obj));
   }
   ++_objectCount;
+  ++_shapeStamp;
   DispatchScope scope(*this);
   if (parent) {
     ref._transform._parent = parent;
@@ -128,6 +129,7 @@ void Scene::OnLivenessChanged(SceneObject& o) {
 
 void Scene::Propagate(SceneObject& o, bool live) {
   o._live = live;
+  ++_shapeStamp;
   auto& comps = o._components;
   for (size_t i = 0; i < comps.size(); ++i) {
     if (o._live != live) return;  // a callback changed it; that call took over
@@ -516,6 +518,7 @@ void Scene::DestroyNow(SceneObject& o) {
     _objects[idx].reset();
     _freeSlots.push_back(idx);
     --_objectCount;
+    ++_shapeStamp;
   }
 }
 

@@ -58,6 +58,8 @@ struct Template {
 };
 
 class Scene {
+  friend class Transform;
+
  public:
   Scene();
   ~Scene();
@@ -90,6 +92,15 @@ class Scene {
     return nullptr;
   }
   size_t objectCount() const { return _objectCount; }
+  // Moves whenever an object is made, destroyed, or goes live or not.
+  uint64_t shapeStamp() const { return _shapeStamp; }
+  // Where transforms whose placement may have changed note themselves, once
+  // each between two ends of the log (see SceneHasher); null: not noted.
+  void SetChangeLog(std::vector<Transform*>* log) { _changeLog = log; }
+  void EndChangeLog() {
+    if (_changeLog) _changeLog->clear();
+    ++_logEpoch;
+  }
   template <class F>
   void ForEachObject(F&& f) const {
     for (auto& o : _objects)
@@ -182,6 +193,9 @@ class Scene {
   std::vector<std::unique_ptr<SceneObject>> _objects;
   std::vector<size_t> _freeSlots;
   size_t _objectCount = 0;
+  uint64_t _shapeStamp = 0;
+  std::vector<Transform*>* _changeLog = nullptr;
+  uint32_t _logEpoch = 1;
   std::unique_ptr<SceneObject> _staging;  // inactive holder for templates being built
 
   std::vector<Component*> _active;  // started, active and enabled, by (order, seq)

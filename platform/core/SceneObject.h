@@ -30,6 +30,8 @@ class SceneObject {
   Transform& transform() { return _transform; }
   const Transform& transform() const { return _transform; }
   Scene& scene() const { return *_scene; }
+  // Its place among the scene's objects (a slot a destroyed object left may be reused).
+  size_t sceneIndex() const { return _sceneIndex; }
 
   bool activeSelf() const { return _activeSelf; }
   bool activeInHierarchy() const { return _live; }

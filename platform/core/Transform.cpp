@@ -12,14 +12,25 @@ uint64_t g_stamp = 1;
 }
 
 void Transform::MarkDirty() {
+  // Its own placement (or parent) changed: noted in the scene's change log;
+  // its descendants follow it without a note of their own.
+  if (Scene* scene = _object ? &_object->scene() : nullptr;
+      scene && scene->_changeLog && _loggedEpoch != scene->_logEpoch) {
+    _loggedEpoch = scene->_logEpoch;
+    scene->_changeLog->push_back(this);
+  }
+  Follow();
+}
+
+void Transform::Follow() {
   _stamp = ++g_stamp;
   if (_dirty) {
     // Descendants of a dirty transform are dirty already; only restamp them.
-    for (Transform* c : _children) c->MarkDirty();
+    for (Transform* c : _children) c->Follow();
     return;
   }
   _dirty = true;
-  for (Transform* c : _children) c->MarkDirty();
+  for (Transform* c : _children) c->Follow();
 }
 
 void Transform::Refresh() const {

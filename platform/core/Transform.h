@@ -83,6 +83,7 @@ class Transform {
   friend class SceneObject;
   friend class Scene;
   void MarkDirty();
+  void Follow();  // a parent's placement changed
   void Refresh() const;
 
   SceneObject* _object;
@@ -95,6 +96,7 @@ class Transform {
   mutable Quaternion _worldRotation;
   mutable bool _dirty = true;
   uint64_t _stamp = 1;
+  uint32_t _loggedEpoch = 0;
 };
 
 }  // namespace qm

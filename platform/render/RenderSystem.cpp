@@ -477,18 +477,24 @@ void RenderSystem::RenderFrame() {
   };
   for (size_t i = 1; i < _order.size(); ++i)
     for (size_t j = i; j > 0 && before(_order[j], _order[j - 1]); --j) std::swap(_order[j], _order[j - 1]);
+  // Under a screen the overlay hides whole (a shop, a settings page), the
+  // world is not drawn: the screen is cleared to that screen's colour.
+  Color cover;
+  bool covered = false;
+  for (auto& o : _overlays) covered = o.overlay->CoversScreen(cover) || covered;
   bool clearedScreen = false;
   for (Camera* cam : _order) {
     if (!cam->isActiveAndEnabled()) continue;
     if (!cam->targetTexture && !clearedScreen) {
       _device->SetTarget(nullptr);
-      _device->Clear(Color::black());
+      _device->Clear(covered ? Color{cover.r, cover.g, cover.b, 1} : Color::black());
       clearedScreen = true;
     }
+    if (covered && !cam->targetTexture) continue;
     DrawCamera(*cam);
   }
   _device->SetTarget(nullptr);
-  if (!clearedScreen) _device->Clear(Color::black());
+  if (!clearedScreen) _device->Clear(covered ? Color{cover.r, cover.g, cover.b, 1} : Color::black());
   DrawDebugLines();
   for (auto& o : _overlays) o.overlay->DrawOverlay(*_device);
   _device->SetTarget(nullptr);

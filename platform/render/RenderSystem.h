@@ -30,6 +30,10 @@ class Light;
 class RenderOverlay {
  public:
   virtual ~RenderOverlay() = default;
+  // Asked before the cameras draw a picture: true when this overlay will
+  // hide the whole screen under a plain, all but opaque colour (given), so
+  // that the cameras that draw onto the screen need not draw.
+  virtual bool CoversScreen(Color& /*colour*/) { return false; }
   virtual void DrawOverlay(RenderDevice& device) = 0;
 };
 

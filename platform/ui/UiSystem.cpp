@@ -10,6 +10,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiDrawContext.h"
@@ -405,12 +406,41 @@ bool UiSystem::TapButton(std::string_view name, std::string& error) {
 
 // ---- drawing ----
 
-void UiSystem::DrawOverlay(RenderDevice& device) {
+bool UiSystem::CoversScreen(Color& colour) {
   Collect();
+  _collected = true;
+  _coverIndex = 0;
+  // The last plain picture over the whole screen, all but opaque, unclipped.
+  const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  bool covered = false;
+  for (size_t i = 0; i < _items.size(); ++i) {
+    const Item& it = _items[i];
+    const auto* img = dynamic_cast<const Image*>(it.graphic);
+    if (!img || it.clipIndex >= 0 || !it.graphic->isActiveAndEnabled()) continue;
+    if (img->sprite && !(img->sprite->plainCentre && !img->sprite->hasBorder())) continue;
+    if (it.alpha * img->color.a < kCoverAlpha) continue;
+    const RectTransform* rt = img->rectTransform();
+    if (!rt) continue;
+    const Rect r = rt->worldRect();
+    if (r.x > 0.5f || r.y > 0.5f || r.x + r.width < w - 0.5f || r.y + r.height < h - 0.5f) continue;
+    colour = img->color;
+    _coverIndex = i;
+    covered = true;
+  }
+  return covered;
+}
+
+void UiSystem::DrawOverlay(RenderDevice& device) {
+  if (!_collected) {
+    Collect();
+    _coverIndex = 0;
+  }
+  _collected = false;
   UiDrawContext& ctx = *_ctx;
   ctx.Begin(device);
   int clip = -1;
-  for (const Item& it : _items) {
+  for (size_t i = _coverIndex; i < _items.size(); ++i) {
+    const Item& it = _items[i];
     if (!it.graphic->isActiveAndEnabled()) continue;
     // Nothing to see: see-through (a catcher, a faded panel), or wholly
     // outside its clip (the tiles of the pages not shown).

@@ -68,6 +68,10 @@ class UiSystem : public SceneSystem, public RenderOverlay {
   void Layout();
 
   void OnPumpEvents() override;
+  // A plain picture over the whole screen at least this opaque hides what is
+  // under it: the 4 % of the world that would show through is not drawn.
+  static constexpr float kCoverAlpha = 0.95f;
+  bool CoversScreen(Color& colour) override;
   void DrawOverlay(RenderDevice& device) override;
 
   // Keyboard focus over the buttons a press could reach now (the screen on
@@ -97,6 +101,10 @@ class UiSystem : public SceneSystem, public RenderOverlay {
     PointerEventData data;
   };
   void Collect();
+  // Set by CoversScreen for the DrawOverlay that follows: the items are
+  // collected, and those under the cover (index) are not drawn.
+  bool _collected = false;
+  size_t _coverIndex = 0;
   void CollectNode(Transform& t, float alpha, bool blocks, int clip, float scale);
   PointerState& StateFor(int id);
   template <class H>

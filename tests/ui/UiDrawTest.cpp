@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderTexture.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
 
@@ -118,6 +119,48 @@ TEST_F(UiDrawing, LabelsAreRebuiltOnlyWhenTheirTextChanges) {
   Vector2 pref = t.preferredSize();
   EXPECT_GT(pref.x, 300);
   EXPECT_LT(pref.x, 1080);
+}
+
+}  // namespace qm::test
+
+namespace qm::test {
+
+// A plain picture over the whole screen, all but opaque, hides the world:
+// the screen's cameras do not draw under it (a camera into a picture still
+// does), and what shows is the picture's colour. A see-through one, a
+// smaller one, or one still fading in leaves the world drawn.
+TEST_F(UiDrawing, AScreenHiddenWholeUnderAPlainPictureDrawsNoWorld) {
+  SceneObject& eye = scene->CreateObject("Game Camera");
+  eye.AddComponent<Camera>().clearColor = Green;
+  RenderTexture rt(32, 32);
+  SceneObject& roomEye = scene->CreateObject("Room Camera");
+  Camera& room = roomEye.AddComponent<Camera>();
+  room.targetTexture = &rt;
+  const Color shade{0.04f, 0.06f, 0.12f, 0.96f};
+  Image& dim = Panel("Dim", {0, 0}, {1080, 1920}, shade);
+  RenderSystem& rs = *RenderSystem::Find(*scene);
+  struct Case {
+    const char* what;
+    Vector2 size;
+    float alpha, groupAlpha;
+    bool covers;
+  } cases[] = {
+      {"all but opaque, whole", {1080, 1920}, 0.96f, 1.0f, true},
+      {"see-through", {1080, 1920}, 0.7f, 1.0f, false},
+      {"not the whole screen", {1080, 1800}, 0.96f, 1.0f, false},
+      {"fading in", {1080, 1920}, 0.96f, 0.5f, false},
+  };
+  auto& group = dim.gameObject().AddComponent<CanvasGroup>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dim.rectTransform()->Place({0, 0}, {0, 0}, c.size, {0, 0});
+    dim.color.a = c.alpha;
+    group.alpha = c.groupAlpha;
+    Shot s(*scene);
+    EXPECT_EQ(rs.lastFrameStats().cameras, c.covers ? 1 : 2) << "the room's camera draws either way";
+    // Under the cover its colour; through the see-through one, the green world.
+    EXPECT_EQ(s.Is(300, 300, {shade.r, shade.g, shade.b, 1}, 3), c.covers);
+  }
 }
 
 }  // namespace qm::test

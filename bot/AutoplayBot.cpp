@@ -453,6 +453,7 @@ void AutoplayBot::OnRunEnded() {
   NoteBlocksPassed();
   RunRecord r;
   r.metres = game->DistanceTraveled() * game->distanceScale;
+  r.seconds = Time::time() - _rhythmEpoch;
   const float x = player->VisualCentre().x;
   if (game->HasCrossedFinishLine())
     r.ended = "Finished";
@@ -475,14 +476,17 @@ void AutoplayBot::OnRunEnded() {
 
 nlohmann::json AutoplayBot::Report() const {
   nlohmann::json r;
-  std::vector<float> d;
+  std::vector<float> d, speeds;
   std::map<std::string, int> ends;
-  double sum = 0;
+  double sum = 0, seconds = 0;
   for (const RunRecord& run : _runs) {
     d.push_back(run.metres);
     sum += run.metres;
+    seconds += run.seconds;
+    if (run.seconds > 0) speeds.push_back(run.metres / run.seconds);
     ends[run.ended] += 1;
   }
+  std::sort(speeds.begin(), speeds.end());
   std::sort(d.begin(), d.end());
   auto pct = [&](double q) { return d.empty() ? 0.0f : d[static_cast<size_t>(q * static_cast<double>(d.size() - 1))]; };
   r["runs"] = _runs.size();
@@ -493,7 +497,13 @@ nlohmann::json AutoplayBot::Report() const {
                      {"p90", pct(0.9)},
                      {"max", pct(1.0)},
                      {"mean", d.empty() ? 0.0 : sum / d.size()}};
+  // The pace: metres a second of play, over every run together and run by run.
+  r["speed_mps"] = {{"overall", seconds > 0 ? sum / seconds : 0.0},
+                    {"median", speeds.empty() ? 0.0f : speeds[speeds.size() / 2]}};
   r["ended"] = ends;
+  nlohmann::json each = nlohmann::json::array();
+  for (const RunRecord& run : _runs) each.push_back({{"metres", run.metres}, {"seconds", run.seconds}});
+  r["runs_detail"] = each;
   r["decisions"] = _pilot.decisions();
   r["steps_imagined"] = _pilot.stepsImagined();
   // Once warm (a tenth of the runs, at most 50), nothing should grow.

@@ -36,6 +36,7 @@ class AutoplayBot : public SceneSystem {
   // heap figures taken between runs measure the game, not the bot.
   struct RunRecord {
     float metres = 0;
+    float seconds = 0;                       // of game time, from the first hold to the end
     const char* ended = "running";           // "Drowned", "Electrocuted", "Finished" or "running"
     const std::string* lastBlock = nullptr;  // the block the run ended in (one of the names met)
   };

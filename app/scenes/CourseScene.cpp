@@ -97,6 +97,7 @@ bool BuildCourseScene(Engine& engine, std::string& error) {
   scene.AddSystem<PhysicsWorld2D>();
 
   assets.levels = LevelCatalog::Load();
+  assets.levels->materials->waterLine = game["water"].FloatIn("y", -1000, 1000);
   const Level::LevelMode mode = ModeFromEnv();
   // A mission's course comes from the stored mission seed.
   auto& settings = scene.CreateObject("SavedSettings").AddComponent<SavedSettings>();

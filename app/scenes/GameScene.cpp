@@ -307,6 +307,7 @@ void BuildWorld(GameBuild& b) {
   auto& levelsLater = *b.levelsLater;
   // ---- the course ----
   assets.levels = levelsLater.get();
+  assets.levels->materials->waterLine = root["water"].FloatIn("y", -1000, 1000);
   DiamondPool& diamonds = LevelFactory::BuildDiamondPool(scene, *assets.levels);
   LevelLinks links{&game, &settings, &diamonds, &centre.transform()};
   BlockTemplateCache blockTemplates;

@@ -151,26 +151,101 @@ std::shared_ptr<Mesh> RockBox(const BlockPart& p, uint32_t seed) {
   return mesh;
 }
 
+// How far above the water an electrified part starts to darken into it, and
+// how dark its foot gets (a share of the way to the deep water's colour).
+constexpr float kSinkFade = 2.5f, kSinkDepth = 0.9f;
+
+// An electrified box that reaches below `fadeFrom` is cut there into two
+// stacked boxes, so that its lower one alone can darken along its height.
+std::vector<std::vector<Vector2>> CutForFade(const BlockPart& p, const std::vector<Vector2>& outline, float fadeFrom) {
+  const Extent e = ExtentOf(outline);
+  if (p.shape != BlockPart::Shape::Box || e.lo.y >= fadeFrom || e.hi.y <= fadeFrom) return {outline};
+  auto box = [](float x0, float y0, float x1, float y1) {
+    return std::vector<Vector2>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};  // as a box part is read
+  };
+  return {box(e.lo.x, fadeFrom, e.hi.x, e.hi.y), box(e.lo.x, e.lo.y, e.hi.x, fadeFrom)};
+}
+
+// Tints every vertex below `fadeFrom` towards the deep water's colour, the
+// more the deeper, down to `foot`.
+void SinkInto(Mesh& m, float fadeFrom, float foot, Color deep) {
+  if (foot >= fadeFrom) return;
+  for (size_t i = 0; i < m.vertices.size(); ++i) {
+    const float t = Mathf::Clamp01((fadeFrom - m.vertices[i].y) / (fadeFrom - foot)) * kSinkDepth;
+    if (t <= 0) continue;
+    Color& c = m.colors[i];
+    const float a = c.a;
+    c = Color::Lerp(c, deep, t);
+    c.a = a;
+  }
+  m.Touch();
+}
+
+// The part of an electrified prism above where it starts to sink, and the
+// part below (null when it does not reach the water), which darkens down to
+// its foot.
+struct LivePieces {
+  std::shared_ptr<Mesh> above, below;
+};
+LivePieces LivePrism(const BlockPart& p, const std::vector<Vector2>& outline, float depth, Color colour,
+                     const CourseMaterials& materials, Color glow = Color::clear()) {
+  const float fadeFrom = materials.waterLine + kSinkFade;
+  const float foot = ExtentOf(outline).lo.y;
+  auto pieces = CutForFade(p, outline, fadeFrom);
+  if (foot >= fadeFrom) return {MeshBuilder::Prism(outline, depth, colour), nullptr};
+  if (pieces.size() == 1) {
+    auto all = MeshBuilder::Prism(outline, depth, colour);
+    SinkInto(*all, fadeFrom, foot, materials.submerged);
+    return {nullptr, all};
+  }
+  // Drawn without the glow: its colour takes the glow in at the cut, so that
+  // no seam shows, and loses it as it sinks.
+  Color lifted{std::min(1.0f, colour.r + glow.r), std::min(1.0f, colour.g + glow.g), std::min(1.0f, colour.b + glow.b),
+               colour.a};
+  auto below = MeshBuilder::Prism(pieces[1], depth, lifted);
+  SinkInto(*below, fadeFrom, foot, materials.submerged);
+  return {MeshBuilder::Prism(pieces[0], depth, colour), below};
+}
+
+// One mesh of both pieces (the casing has no glow to leave out).
+std::shared_ptr<Mesh> Whole(const LivePieces& l) {
+  if (!l.below) return l.above;
+  if (!l.above) return l.below;
+  auto m = std::make_shared<Mesh>();
+  m->name = "Live";
+  m->Append(*l.above, Matrix4x4::identity());
+  m->Append(*l.below, Matrix4x4::identity());
+  m->Touch();
+  return m;
+}
+
 // Meshes are made once per block definition and shared by its instances.
 struct BlockLook {
   struct Part {
     std::shared_ptr<Mesh> body, core, bolt;
+    std::shared_ptr<Mesh> sunkCore;  // the core's part in the water, drawn without the glow
   };
   std::vector<Part> parts;
-  explicit BlockLook(const BlockSpec& def) {
+  BlockLook(const BlockSpec& def, const CourseMaterials& materials) {
     uint32_t seed = NameSeed(def.name, 17);
     for (const BlockPart& p : def.parts) {
       ++seed;
       std::vector<Vector2> outline = Outline(p);
       if (!IsLive(p)) {
         const bool rock = def.kind != BlockSpec::Kind::Background && p.shape == BlockPart::Shape::Box && !p.perch;
-        parts.push_back({rock ? RockBox(p, seed) : MeshBuilder::Prism(outline, p.depth, p.colour), nullptr, nullptr});
+        parts.push_back(
+            {rock ? RockBox(p, seed) : MeshBuilder::Prism(outline, p.depth, p.colour), nullptr, nullptr, nullptr});
         continue;
       }
       Part look;
-      look.body = MeshBuilder::Prism(outline, p.depth, kCasing);
-      look.core = MeshBuilder::Prism(Inset(outline, kCoreInset), p.depth + 0.3f, p.colour);
-      look.bolt = MeshBuilder::Strip(Bolt(Inset(outline, kCoreInset), -(p.depth + 0.3f) * 0.5f - 0.02f), 0.09f, kBolt);
+      const std::vector<Vector2> core = Inset(outline, kCoreInset);
+      look.body = Whole(LivePrism(p, outline, p.depth, kCasing, materials));
+      const LivePieces wire = LivePrism(p, core, p.depth + 0.3f, p.colour, materials, materials.liveWire->emission);
+      look.core = wire.above;
+      look.sunkCore = wire.below;
+      auto bolt = MeshBuilder::Strip(Bolt(core, -(p.depth + 0.3f) * 0.5f - 0.02f), 0.09f, kBolt);
+      SinkInto(*bolt, materials.waterLine + kSinkFade, ExtentOf(outline).lo.y, materials.submerged);
+      look.bolt = bolt;
       parts.push_back(look);
     }
   }
@@ -221,9 +296,13 @@ void BuildParts(SceneObject& root, const BlockSpec& def, const BlockLook& look, 
     const BlockLook::Part& l = look.parts[i];
     const bool roof = !backdrop && IsRoof(p) && !IsLive(p);
     o.AddComponent<MeshRenderer>(l.body, backdrop ? materials.backdrop : roof ? materials.roof : materials.rock);
-    if (l.core) {
-      SceneObject& core = root.scene().CreateObject("Core", &o.transform());
-      core.AddComponent<MeshRenderer>(l.core, materials.liveWire);
+    if (l.core || l.sunkCore) {
+      if (l.core)
+        root.scene().CreateObject("Core", &o.transform()).AddComponent<MeshRenderer>(l.core, materials.liveWire);
+      if (l.sunkCore)
+        root.scene()
+            .CreateObject("SunkCore", &o.transform())
+            .AddComponent<MeshRenderer>(l.sunkCore, materials.sunkWire);
       SceneObject& bolt = root.scene().CreateObject("Bolt", &o.transform());
       bolt.AddComponent<MeshRenderer>(l.bolt, materials.liveWire);
       // The live wire's glow on what is near it.
@@ -262,7 +341,7 @@ void SetUpStartBlock(StartBlock& start, SceneObject* perch) {
 }  // namespace
 
 Template BlockTemplates::Make(std::shared_ptr<const BlockSpec> def, std::shared_ptr<CourseMaterials> materials) {
-  auto look = std::make_shared<BlockLook>(*def);
+  auto look = std::make_shared<BlockLook>(*def, *materials);
   return {def->name, [def, look, materials](SceneObject& root) {
             if (def->kind == BlockSpec::Kind::Background) {
               root.AddComponent<BgBlock>().xSize = def->xSize;

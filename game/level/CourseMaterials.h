@@ -12,6 +12,13 @@ namespace qm {
 
 struct CourseMaterials {
   std::shared_ptr<Material> rock, roof, backdrop, liveWire, lamp;
+  // The live wire's part under the water line: lit alike, without its glow.
+  std::shared_ptr<Material> sunkWire;
+  // Electrified parts that reach into the water darken into it from a little
+  // above its surface down to their foot, so that they stand in it rather
+  // than float in front of it. Set before the blocks are built.
+  float waterLine = -1e9f;
+  Color submerged{0.03f, 0.16f, 0.19f, 1};
 
   static std::shared_ptr<CourseMaterials> Make() {
     auto m = std::make_shared<CourseMaterials>();
@@ -20,6 +27,7 @@ struct CourseMaterials {
     m->backdrop = Material::Create("Course backdrop");
     m->liveWire = Material::Create("Course live wire");
     m->liveWire->emission = Color{0.45f, 0.4f, 0.15f, 1};
+    m->sunkWire = Material::Create("Course sunk wire");
     m->lamp = Material::Create("Course lamp");
     m->lamp->lit = false;
     return m;

@@ -13,6 +13,9 @@
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/PhysicsWorld2D.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace qm::test {
 namespace {
@@ -246,6 +249,65 @@ TEST(LevelData, ShippedLevelBuildsLiveBlocks) {
   player.transform().SetPosition({500, 0, 0});
   scene.Frame(0.02);
   EXPECT_NEAR(level.spawnRegion->position().x, 500 + cat->spawnRegion.offset.x, 1e-3f);
+}
+
+}  // namespace
+}  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+// An electrified pillar that rises from the water darkens into it: the
+// part below the cut a little above the water line is a piece of its own,
+// drawn without the glow, its colour at the cut the glowing colour and
+// darker towards its foot. One wholly above the water has no such piece.
+TEST(LevelLook, ALivePillarDarkensIntoTheWater) {
+  auto blocks = ValidBlocks();
+  blocks["a"] = json{{"kind", "obstacle"},
+                     {"xSize", 10},
+                     {"parts", json::array({{{"name", "deep"},
+                                             {"box", {{"from", {2, -10}}, {"to", {4, 0}}}},
+                                             {"layer", "Hazard"},
+                                             {"tag", "DeadlyTouch"},
+                                             {"colour", "#ffd83a"}},
+                                            {{"name", "high"},
+                                             {"box", {{"from", {6, 2}}, {"to", {8, 6}}}},
+                                             {"layer", "Hazard"},
+                                             {"tag", "DeadlyTouch"},
+                                             {"colour", "#ffd83a"}}})}}
+                    .dump();
+  auto cat = LevelCatalog::FromTexts(ValidLevels().dump(), blocks);
+  cat->materials->waterLine = -7.5f;
+  Scene scene;
+  SceneObject& block = scene.Instantiate(LevelFactory::TemplateFor(*cat, "a"));
+  auto find = [&](const char* part, const char* child) -> MeshRenderer* {
+    for (size_t i = 0; i < block.transform().childCount(); ++i) {
+      Transform* p = block.transform().GetChild(i);
+      if (p->gameObject().name != part) continue;
+      for (size_t k = 0; k < p->childCount(); ++k)
+        if (p->GetChild(k)->gameObject().name == child)
+          return p->GetChild(k)->gameObject().GetComponent<MeshRenderer>();
+    }
+    return nullptr;
+  };
+  MeshRenderer* sunk = find("deep", "SunkCore");
+  ASSERT_NE(sunk, nullptr);
+  EXPECT_EQ(find("high", "SunkCore"), nullptr);
+  EXPECT_NE(find("high", "Core"), nullptr);
+  EXPECT_EQ(sunk->sharedMaterial()->emission.r, 0.0f) << "no glow under the water";
+  const Mesh& m = *sunk->mesh;
+  float top = -1e9f, foot = 1e9f;
+  for (const Vector3& v : m.vertices) top = std::max(top, v.y), foot = std::min(foot, v.y);
+  EXPECT_NEAR(top, -7.5f + 2.5f, 0.3f) << "cut a little above the water";
+  EXPECT_NEAR(foot, -10.0f + 0.22f, 0.05f);
+  float atCut = 0, atFoot = 1;
+  for (size_t i = 0; i < m.vertices.size(); ++i) {
+    const float lum = m.colors[i].r + m.colors[i].g + m.colors[i].b;
+    if (std::fabs(m.vertices[i].y - top) < 1e-3f) atCut = std::max(atCut, lum);
+    if (std::fabs(m.vertices[i].y - foot) < 1e-3f) atFoot = std::min(atFoot == 1 ? 99.0f : atFoot, lum);
+  }
+  EXPECT_GT(atCut, 2.0f) << "the glowing colour at the cut";
+  EXPECT_LT(atFoot, atCut * 0.4f) << "dark at the foot";
 }
 
 }  // namespace

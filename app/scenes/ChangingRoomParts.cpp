@@ -93,27 +93,12 @@ class IconShot : public Component {
 
 }  // namespace
 
-namespace {
-
 // The daily chest's prop: a lidded chest with straps and a lock, its lid on
 // a hinge along its back edge and a light inside. The epic chest adds metal
 // corners and studs, the legendary one a jewel, a crest and flames; each
 // tier has colours of its own.
-struct RewardChest {
-  SceneObject* root = nullptr;
-  std::vector<Renderer*> body, band;
-  std::array<Color, 3> bodyColours{}, bandColours{};
-  SceneObject* flames = nullptr;
-  std::vector<SceneObject*> epicParts, legendaryParts;
-  Transform* hinge = nullptr;
-  SceneObject* glow = nullptr;
-};
-
-RewardChest BuildRewardChest(Scene& scene, Transform* stage, const DataNode& d) {
-  RewardChest c;
-  SceneObject& chest = scene.CreateObject("RewardChest", stage);
-  chest.transform().SetLocalPosition({-12, 0, 0});
-  c.root = &chest;
+ChestModel BuildChestModel(Scene& scene, SceneObject& chest, const DataNode& d) {
+  ChestModel c;
   Transform* root = &chest.transform();
   const DataNode tiers = d["chestTiers"];
   tiers.RequireSize(3, 3);
@@ -121,6 +106,7 @@ RewardChest BuildRewardChest(Scene& scene, Transform* stage, const DataNode& d) 
     c.bodyColours[i] = t["body"].asColor();
     c.bandColours[i] = t["band"].asColor();
   });
+  c.lidOpenDegrees = d.FloatIn("chestLidDegrees", 10, 170);
   auto body = [&](const char* name, Transform* under, Vector3 at, Vector3 size) -> SceneObject& {
     SceneObject& o = Shape(scene, name, under, at, MeshBuilder::Box(size), c.bodyColours[0]);
     c.body.push_back(o.GetComponent<MeshRenderer>());
@@ -233,20 +219,8 @@ RewardChest BuildRewardChest(Scene& scene, Transform* stage, const DataNode& d) 
   flames.SetActive(false);
   c.flames = &flames;
 
-  // The chest stands on a round floor in front of a soft spot, as the avatar does in the shop.
-  // Both are drawn first, behind everything on them.
-  Shape(scene, "ChestFloor", root, {0, -0.06f, 0}, MeshBuilder::Cylinder(0.1f, 1.6f, 32), d["floorColour"].asColor())
-      .GetComponent<MeshRenderer>()
-      ->sortingOrder = -1;
-  SceneObject& spot = Shape(scene, "ChestSpot", root, {0, 1.1f, 2.0f}, MeshBuilder::Cylinder(0.05f, 1.7f, 32),
-                            d["spotColour"].asColor());
-  spot.transform().SetLocalEulerAngles({90, 0, 0});
-  spot.GetComponent<MeshRenderer>()->sharedMaterial()->lit = false;
-  spot.GetComponent<MeshRenderer>()->sortingOrder = -1;
   return c;
 }
-
-}  // namespace
 
 constexpr float kAvatarRaise = 0.85f;
 
@@ -279,8 +253,20 @@ RoomParts BuildChangingRoom(Scene& scene, const DataNode& d, const DataNode& loo
   AddCheer(*parts.avatar.animator, *parts.avatar.rig);
 
   // The prizes stand apart from the avatar, each framed by its own viewpoint.
-  const RewardChest rewardChest = BuildRewardChest(scene, stage, d);
-  SceneObject& chest = *rewardChest.root;
+  SceneObject& chest = scene.CreateObject("RewardChest", stage);
+  chest.transform().SetLocalPosition({-12, 0, 0});
+  const ChestModel chestModel = BuildChestModel(scene, chest, d);
+  // The chest stands on a round floor in front of a soft spot, as the avatar
+  // does in the shop; both are drawn first, behind everything on them.
+  Shape(scene, "ChestFloor", &chest.transform(), {0, -0.06f, 0}, MeshBuilder::Cylinder(0.1f, 1.6f, 32),
+        d["floorColour"].asColor())
+      .GetComponent<MeshRenderer>()
+      ->sortingOrder = -1;
+  SceneObject& chestSpot = Shape(scene, "ChestSpot", &chest.transform(), {0, 1.1f, 2.0f},
+                                 MeshBuilder::Cylinder(0.05f, 1.7f, 32), d["spotColour"].asColor());
+  chestSpot.transform().SetLocalEulerAngles({90, 0, 0});
+  chestSpot.GetComponent<MeshRenderer>()->sharedMaterial()->lit = false;
+  chestSpot.GetComponent<MeshRenderer>()->sortingOrder = -1;
   SceneObject& packs = scene.CreateObject("RewardBackpacks", stage);
   packs.transform().SetLocalPosition({12, 1.0f, 0});
   Shape(scene, "Stand", stage, {12, 0.3f, 0}, MeshBuilder::Cylinder(0.6f, 0.7f, 24), d["standColour"].asColor());
@@ -335,15 +321,7 @@ RoomParts BuildChangingRoom(Scene& scene, const DataNode& d, const DataNode& loo
   room.shopBackground = &background;
   room.posedAvatar = &avatar;
   room.rewardChest = &chest;
-  room.chestBody = rewardChest.body;
-  room.chestBand = rewardChest.band;
-  room.chestBodyColours = rewardChest.bodyColours;
-  room.chestBandColours = rewardChest.bandColours;
-  room.chestFlames = rewardChest.flames;
-  room.chestEpicParts = rewardChest.epicParts;
-  room.chestLegendaryParts = rewardChest.legendaryParts;
-  room.chestHinge = rewardChest.hinge;
-  room.chestGlow = rewardChest.glow;
+  room.chest = chestModel;
   room.rewardBackpacks = &packs;
   room.rewardDiamond = &diamond;
   room.avatarAnimator = parts.avatar.animator;

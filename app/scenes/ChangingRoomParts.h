@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/scenes/CharacterModel.h"
+#include "game/flow/ChangingRoom.h"
 #include "game/meta/ShopHost.h"
 #include "platform/core/Component.h"
 #include "platform/core/DataFile.h"
@@ -46,6 +47,10 @@ struct RoomParts {
   ChangingRoom* room = nullptr;
   CharacterModel avatar;
 };
+
+// The daily chest's model on `chest` (its foot at the object's origin, its
+// front to -z), from assets/room.json; shut, as the rare chest.
+ChestModel BuildChestModel(Scene& scene, SceneObject& chest, const DataNode& room);
 
 // `room` is assets/room.json; `look` the character's look.
 RoomParts BuildChangingRoom(Scene& scene, const DataNode& room, const DataNode& look, const RoomLinks& links);

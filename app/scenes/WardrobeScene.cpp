@@ -1,7 +1,8 @@
 // Every costume and every backpack of the catalogue side by side: the
 // costumes on characters facing the camera, the backpacks on characters
 // turned to show their backs, each pack with its hook, a length of its rope
-// and its name.
+// and its name; below them the daily chest in each of its tiers, and the
+// legendary one open.
 
 #include <cmath>
 #include <map>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/Scenes.h"
+#include "app/scenes/ChangingRoomParts.h"
 #include "app/scenes/CharacterModel.h"
 #include "app/scenes/SceneParts.h"
 #include "game/catalogue/CostumePieces.h"
@@ -34,6 +36,7 @@ constexpr int kColumns = 6;
 constexpr float kColumnWidth = 1.7f;
 constexpr float kCostumeRow = 2.75f;
 constexpr float kPackRow = 2.9f;
+constexpr float kChestRow = 2.4f;
 // Each name stands below its figure's feet, clear of the clothes.
 constexpr float kLabelDrop = -1.6f;
 
@@ -90,7 +93,8 @@ bool BuildWardrobeScene(Engine& engine, std::string& error) {
 
   const int costumeRows = (static_cast<int>(inv.costumes.size()) + kColumns - 1) / kColumns;
   const int packRows = (static_cast<int>(inv.backpacks.size()) + kColumns - 1) / kColumns;
-  const float height = static_cast<float>(costumeRows) * kCostumeRow + static_cast<float>(packRows) * kPackRow;
+  const float height =
+      static_cast<float>(costumeRows) * kCostumeRow + static_cast<float>(packRows) * kPackRow + kChestRow;
   const float top = height * 0.5f - 1.2f;
 
   for (size_t i = 0; i < inv.costumes.size(); ++i) {
@@ -121,6 +125,22 @@ bool BuildWardrobeScene(Engine& engine, std::string& error) {
     rope.transform().SetLocalPosition(hookAt + Vector3{0, 0.45f, 0});
     rope.AddComponent<MeshRenderer>(MeshBuilder::Cylinder(0.9f, 0.04f, 8), ropeMat);
     Label(scene, stand.transform().position() + Vector3{0, kLabelDrop, -0.5f}, b.ItemName);
+  }
+
+  // The chests, turned and tipped towards the camera so that they read as boxes.
+  const DataDocument roomData = DataDocument::Load("room.json");
+  const float chestTop = packTop - static_cast<float>(packRows) * kPackRow + 0.4f;
+  const char* chestNames[] = {"RARE", "EPIC", "LEGENDARY", "OPEN"};
+  for (int i = 0; i < 4; ++i) {
+    SceneObject& stand = scene.CreateObject(std::string("Chest ") + chestNames[i]);
+    Vector3 at = Slot(i + 1, kChestRow, chestTop);
+    stand.transform().SetPosition(at + Vector3{0, -0.5f, 0});
+    stand.transform().SetLocalEulerAngles({-18, -28, 0});
+    stand.transform().SetLocalScale({0.72f, 0.72f, 0.72f});
+    const ChestModel chest = BuildChestModel(scene, stand, roomData.root());
+    chest.ShowTier(std::min(i, 2));
+    chest.PoseLid(i == 3 ? 1.0f : 0.0f);
+    Label(scene, at + Vector3{0, -0.82f, -0.9f}, chestNames[i]);
   }
 
   SceneObject& camObject = scene.CreateObject("Main Camera");

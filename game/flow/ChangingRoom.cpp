@@ -62,7 +62,7 @@ void ChangingRoom::Update() {
   FitTexture();
   if (_lidSpeed > 0 && _lidT < 1) {
     _lidT = std::min(1.0f, _lidT + Time::deltaTime() * _lidSpeed);
-    PoseLid();
+    chest.PoseLid(_lidT);
   }
   if (_revealed && _revealT < 1) {
     _revealT = prizeRevealSeconds > 0 ? std::min(1.0f, _revealT + Time::deltaTime() / prizeRevealSeconds) : 1.0f;
@@ -187,39 +187,40 @@ void ChangingRoom::PosePrize() {
 void ChangingRoom::OpenChestLid(float seconds) {
   _lidSpeed = seconds > 0 ? 1.0f / seconds : 1e6f;
   if (seconds <= 0) _lidT = 1;
-  PoseLid();
+  chest.PoseLid(_lidT);
 }
 
 void ChangingRoom::CloseChestLid() {
   _lidT = 0;
   _lidSpeed = 0;
-  PoseLid();
+  chest.PoseLid(_lidT);
 }
 
-void ChangingRoom::PoseLid() {
+void ChangingRoom::SetChestTier(int tier) { chest.ShowTier(tier); }
+
+void ChestModel::PoseLid(float t) const {
   // A quick start that slows as the lid swings back, with a little bounce at the end.
-  const float t = _lidT;
   const float swing =
       t < 0.8f ? 1 - (1 - t / 0.8f) * (1 - t / 0.8f) : 1 + 0.06f * std::sin((t - 0.8f) / 0.2f * Mathf::PI);
-  if (chestHinge) chestHinge->SetLocalRotation(Quaternion::Euler(lidOpenDegrees * swing, 0, 0));
-  if (chestGlow) {
-    chestGlow->SetActive(t > 0);
+  if (hinge) hinge->SetLocalRotation(Quaternion::Euler(lidOpenDegrees * swing, 0, 0));
+  if (glow) {
+    glow->SetActive(t > 0);
     const float g = std::min(1.0f, t * 1.6f);
-    chestGlow->transform().SetLocalScale({1, std::max(0.02f, g), 1});
+    glow->transform().SetLocalScale({1, std::max(0.02f, g), 1});
   }
 }
 
-void ChangingRoom::SetChestTier(int tier) {
+void ChestModel::ShowTier(int tier) const {
   const size_t t = static_cast<size_t>(std::clamp(tier, 0, 2));
-  for (SceneObject* o : chestEpicParts)
+  for (SceneObject* o : epicParts)
     if (o) o->SetActive(t >= 1);
-  for (SceneObject* o : chestLegendaryParts)
+  for (SceneObject* o : legendaryParts)
     if (o) o->SetActive(t >= 2);
-  for (Renderer* r : chestBody)
-    if (r && r->sharedMaterial()) r->sharedMaterial()->color = chestBodyColours[t];
-  for (Renderer* r : chestBand)
-    if (r && r->sharedMaterial()) r->sharedMaterial()->color = chestBandColours[t];
-  if (chestFlames) chestFlames->SetActive(t == 2);
+  for (Renderer* r : body)
+    if (r && r->sharedMaterial()) r->sharedMaterial()->color = bodyColours[t];
+  for (Renderer* r : band)
+    if (r && r->sharedMaterial()) r->sharedMaterial()->color = bandColours[t];
+  if (flames) flames->SetActive(t == 2);
 }
 
 }  // namespace qm

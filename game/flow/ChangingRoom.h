@@ -23,6 +23,25 @@ class RawImage;
 class RenderTexture;
 struct Backpack;
 
+// The daily chest's model: its painted parts and each tier's colours, the
+// parts that make the higher tiers, its flames, and its lid on a hinge with
+// the light under it.
+struct ChestModel {
+  std::vector<Renderer*> body, band;
+  std::array<Color, 3> bodyColours{}, bandColours{};
+  SceneObject* flames = nullptr;                        // the legendary chest's, under it
+  std::vector<SceneObject*> epicParts, legendaryParts;  // shown from that tier up
+  Transform* hinge = nullptr;                           // the lid turns about its back edge
+  SceneObject* glow = nullptr;                          // the light inside, seen as the lid rises
+  float lidOpenDegrees = 110.0f;
+
+  // Paints the tier (0 rare, 1 epic, 2 legendary) and shows its parts.
+  void ShowTier(int tier) const;
+  // The lid at `open` of its way (0 shut .. 1 open, with a little bounce at
+  // the end), the light inside growing with it.
+  void PoseLid(float open) const;
+};
+
 class ChangingRoom : public Component {
  public:
   enum class Mode : int {
@@ -44,17 +63,7 @@ class ChangingRoom : public Component {
   SceneObject* shopBackground = nullptr;
   SceneObject* posedAvatar = nullptr;
   SceneObject* rewardChest = nullptr;
-  // The chest's painted parts and their colours by tier (rare, epic, legendary).
-  std::vector<Renderer*> chestBody, chestBand;
-  std::array<Color, 3> chestBodyColours{}, chestBandColours{};
-  // The legendary chest's flames under it (shown for that tier only).
-  SceneObject* chestFlames = nullptr;
-  // Parts that make the higher tiers' models: shown from that tier up.
-  std::vector<SceneObject*> chestEpicParts, chestLegendaryParts;
-  // The lid turns about its back edge; the light inside shows as it rises.
-  Transform* chestHinge = nullptr;
-  SceneObject* chestGlow = nullptr;
-  float lidOpenDegrees = 110.0f;
+  ChestModel chest;
   // A prize grows into view over this long when it is shown.
   float prizeRevealSeconds = 0.45f;
   SceneObject* rewardBackpacks = nullptr;
@@ -91,7 +100,6 @@ class ChangingRoom : public Component {
   void SetLazySuzanMode(bool b);
   void SetCameraViewpoint(Transform* viewpoint);
   void FitTexture();
-  void PoseLid();
   void PosePrize();
 
   float _lidT = 0, _lidSpeed = 0;

@@ -21,45 +21,46 @@ TEST(ChestTier, EachTierPaintsTheChestAndOnlyTheLegendaryOneBurns) {
       scene.CreateObject("Body").AddComponent<MeshRenderer>(MeshBuilder::Box({1, 1, 1}), Material::Create("Body"));
   auto& band =
       scene.CreateObject("Band").AddComponent<MeshRenderer>(MeshBuilder::Box({1, 1, 1}), Material::Create("Band"));
-  room.chestBody = {&body};
-  room.chestBand = {&band};
-  room.chestBodyColours = {Color{1, 0, 0, 1}, Color{0, 1, 0, 1}, Color{0, 0, 1, 1}};
-  room.chestBandColours = {Color{1, 1, 0, 1}, Color{0, 1, 1, 1}, Color{1, 0, 1, 1}};
-  room.chestFlames = &scene.CreateObject("Flames");
-  room.chestEpicParts = {&scene.CreateObject("Corners")};
-  room.chestLegendaryParts = {&scene.CreateObject("Crest")};
+  room.chest.body = {&body};
+  room.chest.band = {&band};
+  room.chest.bodyColours = {Color{1, 0, 0, 1}, Color{0, 1, 0, 1}, Color{0, 0, 1, 1}};
+  room.chest.bandColours = {Color{1, 1, 0, 1}, Color{0, 1, 1, 1}, Color{1, 0, 1, 1}};
+  room.chest.flames = &scene.CreateObject("Flames");
+  room.chest.epicParts = {&scene.CreateObject("Corners")};
+  room.chest.legendaryParts = {&scene.CreateObject("Crest")};
   for (int tier : {0, 1, 2, 0}) {
     SCOPED_TRACE(tier);
     room.SetChestTier(tier);
     const auto t = static_cast<size_t>(tier);
-    EXPECT_EQ(body.sharedMaterial()->color, room.chestBodyColours[t]);
-    EXPECT_EQ(band.sharedMaterial()->color, room.chestBandColours[t]);
-    EXPECT_EQ(room.chestFlames->activeSelf(), tier == 2);
-    EXPECT_EQ(room.chestEpicParts[0]->activeSelf(), tier >= 1);
-    EXPECT_EQ(room.chestLegendaryParts[0]->activeSelf(), tier == 2);
+    EXPECT_EQ(body.sharedMaterial()->color, room.chest.bodyColours[t]);
+    EXPECT_EQ(band.sharedMaterial()->color, room.chest.bandColours[t]);
+    EXPECT_EQ(room.chest.flames->activeSelf(), tier == 2);
+    EXPECT_EQ(room.chest.epicParts[0]->activeSelf(), tier >= 1);
+    EXPECT_EQ(room.chest.legendaryParts[0]->activeSelf(), tier == 2);
   }
 }
 
 TEST(ChestLid, RisesOverItsTimeAndThePrizeGrowsIntoView) {
   Scene scene;
   auto& room = scene.CreateObject("Room").AddComponent<ChangingRoom>();
-  room.chestHinge = &scene.CreateObject("Hinge").transform();
-  room.chestGlow = &scene.CreateObject("Glow");
+  room.chest.hinge = &scene.CreateObject("Hinge").transform();
+  room.chest.glow = &scene.CreateObject("Glow");
   room.rewardDiamond = &scene.CreateObject("Diamond");
   room.prizeRevealSeconds = 0.5f;
   scene.Frame(1.0 / 60);
   room.CloseChestLid();
-  EXPECT_FALSE(room.chestGlow->activeSelf()) << "no light while the lid is shut";
+  EXPECT_FALSE(room.chest.glow->activeSelf()) << "no light while the lid is shut";
   room.OpenChestLid(0.9f);
   for (int i = 0; i < 27; ++i) scene.Frame(1.0 / 60);
   const float halfway = room.lidOpen();
   EXPECT_NEAR(halfway, 0.5f, 0.05f);
-  EXPECT_TRUE(room.chestGlow->activeSelf());
-  const float lastAngle = Quaternion::Angle(Quaternion::identity(), room.chestHinge->localRotation());
+  EXPECT_TRUE(room.chest.glow->activeSelf());
+  const float lastAngle = Quaternion::Angle(Quaternion::identity(), room.chest.hinge->localRotation());
   EXPECT_GT(lastAngle, 40.0f) << "the lid is seen rising";
   for (int i = 0; i < 40; ++i) scene.Frame(1.0 / 60);
   EXPECT_FLOAT_EQ(room.lidOpen(), 1.0f);
-  EXPECT_NEAR(Quaternion::Angle(Quaternion::identity(), room.chestHinge->localRotation()), room.lidOpenDegrees, 0.5f);
+  EXPECT_NEAR(Quaternion::Angle(Quaternion::identity(), room.chest.hinge->localRotation()), room.chest.lidOpenDegrees,
+              0.5f);
 
   // The diamonds' prize starts small, overshoots a little and settles at its size.
   room.SetMode(ChangingRoom::Mode::RewardDiamonds);
@@ -79,7 +80,7 @@ TEST(ChestLid, RisesOverItsTimeAndThePrizeGrowsIntoView) {
   // The next offer is closed again.
   room.CloseChestLid();
   EXPECT_FLOAT_EQ(room.lidOpen(), 0.0f);
-  EXPECT_FALSE(room.chestGlow->activeSelf());
+  EXPECT_FALSE(room.chest.glow->activeSelf());
 }
 
 }  // namespace

@@ -43,7 +43,10 @@ void Tutorial::FitToView() {
   if (width > viewWidth * fitShare) tutText->fontSize = _fullSize * viewWidth * fitShare / width;
   const float reach = std::max(0.0f, (viewWidth * fitShare - tutText->size().x) * 0.5f);
   const float x = std::clamp(home.x, -reach, reach);
-  tutText->transform().SetPosition(eye.TransformPoint({x, home.y, home.z}));
+  const Vector3 at = eye.TransformPoint({x, home.y, home.z});
+  // Set only when it moves: a set placement counts as a change for the
+  // renderer and the trace.
+  if ((at - tutText->transform().position()).sqrMagnitude() > 1e-10f) tutText->transform().SetPosition(at);
 }
 
 void Tutorial::Update() {

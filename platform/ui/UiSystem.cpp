@@ -415,14 +415,15 @@ bool UiSystem::CoversScreen(Color& colour) {
   bool covered = false;
   for (size_t i = 0; i < _items.size(); ++i) {
     const Item& it = _items[i];
-    const auto* img = dynamic_cast<const Image*>(it.graphic);
-    if (!img || it.clipIndex >= 0 || !it.graphic->isActiveAndEnabled()) continue;
-    if (img->sprite && !(img->sprite->plainCentre && !img->sprite->hasBorder())) continue;
-    if (it.alpha * img->color.a < kCoverAlpha) continue;
-    const RectTransform* rt = img->rectTransform();
+    // Cheapest tests first: most items are neither opaque nor screen-sized.
+    if (it.clipIndex >= 0 || it.alpha * it.graphic->color.a < kCoverAlpha) continue;
+    const RectTransform* rt = it.graphic->rectTransform();
     if (!rt) continue;
     const Rect r = rt->worldRect();
     if (r.x > 0.5f || r.y > 0.5f || r.x + r.width < w - 0.5f || r.y + r.height < h - 0.5f) continue;
+    const auto* img = dynamic_cast<const Image*>(it.graphic);
+    if (!img || !it.graphic->isActiveAndEnabled()) continue;
+    if (img->sprite && !(img->sprite->plainCentre && !img->sprite->hasBorder())) continue;
     colour = img->color;
     _coverIndex = i;
     covered = true;

@@ -96,7 +96,6 @@ void Mix(uint64_t& h, const void* data, size_t n) {
   auto* b = static_cast<const unsigned char*>(data);
   for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ULL;
 }
-
 }  // namespace
 
 Engine::Engine(LaunchOptions options) : _options(std::move(options)) {

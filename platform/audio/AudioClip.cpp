@@ -23,10 +23,7 @@ Pcm Pcm::FromFloats(float* block, size_t count) {
   // In place, front to back: the 16-bit sample i lands in bytes 2i..2i+1,
   // never past float i's own bytes, so nothing unread is overwritten.
   auto* out = reinterpret_cast<int16_t*>(block);
-  for (size_t i = 0; i < count; ++i) {
-    const float v = std::clamp(block[i], -1.0f, 1.0f);
-    out[i] = static_cast<int16_t>(std::lround(v * 32767.0f));
-  }
+  for (size_t i = 0; i < count; ++i) out[i] = Sample(block[i]);
   void* shrunk = count ? std::realloc(block, count * sizeof(int16_t)) : nullptr;
   if (!shrunk && count) shrunk = block;  // a failed shrink keeps the block as it is
   if (!count) std::free(block);

@@ -4,6 +4,7 @@
 // clips are synthesised at start-up from a few parameters, so no sound files
 // ship.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -19,6 +20,10 @@ namespace qm {
 class Pcm {
  public:
   Pcm() = default;
+  // A float in -1..1 (clamped) as a 16-bit sample.
+  static int16_t Sample(float v) {
+    return static_cast<int16_t>(std::lround((v < -1.0f ? -1.0f : v > 1.0f ? 1.0f : v) * 32767.0f));
+  }
   // Takes `count` floats in -1..1 from a block made with std::malloc.
   static Pcm FromFloats(float* block, size_t count);
   // Takes `count` 16-bit samples in a block made with std::malloc.

@@ -122,7 +122,7 @@ Pcm MixLong(const std::vector<AudioSynth::Note>& notes, const std::vector<uint32
     for (size_t g = base; g < done; ++g) {
       const float v = window[g - base];
       if (g < count)
-        out[g] = static_cast<int16_t>(std::lround(std::clamp(v / kRoom, -1.0f, 1.0f) * 32767.0f));
+        out[g] = Pcm::Sample(v / kRoom);
       else
         tail[g - count] = v;
     }
@@ -139,10 +139,7 @@ Pcm MixLong(const std::vector<AudioSynth::Note>& notes, const std::vector<uint32
   for (size_t i = 0; i < count; ++i) peakKept = std::max(peakKept, std::abs(static_cast<int>(out[i])));
   const float peak = static_cast<float>(peakKept) / kKeep;
   const float gain = peak > 0.95f ? 0.95f / peak : 1.0f;
-  for (size_t i = 0; i < count; ++i) {
-    const float v = std::clamp(static_cast<float>(out[i]) / kKeep * gain, -1.0f, 1.0f);
-    out[i] = static_cast<int16_t>(std::lround(v * 32767.0f));
-  }
+  for (size_t i = 0; i < count; ++i) out[i] = Pcm::Sample(static_cast<float>(out[i]) / kKeep * gain);
   return Pcm::Take(out, count);
 }
 

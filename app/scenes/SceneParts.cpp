@@ -123,11 +123,16 @@ void LateClips::Start(std::vector<std::unique_ptr<AudioClip>>& keep, std::vector
   _jobs = std::move(jobs);
   _made.clear();
   _made.resize(_jobs.size());
+  _madeLoops.clear();
+  _madeLoops.resize(_jobs.size());
   // The worker writes job k's samples, then says k + 1 are ready; this
   // thread reads only below that count.
   _worker = std::async(std::launch::async, [this] {
     for (size_t k = 0; k < _jobs.size(); ++k) {
-      _made[k] = _jobs[k].make();
+      if (_jobs[k].makeLoop)
+        _madeLoops[k] = _jobs[k].makeLoop();
+      else
+        _made[k] = _jobs[k].make();
       _ready.store(k + 1, std::memory_order_release);
     }
   });
@@ -136,7 +141,10 @@ void LateClips::Start(std::vector<std::unique_ptr<AudioClip>>& keep, std::vector
 void LateClips::HandOver(size_t upTo) {
   for (; _handed < upTo; ++_handed) {
     Job& job = _jobs[_handed];
-    _keep->push_back(std::make_unique<AudioClip>(job.name, std::move(_made[_handed])));
+    if (_madeLoops[_handed])
+      _keep->push_back(std::make_unique<AudioClip>(job.name, std::move(_madeLoops[_handed])));
+    else
+      _keep->push_back(std::make_unique<AudioClip>(job.name, std::move(_made[_handed])));
     job.source->SetClip(_keep->back().get());
   }
 }
@@ -180,7 +188,7 @@ GameSounds& BuildSounds(Scene& scene, SceneAssets& assets) {
     ++index;
     SceneObject& o = scene.CreateObject(name, &holder.transform());
     auto& src = o.AddComponent<AudioSource>();
-    jobs.push_back({&src, name, [notes, seed] { return AudioSynth::SequencePcm(notes, 0, seed); }});
+    jobs.push_back({&src, name, [notes, seed] { return AudioSynth::SequencePcm(notes, 0, seed); }, nullptr});
     return &src;
   };
   sounds->whoosh = make("whoosh");
@@ -196,20 +204,24 @@ GameSounds& BuildSounds(Scene& scene, SceneAssets& assets) {
   sounds->chest = make("chest");
   sounds->finishLine = make("finishLine");
 
-  // The music is composed here (its data checked) and synthesised whole, as
-  // one loop, after the effects: it is the longest part of the start.
+  // The music is composed here (its data checked) and readied after the
+  // effects: one pass over the loop finds its level, the longest part of
+  // the start. It is made into samples as it plays.
   MusicScore score = MusicScore::Compose(data["music"]);
   SceneObject& m = scene.CreateObject("Music", &holder.transform());
   auto& src = m.AddComponent<AudioSource>();
   src.loop = true;
   jobs.push_back(
-      {&src, "music", [score] { return AudioSynth::SequencePcm(score.notes, score.length, 5, /*wrap*/ true); }});
+      {&src, "music", nullptr, [score] { return std::make_shared<const LoopScore>(score.notes, score.length, 5); }});
   // Without a sound device nothing is heard: the data is still read and
   // checked above, but no samples are made (the music alone is most of a
   // headless start). The sources keep their clips, empty.
   const AudioSystem* audio = scene.GetSystem<AudioSystem>();
   if (!audio || !audio->hasDevice())
-    for (LateClips::Job& job : jobs) job.make = [] { return Pcm(); };
+    for (LateClips::Job& job : jobs) {
+      job.make = [] { return Pcm(); };
+      job.makeLoop = nullptr;
+    }
   auto& late = holder.AddComponent<LateClips>();
   late.Start(assets.clips, std::move(jobs));
   // Headless runs go at many times real speed: their sounds are there from

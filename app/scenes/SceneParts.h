@@ -65,6 +65,8 @@ class LateClips : public Component {
     AudioSource* source = nullptr;
     std::string name;
     std::function<Pcm()> make;
+    // Set for a loop that streams as it plays (the music): made instead.
+    std::function<std::shared_ptr<const LoopScore>()> makeLoop;
   };
   void Start(std::vector<std::unique_ptr<AudioClip>>& keep, std::vector<Job> jobs);
   // Waits for every clip still being made and hands them over.
@@ -77,6 +79,7 @@ class LateClips : public Component {
   std::vector<std::unique_ptr<AudioClip>>* _keep = nullptr;
   std::vector<Job> _jobs;
   std::vector<Pcm> _made;
+  std::vector<std::shared_ptr<const LoopScore>> _madeLoops;
   std::atomic<size_t> _ready{0};
   size_t _handed = 0;
   std::future<void> _worker;

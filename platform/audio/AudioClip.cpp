@@ -36,8 +36,20 @@ AudioClip::AudioClip(std::string name, Pcm samples) : _name(std::move(name)), _p
   AllClips().push_back(this);
 }
 
+AudioClip::AudioClip(std::string name, std::shared_ptr<const LoopScore> loop)
+    : _name(std::move(name)), _loop(std::move(loop)) {
+  AllClips().push_back(this);
+}
+
+size_t AudioClip::sampleCount() const { return _loop ? _loop->loopSamples() : _pcm.size(); }
+
 std::vector<float> AudioClip::samples() const {
-  std::vector<float> out(_pcm.size());
+  std::vector<float> out(sampleCount());
+  if (_loop) {
+    LoopStream stream(_loop);
+    for (float& v : out) v = static_cast<float>(stream.Next()) / 32767.0f;
+    return out;
+  }
   for (size_t i = 0; i < _pcm.size(); ++i) out[i] = static_cast<float>(_pcm.data()[i]) / 32767.0f;
   return out;
 }
@@ -58,6 +70,11 @@ void AudioClip::ReleaseAllNative() {
 }
 
 float AudioClip::peak() const {
+  if (_loop) {
+    float p = 0;
+    for (float v : samples()) p = std::max(p, std::fabs(v));
+    return p;
+  }
   int p = 0;
   for (size_t i = 0; i < _pcm.size(); ++i) p = std::max(p, std::abs(static_cast<int>(_pcm.data()[i])));
   return static_cast<float>(p) / 32767.0f;
@@ -190,7 +207,7 @@ std::unique_ptr<AudioClip> Build(const std::string& name) {
       hat.noiseCutoff = 0.9f;
       for (int s = 0; s < 4; ++s) n.push_back({t0 + (static_cast<float>(s) + 0.5f) * beat, hat});
     }
-    return AudioSynth::Sequence(name, n, 32 * beat, 5);
+    return AudioSynth::Loop(name, n, 32 * beat, 5);
   }
   return nullptr;
 }

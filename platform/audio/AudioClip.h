@@ -59,21 +59,27 @@ class Pcm {
   size_t _size = 0;
 };
 
+class LoopScore;
+
 class AudioClip {
  public:
   static constexpr int SampleRate = 44100;
 
   AudioClip(std::string name, Pcm samples);
+  // A loop made into samples as it plays (the music): it holds no samples.
+  AudioClip(std::string name, std::shared_ptr<const LoopScore> loop);
   ~AudioClip();
   AudioClip(const AudioClip&) = delete;
   AudioClip& operator=(const AudioClip&) = delete;
 
   const std::string& name() const { return _name; }
-  // The samples as kept, 16-bit.
+  // The samples as kept, 16-bit (none for a streamed loop).
   const Pcm& pcm() const { return _pcm; }
-  // The same as floats in -1..1 (a copy).
+  // The loop a streamed clip plays, or null.
+  const std::shared_ptr<const LoopScore>& loop() const { return _loop; }
+  // The samples as floats in -1..1 (a copy; a streamed loop's first time round).
   std::vector<float> samples() const;
-  float length() const { return static_cast<float>(_pcm.size()) / SampleRate; }
+  float length() const { return static_cast<float>(sampleCount()) / SampleRate; }
   // Largest absolute sample.
   float peak() const;
 
@@ -94,8 +100,10 @@ class AudioClip {
   static void ReleaseAllNative();
 
  private:
+  size_t sampleCount() const;
   std::string _name;
   Pcm _pcm;
+  std::shared_ptr<const LoopScore> _loop;
   void* _chunk = nullptr;
   void (*_release)(void*) = nullptr;
 };

@@ -145,6 +145,84 @@ Pcm MixLong(const std::vector<AudioSynth::Note>& notes, const std::vector<uint32
 
 }  // namespace
 
+std::unique_ptr<AudioClip> AudioSynth::Loop(std::string name, const std::vector<Note>& notes, float length,
+                                            uint32_t seed) {
+  return std::make_unique<AudioClip>(std::move(name), std::make_shared<const LoopScore>(notes, length, seed));
+}
+
+LoopScore::LoopScore(const std::vector<AudioSynth::Note>& notes, float length, uint32_t seed) {
+  _count = std::max<size_t>(1, static_cast<size_t>(std::ceil(std::max(0.0f, length) * AudioClip::SampleRate)));
+  // Seeds as a sequence gives them, by a note's place among the notes.
+  uint32_t s = seed;
+  for (const AudioSynth::Note& n : notes) {
+    Entry e;
+    // A note that starts past the end sounds where it would wrap to.
+    e.start = static_cast<size_t>(std::max(0.0f, n.start) * AudioClip::SampleRate) % _count;
+    e.tone = n.tone;
+    e.seed = s++ * 2654435761u + 1;
+    _longest =
+        std::max(_longest, static_cast<size_t>(std::ceil(std::max(0.0f, n.tone.duration) * AudioClip::SampleRate)));
+    _entries.push_back(e);
+  }
+  std::stable_sort(_entries.begin(), _entries.end(), [](const Entry& a, const Entry& b) { return a.start < b.start; });
+  LoopStream pass(*this);
+  float peak = 0;
+  for (size_t done = 0; done < _count; done += LoopStream::kBlock) {
+    const float* block = pass.MixBlock();
+    for (size_t i = 0, n = std::min(LoopStream::kBlock, _count - done); i < n; ++i)
+      peak = std::max(peak, std::fabs(block[i]));
+  }
+  _gain = peak > 0.95f ? 0.95f / peak : 1.0f;
+}
+
+LoopStream::LoopStream(std::shared_ptr<const LoopScore> score) : LoopStream(*score) { _keep = std::move(score); }
+
+LoopStream::LoopStream(const LoopScore& score) : _score(&score), _window(kBlock + score._longest + 1, 0.0f) {
+  // The last loop's tails, which ring on into the first.
+  const auto count = static_cast<int64_t>(score._count);
+  std::vector<float> note;
+  for (const LoopScore::Entry& e : score._entries) {
+    const int64_t at = static_cast<int64_t>(e.start) - count;
+    if (at + static_cast<int64_t>(score._longest) <= 0) continue;
+    note.assign(score._longest + 1, 0.0f);
+    Render(e.tone, note.data(), note.size(), e.seed);
+    for (size_t i = static_cast<size_t>(-at); i < note.size() && i - static_cast<size_t>(-at) < _window.size(); ++i)
+      _window[i - static_cast<size_t>(-at)] += note[i];
+  }
+}
+
+const float* LoopStream::MixBlock() {
+  if (_mixed) {
+    std::copy(_window.begin() + kBlock, _window.end(), _window.begin());
+    std::fill(_window.end() - kBlock, _window.end(), 0.0f);
+    _base += static_cast<int64_t>(kBlock);
+  }
+  _mixed = true;
+  const auto& entries = _score->_entries;
+  const auto count = static_cast<int64_t>(_score->_count);
+  const int64_t end = _base + static_cast<int64_t>(kBlock);
+  while (!entries.empty()) {
+    if (_next == entries.size()) {
+      ++_cycle;
+      _next = 0;
+    }
+    const LoopScore::Entry& e = entries[_next];
+    const int64_t at = _cycle * count + static_cast<int64_t>(e.start);
+    if (at >= end) break;
+    const auto offset = static_cast<size_t>(at - _base);
+    Render(e.tone, _window.data() + offset, _window.size() - offset, e.seed);
+    ++_next;
+  }
+  return _window.data();
+}
+
+void LoopStream::Advance() {
+  const float* block = MixBlock();
+  const float gain = _score->gain();
+  for (size_t i = 0; i < kBlock; ++i) _out[i] = Pcm::Sample(block[i] * gain);
+  _at = 0;
+}
+
 Pcm AudioSynth::SequencePcm(const std::vector<Note>& notes, float length, uint32_t seed, bool wrap) {
   float end = length;
   if (end <= 0)

@@ -3,6 +3,7 @@
 // filtered noise, shaped by an attack-decay envelope. Notes strings together
 // tones for jingles and the music loop.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,8 +40,65 @@ class AudioSynth {
                                              uint32_t seed = 1, bool wrap = false);
   // The same samples without the clip: pure, so it may run on any thread.
   static Pcm SequencePcm(const std::vector<Note>& notes, float length = 0, uint32_t seed = 1, bool wrap = false);
+  // A loop of `length` seconds that is made into samples as it plays (see
+  // LoopScore): what a wrapped sequence holds whole, without holding it.
+  static std::unique_ptr<AudioClip> Loop(std::string name, const std::vector<Note>& notes, float length,
+                                         uint32_t seed = 1);
   // Equal-tempered pitch of a MIDI note number (69 = A4 = 440 Hz).
   static float Midi(int note);
+};
+
+// The notes of a loop, ready to be played a block at a time. Notes that ring
+// past the loop's end sound over its start, every time round, the first
+// included, as in a wrapped sequence with the same notes and seed. Its level
+// is found once, by a pass over the whole loop, and set as a stored clip's is
+// (down to 0.95 where it peaks above). Pure: may be made on any thread.
+class LoopScore {
+ public:
+  LoopScore(const std::vector<AudioSynth::Note>& notes, float length, uint32_t seed);
+  size_t loopSamples() const { return _count; }
+  float gain() const { return _gain; }
+
+ private:
+  friend class LoopStream;
+  struct Entry {
+    size_t start = 0;  // samples from the loop's start
+    AudioSynth::Tone tone;
+    uint32_t seed = 0;
+  };
+  std::vector<Entry> _entries;  // by start
+  size_t _count = 1;
+  size_t _longest = 0;  // samples of the longest note
+  float _gain = 1;
+};
+
+// One playing of a loop: only a block and the longest note's length are
+// held as floats.
+class LoopStream {
+ public:
+  explicit LoopStream(std::shared_ptr<const LoopScore> score);
+  int16_t Next() {
+    if (_at == kBlock) Advance();
+    return _out[_at++];
+  }
+
+ private:
+  friend class LoopScore;
+  static constexpr size_t kBlock = 4096;
+  explicit LoopStream(const LoopScore& score);
+  // The next block's mix, before the loop's gain: kBlock floats, good until
+  // the next call.
+  const float* MixBlock();
+  void Advance();
+  std::shared_ptr<const LoopScore> _keep;
+  const LoopScore* _score;
+  std::vector<float> _window;
+  int64_t _base = 0;   // the window's first sample, counted from the first loop's start
+  int64_t _cycle = 0;  // the loop the next note to start is in
+  size_t _next = 0;    // and its entry
+  bool _mixed = false;
+  size_t _at = kBlock;
+  int16_t _out[kBlock] = {};
 };
 
 }  // namespace qm

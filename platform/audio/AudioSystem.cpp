@@ -8,6 +8,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSynth.h"
 #include "platform/core/EngineLog.h"
 
 namespace qm {
@@ -47,6 +48,43 @@ Mix_Chunk* MakeChunk(const AudioClip& clip) {
 
 void FreeChunk(void* c) { Mix_FreeChunk(static_cast<Mix_Chunk*>(c)); }
 
+// A streamed loop plays as a channel effect over a looped chunk of silence:
+// the channel's volume, pause and halt then work as for any clip. The effect
+// writes the loop's samples over the silence, at the device's own rate and
+// channels (the mixer applies the volume after effects).
+struct LoopPlay {
+  LoopStream stream;
+  int channels = 1;
+  double step = 1;  // loop samples a device frame
+  double frac = 0;
+  int16_t prev = 0, next = 0;
+};
+
+void LoopEffect(int, void* buffer, int bytes, void* data) {
+  auto* play = static_cast<LoopPlay*>(data);
+  auto* out = static_cast<int16_t*>(buffer);
+  const int frames = bytes / (2 * play->channels);
+  for (int f = 0; f < frames; ++f) {
+    int16_t v;
+    if (play->step == 1) {
+      v = play->stream.Next();
+    } else {
+      for (play->frac += play->step; play->frac >= 1; play->frac -= 1) {
+        play->prev = play->next;
+        play->next = play->stream.Next();
+      }
+      v = static_cast<int16_t>(play->prev + (play->next - play->prev) * play->frac);
+    }
+    for (int c = 0; c < play->channels; ++c) out[f * play->channels + c] = v;
+  }
+}
+
+// The mixer drops a channel's effects when it stops, whatever stopped it.
+void LoopDone(int, void* data) { delete static_cast<LoopPlay*>(data); }
+
+constexpr size_t kSilenceSamples = 2048;
+int16_t g_silence[kSilenceSamples] = {};
+
 int MixVolume(float v) { return static_cast<int>(std::lround(std::fmax(0.0f, std::fmin(1.0f, v)) * MIX_MAX_VOLUME)); }
 
 }  // namespace
@@ -56,6 +94,7 @@ AudioSystem::AudioSystem() = default;
 AudioSystem::~AudioSystem() {
   if (_open) {
     Mix_HaltChannel(-1);
+    if (_silence) Mix_FreeChunk(static_cast<Mix_Chunk*>(_silence));
     AudioClip::ReleaseAllNative();
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -111,9 +150,44 @@ void AudioSystem::NotePlay(const AudioClip& clip) {
   _recent.push_back(clip.name());
 }
 
+int AudioSystem::PlayLoop(AudioClip& clip, bool loop) {
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  if (!Mix_QuerySpec(&frequency, &format, &channels) || format != AUDIO_S16SYS || channels < 1 || frequency <= 0)
+    return -1;
+  if (!_silence) _silence = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(g_silence), sizeof(g_silence));
+  if (!_silence) return -1;
+  auto* silence = static_cast<Mix_Chunk*>(_silence);
+  // Once through: as many turns of the silence as the loop lasts.
+  const double frames = static_cast<double>(silence->alen) / (2.0 * channels);
+  const int turns = loop ? -1 : static_cast<int>(std::ceil(clip.length() * frequency / frames)) - 1;
+  // The effect is in place before the channel starts, so no block of
+  // silence is heard first.
+  const int ch = Mix_GroupAvailable(-1);
+  if (ch < 0) return -1;
+  auto* play = new LoopPlay{LoopStream(clip.loop()), channels, static_cast<double>(AudioClip::SampleRate) / frequency};
+  if (!Mix_RegisterEffect(ch, LoopEffect, LoopDone, play)) {
+    delete play;
+    return -1;
+  }
+  if (Mix_PlayChannel(ch, silence, turns) < 0) {
+    Mix_UnregisterEffect(ch, LoopEffect);
+    return -1;
+  }
+  return ch;
+}
+
 int AudioSystem::PlayOn(AudioClip& clip, float volume, bool loop, AudioSource* owner) {
   NotePlay(clip);
   if (!_open) return -1;
+  if (clip.loop()) {
+    const int ch = PlayLoop(clip, loop);
+    if (ch < 0 || ch >= Channels) return -1;
+    Mix_Volume(ch, MixVolume(volume));
+    _owners[static_cast<size_t>(ch)] = owner;
+    if (AudioListener::pause()) Mix_Pause(ch);
+    return ch;
+  }
   if (!clip.nativeChunk()) {
     Mix_Chunk* c = MakeChunk(clip);
     if (!c) return -1;

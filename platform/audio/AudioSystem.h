@@ -46,7 +46,10 @@ class AudioSystem : public SceneSystem {
   void NotePlay(const AudioClip& clip);
 
  private:
+  // A streamed loop on a free channel; the channel, or -1.
+  int PlayLoop(AudioClip& clip, bool loop);
   bool _open = false;
+  void* _silence = nullptr;  // the chunk a streamed loop plays over
   std::vector<const AudioSource*> _owners;
   int _plays = 0;
   std::vector<std::string> _recent;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <SDL_mixer.h>
+
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/audio/AudioClip.h"
@@ -78,6 +81,43 @@ TEST(AudioSynthTest, ALongClipSoundsAsItsNotesDoAlone) {
   loud.volume = 0.9f;
   auto pile = AudioSynth::Sequence("pile", {{4, loud}, {4, loud}, {4, loud}}, 10.0f);
   EXPECT_NEAR(pile->peak(), 0.95f, 2.0f / 32767.0f);
+}
+
+// A loop made as it plays is the same notes mixed whole and wrapped, the
+// first time round and every time after (a note ringing past the end sounds
+// over the start, one starting past the end sounds where it wraps to), and
+// it is brought to the same level.
+TEST(AudioSynthTest, AStreamedLoopIsTheWrappedSequenceEveryTimeRound) {
+  AudioSynth::Tone t;
+  t.duration = 1.0f;
+  t.startHz = 330;
+  t.endHz = 520;
+  t.volume = 0.4f;
+  t.decay = 0.5f;
+  t.noise = 0.3f;
+  AudioSynth::Tone loud = t;
+  loud.volume = 0.9f;
+  const float length = 3.0f;
+  for (bool piled : {false, true}) {
+    std::vector<AudioSynth::Note> notes = {{0, t}, {1.2f, t}, {length - 0.4f, t}, {length + 0.1f, t}};
+    if (piled) notes.insert(notes.end(), {{1.2f, loud}, {1.2f, loud}});
+    const std::vector<float> whole = AudioSynth::Sequence("whole", notes, length, 9, /*wrap*/ true)->samples();
+    auto clip = AudioSynth::Loop("loop", notes, length, 9);
+    ASSERT_EQ(static_cast<size_t>(std::lround(clip->length() * AudioClip::SampleRate)), whole.size());
+    EXPECT_TRUE(clip->pcm().empty()) << "nothing is held";
+    LoopStream stream(clip->loop());
+    float worst = 0, peak = 0;
+    for (size_t i = 0; i < 3 * whole.size(); ++i) {
+      const float v = static_cast<float>(stream.Next()) / 32767.0f;
+      worst = std::max(worst, std::fabs(v - whole[i % whole.size()]));
+      peak = std::max(peak, std::fabs(v));
+    }
+    EXPECT_LT(worst, 2.0f / 32767.0f) << (piled ? "piled" : "plain");
+    if (piled) {
+      EXPECT_NEAR(peak, 0.95f, 2.0f / 32767.0f);
+    }
+    EXPECT_NEAR(clip->peak(), peak, 1.0f / 32767.0f);
+  }
 }
 
 class AudioSourceFixture : public ::testing::Test {
@@ -178,6 +218,69 @@ TEST_F(AudioSourceFixture, TheDummyDeviceOpensAndPlaysThrough) {
   source->Stop();
   EXPECT_FALSE(source->isPlaying());
   AudioListener::SetVolume(1);
+}
+
+namespace {
+std::mutex g_heardLock;
+std::vector<int16_t> g_heard;
+void Hear(void*, Uint8* stream, int bytes) {
+  std::lock_guard lock(g_heardLock);
+  const auto* s = reinterpret_cast<const int16_t*>(stream);
+  g_heard.insert(g_heard.end(), s, s + bytes / 2);
+}
+}  // namespace
+
+// What the device mixes for a streamed loop is the loop's own samples, round
+// after round, at the source's volume.
+TEST_F(AudioSourceFixture, TheDevicePlaysAStreamedLoopAsItsSamples) {
+  std::string error;
+  if (!audio->Open(error)) GTEST_SKIP() << error;
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&frequency, &format, &channels);
+  if (frequency != AudioClip::SampleRate || channels != 1) GTEST_SKIP() << "the device took another format";
+  AudioSynth::Tone t;
+  t.duration = 0.3f;
+  t.startHz = 440;
+  t.endHz = 660;
+  t.volume = 0.5f;
+  auto clip = AudioSynth::Loop("tune", {{0.05f, t}, {0.15f, t}}, 0.5f, 3);
+  const std::vector<float> loop = clip->samples();
+  {
+    std::lock_guard lock(g_heardLock);
+    g_heard.clear();
+  }
+  Mix_SetPostMix(Hear, nullptr);
+  source->clip = clip.get();
+  source->loop = true;
+  source->Play();
+  const size_t want = 3 * loop.size();
+  for (int i = 0; i < 500; ++i) {
+    {
+      std::lock_guard lock(g_heardLock);
+      if (g_heard.size() >= want) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  source->Stop();
+  Mix_SetPostMix(nullptr, nullptr);
+  std::lock_guard lock(g_heardLock);
+  ASSERT_GE(g_heard.size(), want);
+  // Silence first, from before the channel started; then the loop, twice
+  // over. The loop itself opens with 50 ms of silence: the first sound heard
+  // is its first.
+  auto at = [&](size_t i) { return static_cast<int>(std::lround(loop[i % loop.size()] * 32767.0f)); };
+  size_t first = 0;
+  while (at(first) == 0) ++first;
+  size_t heard = 0;
+  while (heard < g_heard.size() && g_heard[heard] == 0) ++heard;
+  ASSERT_GE(heard, first);
+  const size_t start = heard - first;
+  const size_t rounds = 2 * loop.size();
+  ASSERT_LE(start + rounds, g_heard.size());
+  int worst = 0;
+  for (size_t i = 0; i < rounds; ++i) worst = std::max(worst, std::abs(g_heard[start + i] - at(i)));
+  EXPECT_LE(worst, 1);
 }
 
 TEST_F(AudioSourceFixture, ASoundThatEndedNeverStopsTheChannelsNextSound) {

@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The shipped course, built as the scene builder builds it, in a real
 // physics world: the first screens of the endless level have ground to bite
-// into, electrified parts and diamonds on the right layers.
+// into, and electrified parts and diamonds on the right layers.
 TEST(LevelData, ShippedLevelBuildsLiveBlocks) {
   Scene scene;
   Time::Reset();
@@ -225,6 +225,11 @@ TEST(LevelData, ShippedLevelBuildsLiveBlocks) {
   ASSERT_GE(level.EnabledBgBlockCount(), 2);
   ASSERT_NE(level.startBlock(), nullptr);
   EXPECT_EQ(level.enabledBlocks().front()->gameObject().name, "start");
+  // The opening stretch is open water under the roof: the first electrified
+  // parts come a few screens on.
+  player.transform().SetPosition({110, 0, 0});
+  scene.Frame(1.0 / 60);  // the spawn region follows the player
+  level.UpdateLevel();
 
   int ground = Layers::LayerIndex("Ground");
   std::vector<Collider2D*> colliders;

@@ -85,79 +85,21 @@ std::unique_ptr<AudioClip> AudioSynth::Sequence(std::string name, const std::vec
   return std::make_unique<AudioClip>(std::move(name), SequencePcm(notes, length, seed, wrap));
 }
 
-namespace {
-
-// A long clip (the music) is mixed a few seconds at a time in a window that
-// reaches as far past the stretch as the longest note rings, so only the
-// window is ever held as floats. The stretch done is kept as 16-bit with
-// room above full scale; once the whole is known it is scaled as a short
-// clip is (down to 0.95 when it peaks above) into its final samples.
-Pcm MixLong(const std::vector<AudioSynth::Note>& notes, const std::vector<uint32_t>& seeds, size_t count,
-            size_t extra) {
-  const size_t total = count + extra;
-  const size_t stretch = 2 * AudioClip::SampleRate;
-  size_t longest = 0;
-  for (const auto& n : notes)
-    longest =
-        std::max(longest, static_cast<size_t>(std::ceil(std::max(0.0f, n.tone.duration) * AudioClip::SampleRate)));
-  const size_t span = stretch + longest + 1;
-  std::vector<float> window(span, 0.0f), tail(extra, 0.0f);
-  auto* out = static_cast<int16_t*>(std::malloc(std::max<size_t>(count, 1) * sizeof(int16_t)));
-  if (!out) return {};
-  constexpr float kRoom = 2.0f;  // the kept stretch may reach twice full scale
-  constexpr float kKeep = 32767.0f / kRoom;
-  std::vector<size_t> order(notes.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  auto startOf = [&](size_t i) { return static_cast<size_t>(std::max(0.0f, notes[i].start) * AudioClip::SampleRate); };
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return startOf(a) < startOf(b); });
-  size_t next = 0;
-  for (size_t base = 0; base < total;) {
-    const size_t done = std::min(base + stretch, total);
-    for (; next < order.size() && startOf(order[next]) < done; ++next) {
-      const size_t i = order[next], at = startOf(i);
-      if (at >= total) continue;
-      Render(notes[i].tone, window.data() + (at - base), std::min(span - (at - base), total - at), seeds[i]);
-    }
-    // No note still to come starts before `done`: the stretch is final.
-    for (size_t g = base; g < done; ++g) {
-      const float v = window[g - base];
-      if (g < count)
-        out[g] = Pcm::Sample(v / kRoom);
-      else
-        tail[g - count] = v;
-    }
-    const size_t step = done - base;
-    std::copy(window.begin() + static_cast<std::ptrdiff_t>(step), window.end(), window.begin());
-    std::fill(window.end() - static_cast<std::ptrdiff_t>(step), window.end(), 0.0f);
-    base = done;
-  }
-  for (size_t i = 0; i < extra && count > 0; ++i) {
-    int16_t& o = out[i % count];
-    o = static_cast<int16_t>(std::lround(std::clamp(static_cast<float>(o) / kKeep + tail[i], -kRoom, kRoom) * kKeep));
-  }
-  int peakKept = 0;
-  for (size_t i = 0; i < count; ++i) peakKept = std::max(peakKept, std::abs(static_cast<int>(out[i])));
-  const float peak = static_cast<float>(peakKept) / kKeep;
-  const float gain = peak > 0.95f ? 0.95f / peak : 1.0f;
-  for (size_t i = 0; i < count; ++i) out[i] = Pcm::Sample(static_cast<float>(out[i]) / kKeep * gain);
-  return Pcm::Take(out, count);
-}
-
-}  // namespace
-
 std::unique_ptr<AudioClip> AudioSynth::Loop(std::string name, const std::vector<Note>& notes, float length,
                                             uint32_t seed) {
   return std::make_unique<AudioClip>(std::move(name), std::make_shared<const LoopScore>(notes, length, seed));
 }
 
-LoopScore::LoopScore(const std::vector<AudioSynth::Note>& notes, float length, uint32_t seed) {
+LoopScore::LoopScore(const std::vector<AudioSynth::Note>& notes, float length, uint32_t seed, bool wrap) : _wrap(wrap) {
   _count = std::max<size_t>(1, static_cast<size_t>(std::ceil(std::max(0.0f, length) * AudioClip::SampleRate)));
-  // Seeds as a sequence gives them, by a note's place among the notes.
+  // Seeds as a sequence gives them, by a note's place among the notes that sound.
   uint32_t s = seed;
   for (const AudioSynth::Note& n : notes) {
     Entry e;
-    // A note that starts past the end sounds where it would wrap to.
-    e.start = static_cast<size_t>(std::max(0.0f, n.start) * AudioClip::SampleRate) % _count;
+    e.start = static_cast<size_t>(std::max(0.0f, n.start) * AudioClip::SampleRate);
+    // A note that starts past the end sounds where it would wrap to, or not at all.
+    if (e.start >= _count && !wrap) continue;
+    e.start %= _count;
     e.tone = n.tone;
     e.seed = s++ * 2654435761u + 1;
     _longest =
@@ -178,6 +120,7 @@ LoopScore::LoopScore(const std::vector<AudioSynth::Note>& notes, float length, u
 LoopStream::LoopStream(std::shared_ptr<const LoopScore> score) : LoopStream(*score) { _keep = std::move(score); }
 
 LoopStream::LoopStream(const LoopScore& score) : _score(&score), _window(kBlock + score._longest + 1, 0.0f) {
+  if (!score._wrap) return;
   // The last loop's tails, which ring on into the first.
   const auto count = static_cast<int64_t>(score._count);
   std::vector<float> note;
@@ -240,7 +183,15 @@ Pcm AudioSynth::SequencePcm(const std::vector<Note>& notes, float length, uint32
   for (size_t i = 0; i < notes.size(); ++i)
     if (static_cast<size_t>(std::max(0.0f, notes[i].start) * AudioClip::SampleRate) < total)
       seeds[i] = s++ * 2654435761u + 1;
-  if (total > 8 * static_cast<size_t>(AudioClip::SampleRate)) return MixLong(notes, seeds, count, extra);
+  if (total > 8 * static_cast<size_t>(AudioClip::SampleRate)) {
+    // A long clip is mixed a block at a time, as a loop plays, so it never
+    // stands whole as floats; the same notes give the same samples.
+    auto* out = static_cast<int16_t*>(std::malloc(std::max<size_t>(count, 1) * sizeof(int16_t)));
+    if (!out) return {};
+    LoopStream stream(std::make_shared<const LoopScore>(notes, end, seed, wrap));
+    for (size_t i = 0; i < count; ++i) out[i] = stream.Next();
+    return Pcm::Take(out, count);
+  }
   // A block of its own: it becomes the clip's 16-bit samples in place.
   auto* samples = static_cast<float*>(std::calloc(std::max<size_t>(total, 1), sizeof(float)));
   if (!samples) return {};

@@ -55,7 +55,9 @@ class AudioSynth {
 // (down to 0.95 where it peaks above). Pure: may be made on any thread.
 class LoopScore {
  public:
-  LoopScore(const std::vector<AudioSynth::Note>& notes, float length, uint32_t seed);
+  // Without `wrap`, what rings past the end is cut and a note starting past
+  // it never sounds (a long clip played once).
+  LoopScore(const std::vector<AudioSynth::Note>& notes, float length, uint32_t seed, bool wrap = true);
   size_t loopSamples() const { return _count; }
   float gain() const { return _gain; }
 
@@ -70,6 +72,7 @@ class LoopScore {
   size_t _count = 1;
   size_t _longest = 0;  // samples of the longest note
   float _gain = 1;
+  bool _wrap = true;
 };
 
 // One playing of a loop: only a block and the longest note's length are

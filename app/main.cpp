@@ -156,10 +156,6 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "quillmere: %s\n", engine.error().c_str());
       return engine.windowFailed() ? 3 : 1;  // 3 lets ./run.sh fall back to the headless demo
     }
-    if (qm::Window* window = engine.window()) {
-      auto icon = qm::PaintGameIcon(64);
-      window->SetIcon(icon->width(), icon->height(), icon->pixels());
-    }
     // The builder wires the whole scene first; Awake and OnEnable then run
     // for all of it in execution order, with every editor-set value in place.
     engine.scene().BeginLoad();
@@ -210,6 +206,15 @@ int main(int argc, char** argv) {
       });
       if (auto* catcher = scene.FindComponent<qm::TouchCatcher>(true))
         recorder.heldSource = [catcher] { return catcher->MouseDown(); };
+    }
+    if (!engine.FinishOutputs()) {
+      std::fprintf(stderr, "quillmere: %s\n", engine.error().c_str());
+      return engine.windowFailed() ? 3 : 1;
+    }
+    // The window is touched only once its renderer is made.
+    if (qm::Window* window = engine.window()) {
+      auto icon = qm::PaintGameIcon(64);
+      window->SetIcon(icon->width(), icon->height(), icon->pixels());
     }
     engine.scene().EndLoad();
     const int status = engine.Run();

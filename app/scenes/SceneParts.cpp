@@ -65,7 +65,8 @@ bool SetUpPlatform(Engine& engine, std::string& error) {
   // The engine opened the drawing (on the window, or offscreen and drawn only
   // for screenshots when headless) and the sound; the game adds its UI and
   // animation on top.
-  if (!RenderSystem::Ensure(scene).device()) {
+  const RenderSystem& rs = RenderSystem::Ensure(scene);
+  if (!rs.device() && !rs.opening()) {
     error = "nothing to draw with: the engine opened no output";
     return false;
   }

@@ -209,16 +209,16 @@ void Engine::OpenOutputs() {
     _error = error;
     return;
   }
-  // Drawing: into the window every frame, or offscreen at the screen's size
-  // only when a screenshot wants a picture.
+  // The sound opens first: SDL is left to the renderer's worker alone while
+  // that makes the window's renderer.
+  AudioSystem& audio = AudioSystem::Ensure(*_scene);
+  if (!_options.headless && !audio.Open(error)) EngineLog::Warning(error + "; playing without sound");
+  // Drawing: into the window every frame (its renderer made on a worker
+  // while the scene is built), or offscreen at the screen's size only when
+  // a screenshot wants a picture.
   RenderSystem& rs = RenderSystem::Ensure(*_scene);
   if (_window) {
-    if (!rs.OpenWindow(_window->sdl(), error, _options.vsync)) {
-      _ok = false;
-      _windowFailed = true;  // a window nothing can draw in is no window
-      _error = error;
-      return;
-    }
+    rs.OpenWindowAsync(_window->sdl(), _options.vsync);
   } else {
     if (!rs.OpenOffscreen(Screen::width(), Screen::height(), error)) {
       _ok = false;
@@ -232,8 +232,6 @@ void Engine::OpenOutputs() {
     if (!ok) _screenshotFailed = true;
   };
   UiSystem::Ensure(*_scene);
-  AudioSystem& audio = AudioSystem::Ensure(*_scene);
-  if (!_options.headless && !audio.Open(error)) EngineLog::Warning(error + "; playing without sound");
   SetScreenshotter([this](const std::string& path) {
     RenderSystem* r = RenderSystem::Find(*_scene);
     return r && r->ScreenshotLater(path);
@@ -316,7 +314,18 @@ void Engine::WriteTrace() {
                _scene->objectCount(), static_cast<unsigned long long>(h));
 }
 
+bool Engine::FinishOutputs() {
+  RenderSystem* rs = RenderSystem::Find(*_scene);
+  std::string error;
+  if (!_ok || !rs || rs->FinishOpening(error)) return _ok;
+  _ok = false;
+  _windowFailed = true;  // a window nothing can draw in is no window
+  _error = error;
+  return false;
+}
+
 int Engine::Run() {
+  FinishOutputs();
   if (!_ok) {
     EngineLog::Error(_error);
     return 1;

@@ -38,6 +38,10 @@ class Engine {
   bool windowFailed() const { return _windowFailed; }
   const std::string& error() const { return _error; }
 
+  // The window's renderer is made on a worker while the caller builds the
+  // scene; this waits for it (Run does too). False, with error() and
+  // windowFailed() set, when it could not be made.
+  bool FinishOutputs();
   // Runs frames until quit or a limit; returns the process exit code.
   int Run();
   // One frame of the loop (events, the scene's frame, screenshots, trace).

@@ -77,7 +77,11 @@ Window::Window(const std::string& title, int width, int height) {
       }
     }
   }
-  _window = SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // Made for GL from the start: the renderer would otherwise make the window
+  // again for it. Without GL, a plain window (drawn by software).
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  _window = SDL_CreateWindow(title.c_str(), x, y, width, height, flags | SDL_WINDOW_OPENGL);
+  if (!_window) _window = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
   if (!_window) {
     _error = SDL_GetError();
     return;

@@ -1,5 +1,7 @@
 #include "platform/render/RenderSystem.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -295,6 +297,8 @@ class RenderSystem::Queue final : public RenderQueue {
 
 RenderSystem::RenderSystem() : _queue(std::make_unique<Queue>()) {}
 RenderSystem::~RenderSystem() {
+  std::string ignored;
+  FinishOpening(ignored);
   // The pictures asked for are written before the device goes.
   FinishScreenshots();
 }
@@ -308,6 +312,27 @@ bool RenderSystem::OpenWindow(SDL_Window* window, std::string& error, bool vsync
   _device.reset();
   _device = RenderDevice::CreateForWindow(window, error, vsync);
   drawEveryFrame = true;
+  return _device != nullptr;
+}
+
+void RenderSystem::OpenWindowAsync(SDL_Window* window, bool vsync) {
+  std::string ignored;
+  FinishOpening(ignored);
+  _device.reset();
+  drawEveryFrame = true;
+  _opening = std::async(std::launch::async, [window, vsync] {
+    Opened o;
+    o.device = RenderDevice::CreateForWindow(window, o.error, vsync);
+    SDL_GL_MakeCurrent(window, nullptr);
+    return o;
+  });
+}
+
+bool RenderSystem::FinishOpening(std::string& error) {
+  if (!_opening.valid()) return true;
+  Opened o = _opening.get();
+  _device = std::move(o.device);
+  if (!_device) error = o.error;
   return _device != nullptr;
 }
 

@@ -9,6 +9,7 @@
 // looks at, and screenshots draw the current state on demand.
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,13 @@ class RenderSystem : public SceneSystem {
 
   // Opens the backend: on the window, or offscreen at the screen's size.
   bool OpenWindow(SDL_Window* window, std::string& error, bool vsync = false);
+  // The same on a worker, so that the scene can be built meanwhile (making
+  // the GL context is the longest part of a start). The worker lets go of
+  // the context it made; the first draw takes it up on this thread.
+  // FinishOpening waits for it: false, with why, when no renderer was made.
+  void OpenWindowAsync(SDL_Window* window, bool vsync = false);
+  bool FinishOpening(std::string& error);
+  bool opening() const { return _opening.valid(); }
   bool OpenOffscreen(int width, int height, std::string& error);
   RenderDevice* device() const { return _device.get(); }
 
@@ -128,6 +136,11 @@ class RenderSystem : public SceneSystem {
   void Report(const ScreenshotWriter::Done& d);
   std::vector<std::pair<std::string, std::function<void(bool, const std::string&)>>> _pictureListeners;
   std::unique_ptr<RenderDevice> _device;
+  struct Opened {
+    std::unique_ptr<RenderDevice> device;
+    std::string error;
+  };
+  std::future<Opened> _opening;
   std::unique_ptr<ScreenshotWriter> _writer;
   std::unique_ptr<Queue> _queue;
   std::vector<Renderer*> _renderers;

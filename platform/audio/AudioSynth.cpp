@@ -177,12 +177,6 @@ Pcm AudioSynth::SequencePcm(const std::vector<Note>& notes, float length, uint32
     for (const Note& n : notes) overhang = std::max(overhang, n.start + n.tone.duration - end);
   const size_t extra = static_cast<size_t>(std::ceil(std::max(0.0f, overhang) * AudioClip::SampleRate));
   const size_t total = count + extra;
-  // Each note its own noise, by its place among the notes that sound.
-  std::vector<uint32_t> seeds(notes.size(), 0);
-  uint32_t s = seed;
-  for (size_t i = 0; i < notes.size(); ++i)
-    if (static_cast<size_t>(std::max(0.0f, notes[i].start) * AudioClip::SampleRate) < total)
-      seeds[i] = s++ * 2654435761u + 1;
   if (total > 8 * static_cast<size_t>(AudioClip::SampleRate)) {
     // A long clip is mixed a block at a time, as a loop plays, so it never
     // stands whole as floats; the same notes give the same samples.
@@ -192,6 +186,12 @@ Pcm AudioSynth::SequencePcm(const std::vector<Note>& notes, float length, uint32
     for (size_t i = 0; i < count; ++i) out[i] = stream.Next();
     return Pcm::Take(out, count);
   }
+  // Each note its own noise, by its place among the notes that sound.
+  std::vector<uint32_t> seeds(notes.size(), 0);
+  uint32_t s = seed;
+  for (size_t i = 0; i < notes.size(); ++i)
+    if (static_cast<size_t>(std::max(0.0f, notes[i].start) * AudioClip::SampleRate) < total)
+      seeds[i] = s++ * 2654435761u + 1;
   // A block of its own: it becomes the clip's 16-bit samples in place.
   auto* samples = static_cast<float*>(std::calloc(std::max<size_t>(total, 1), sizeof(float)));
   if (!samples) return {};

@@ -308,13 +308,6 @@ RenderSystem& RenderSystem::Ensure(Scene& scene) {
   return scene.AddSystem<RenderSystem>();
 }
 
-bool RenderSystem::OpenWindow(SDL_Window* window, std::string& error, bool vsync) {
-  _device.reset();
-  _device = RenderDevice::CreateForWindow(window, error, vsync);
-  drawEveryFrame = true;
-  return _device != nullptr;
-}
-
 void RenderSystem::OpenWindowAsync(SDL_Window* window, bool vsync) {
   std::string ignored;
   FinishOpening(ignored);

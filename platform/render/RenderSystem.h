@@ -55,15 +55,15 @@ class RenderSystem : public SceneSystem {
   static RenderSystem& Ensure(Scene& scene);
   static RenderSystem* Find(const Scene& scene) { return scene.GetSystem<RenderSystem>(); }
 
-  // Opens the backend: on the window, or offscreen at the screen's size.
-  bool OpenWindow(SDL_Window* window, std::string& error, bool vsync = false);
-  // The same on a worker, so that the scene can be built meanwhile (making
-  // the GL context is the longest part of a start). The worker lets go of
-  // the context it made; the first draw takes it up on this thread.
-  // FinishOpening waits for it: false, with why, when no renderer was made.
+  // Opens the backend on the window, on a worker, so that the scene can be
+  // built meanwhile (making the GL context is the longest part of a start).
+  // The worker lets go of the context it made; the first draw takes it up on
+  // this thread. FinishOpening waits for it: false, with why, when no
+  // renderer was made.
   void OpenWindowAsync(SDL_Window* window, bool vsync = false);
   bool FinishOpening(std::string& error);
   bool opening() const { return _opening.valid(); }
+  // Opens the backend offscreen, at the screen's size.
   bool OpenOffscreen(int width, int height, std::string& error);
   RenderDevice* device() const { return _device.get(); }
 

@@ -18,7 +18,8 @@ static_assert(offsetof(RenderVertex, u) == offsetof(SDL_Vertex, tex_coord));
 
 namespace {
 std::atomic<uint64_t> g_nextTextureId{1};
-}
+uint8_t Byte(float v) { return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f); }
+}  // namespace
 
 uint64_t RenderDevice::NewTextureId() { return g_nextTextureId.fetch_add(1); }
 
@@ -233,15 +234,30 @@ void RenderDevice::EndCapture() {
 }
 
 void RenderDevice::Clear(Color c) {
-  auto b = [](float v) { return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f); };
-  SDL_SetRenderDrawColor(_renderer, b(c.r), b(c.g), b(c.b), b(c.a));
+  SDL_SetRenderDrawColor(_renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
   SDL_RenderClear(_renderer);
 }
 
 void RenderDevice::ClearGradient(Color top, Color bottom, float share) {
   const int h = _targetH, w = _targetW;
   const int span = std::clamp(static_cast<int>(static_cast<float>(h) * share), 0, h);
-  // A band every few pixels: finer than the eye sees in a sky.
+  if (!_surface && span > 0) {
+    // A GL driver blends the colours along the edges itself: the sky is one
+    // draw instead of a draw for each band.
+    auto vertex = [](float x, float y, Color c) {
+      return RenderVertex{x, y, Byte(c.r), Byte(c.g), Byte(c.b), 255, 0, 0};
+    };
+    const float fw = static_cast<float>(w), fs = static_cast<float>(span), fh = static_cast<float>(h);
+    const RenderVertex v[8] = {vertex(0, 0, top),      vertex(fw, 0, top),    vertex(fw, fs, bottom),
+                               vertex(0, fs, bottom),  vertex(0, fs, bottom), vertex(fw, fs, bottom),
+                               vertex(fw, fh, bottom), vertex(0, fh, bottom)};
+    const int indices[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    DrawTriangles({}, v, 8, indices, 12, true);
+    return;
+  }
+  // A band every few pixels: finer than the eye sees in a sky. The software
+  // renderer fills a rectangle of one colour far faster than it shades a
+  // triangle.
   const int bands = std::clamp(span / 4, 1, 256);
   for (int i = 0; i < bands; ++i) {
     const int y0 = span * i / bands, y1 = span * (i + 1) / bands;
@@ -256,9 +272,8 @@ void RenderDevice::ClearGradient(Color top, Color bottom, float share) {
 
 void RenderDevice::FillRect(const PixelRect& r, Color c) {
   if (r.w <= 0 || r.h <= 0) return;
-  auto b = [](float v) { return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f); };
   SDL_SetRenderDrawBlendMode(_renderer, c.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(_renderer, b(c.r), b(c.g), b(c.b), b(c.a));
+  SDL_SetRenderDrawColor(_renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
   SDL_Rect sr{r.x, r.y, r.w, r.h};
   SDL_RenderFillRect(_renderer, &sr);
   SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);

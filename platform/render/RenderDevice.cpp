@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "platform/core/EngineLog.h"
 #include "platform/render/PngFile.h"
@@ -25,6 +26,15 @@ uint64_t RenderDevice::NewTextureId() { return g_nextTextureId.fetch_add(1); }
 
 void RenderDevice::Release(uint64_t textureId) {
   if (_current && textureId) _current->DropEntry(textureId);
+}
+
+bool RenderDevice::CoversNoPixelCentre(const RenderVertex& a, const RenderVertex& b, const RenderVertex& c) {
+  constexpr float kMargin = 1.0f / 64.0f;
+  // Pixel i's centre is at i + 0.5: the span holds one when some i lies in
+  // [lo - 0.5, hi - 0.5].
+  auto none = [](float lo, float hi) { return std::floor(hi + kMargin - 0.5f) < std::ceil(lo - kMargin - 0.5f); };
+  return none(std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x})) ||
+         none(std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y}));
 }
 
 std::unique_ptr<RenderDevice> RenderDevice::CreateOffscreen(int width, int height, std::string& error) {

@@ -46,6 +46,12 @@ class RenderDevice {
   // A fresh identity for a resource that owns a backend texture.
   static uint64_t NewTextureId();
 
+  // True when the triangle's box holds no pixel centre across or down, so
+  // that GL, which fills the pixels whose centres a triangle holds, fills
+  // none. The margin is wider than a driver's snapping of vertices to its
+  // sub-pixel grid.
+  static bool CoversNoPixelCentre(const RenderVertex& a, const RenderVertex& b, const RenderVertex& c);
+
   ~RenderDevice();
   RenderDevice(const RenderDevice&) = delete;
   RenderDevice& operator=(const RenderDevice&) = delete;

@@ -43,6 +43,9 @@ class RenderSystem::Queue final : public RenderQueue {
   };
 
   RenderDevice* device = nullptr;
+  // Leaves out triangles that fill no pixel (set for a GL window; SDL's own
+  // rasteriser samples pixels its own way).
+  bool dropEmpty = false;
   std::vector<Tri> tris;
   std::vector<RenderVertex> verts;
   std::vector<Vector3> scratch;
@@ -280,6 +283,7 @@ class RenderSystem::Queue final : public RenderQueue {
 
   void PushTri(const RenderVertex& a, const RenderVertex& b, const RenderVertex& c, float depth, int order,
                uint64_t texture) {
+    if (dropEmpty && RenderDevice::CoversNoPixelCentre(a, b, c)) return;
     tris.push_back({order, depth, static_cast<uint32_t>(tris.size()), static_cast<uint32_t>(verts.size()), texture});
     verts.push_back(a);
     verts.push_back(b);
@@ -403,6 +407,7 @@ void RenderSystem::DrawCamera(Camera& cam) {
     d.ClearGradient(cam.clearColorTop, cam.clearColor, cam.gradientShare);
   Queue& q = *_queue;
   q.device = &d;
+  q.dropEmpty = !d.offscreen();
   q.Begin(cam, d.targetWidth(), d.targetHeight());
   // Renderers whose world box lies wholly outside the camera's view are not
   // drawn at all: no vertex is transformed, lit or sorted for them. The test

@@ -2,6 +2,7 @@
 
 #include "RenderTestSupport.h"
 #include "platform/render/DebugDraw.h"
+#include "platform/render/RenderDevice.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 
@@ -181,6 +182,30 @@ TEST_F(Drawing, AGradientClearEasesFromTheTopColourIntoTheBottomOne) {
   EXPECT_NEAR(middle.r, 128, 12);
   EXPECT_NEAR(middle.b, 128, 12);
   EXPECT_TRUE(Near(below, Blue, 2));
+}
+
+TEST(PixelCentres, ATriangleIsLeftOutOnlyWhenItsBoxHoldsNoPixelCentre) {
+  struct Case {
+    const char* name;
+    float ax, ay, bx, by, cx, cy;
+    bool empty;
+  };
+  const Case cases[] = {
+      {"a speck between four centres", 10.6f, 10.6f, 11.3f, 10.6f, 10.6f, 11.3f, true},
+      {"a speck around one centre", 10.4f, 10.4f, 10.7f, 10.4f, 10.4f, 10.7f, false},
+      {"a long sliver between two rows", 0, 20.55f, 300, 20.6f, 0, 21.4f, true},
+      {"a long sliver over a row of centres", 0, 20.45f, 300, 20.6f, 0, 20.7f, false},
+      {"a column sliver between two columns", 5.55f, 0, 5.6f, 200, 6.4f, 0, true},
+      {"a sliver ending on a centre", 0, 7.5f, 300, 7.8f, 0, 7.9f, false},
+      {"a sliver a driver's snap off a centre", 0, 7.505f, 300, 7.8f, 0, 7.9f, false},
+      {"a big triangle", 0, 0, 100, 0, 0, 100, false},
+  };
+  for (const Case& c : cases) {
+    const RenderVertex a{c.ax, c.ay, 255, 255, 255, 255, 0, 0}, b{c.bx, c.by, 255, 255, 255, 255, 0, 0},
+        d{c.cx, c.cy, 255, 255, 255, 255, 0, 0};
+    EXPECT_EQ(RenderDevice::CoversNoPixelCentre(a, b, d), c.empty) << c.name;
+    EXPECT_EQ(RenderDevice::CoversNoPixelCentre(d, a, b), c.empty) << c.name << ", turned";
+  }
 }
 
 }  // namespace qm::test

@@ -43,6 +43,10 @@ void Rope::LinkPointsVisually(Vector3 start, Vector3 end, float amount) {
   const float dist = Vector3::Distance(start, end);
   _coilWeight = Mathf::Clamp01(1.0f - amount) * 100.0f;
   if (meshRenderer) {
+    if (coiledMesh && straightMesh) {
+      const std::shared_ptr<Mesh>& shape = _coilWeight > 0.0f ? coiledMesh : straightMesh;
+      if (meshRenderer->sharedMesh() != shape) meshRenderer->SetSharedMesh(shape);
+    }
     meshRenderer->SetBlendShapeWeight(StretchShapeKey, _stretchWeight);
     meshRenderer->SetBlendShapeWeight(CoilShapeKey, _coilWeight);
   }

@@ -1,13 +1,16 @@
 #pragma once
-// Draws the rope between the pack and the hook point. The rope is one skinned
+// Draws the rope between the pack and the hook point. The rope is a skinned
 // mesh modelled along its local forward axis with unit length and two blend
 // shapes: a stretch shape (pulled taut as it leans) and a coil shape (still
-// coiled while it flies out). Every frame the player controller hands it the
+// coiled while it flies out). Once drawn out in full it has no coil left and
+// draws a straight mesh of the same tube instead, a single length of it rather
+// than the coil's many rings. Every frame the player controller hands it the
 // two ends and how far the rope is drawn out; the rope places, aims and scales
 // the mesh, sets the shape weights, and reports where the hook at its end is
 // and at what angle the rope stands.
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -15,6 +18,7 @@
 namespace qm {
 
 class SkinnedMeshRenderer;
+class Mesh;
 class AudioSource;
 
 class Rope : public Component {
@@ -24,9 +28,12 @@ class Rope : public Component {
   static constexpr const char* ColorProperty = "_BaseColor";
 
   SkinnedMeshRenderer* meshRenderer = nullptr;  // hidden while no rope is out
-  float hookSize = 0.3f;                        // taken off the mesh's length by the hook
-  AudioSource* hitSound = nullptr;              // played by the player when the hook bites
-  float angle = 0.0f;                           // lean in degrees, 90 level ahead, 0 straight up
+  // The coiled mesh and its straight twin; with either missing, the renderer
+  // keeps the mesh it has.
+  std::shared_ptr<Mesh> coiledMesh, straightMesh;
+  float hookSize = 0.3f;            // taken off the mesh's length by the hook
+  AudioSource* hitSound = nullptr;  // played by the player when the hook bites
+  float angle = 0.0f;               // lean in degrees, 90 level ahead, 0 straight up
 
   Vector3 GrapplePos() const { return _grapplePos; }
 

@@ -57,11 +57,16 @@ Rope& BuildRope(Scene& scene, const std::string& dataFile) {
   SceneObject& o = scene.CreateObject("Rope");
   // The colour lives on the material so that dressing can tint it.
   auto material = Material::Create("Rope", look.color);
-  auto& smr = o.AddComponent<SkinnedMeshRenderer>(BuildRopeMesh(look), material);
-  // A rope shorter than its hook is mirrored along its axis; draw it either way.
-  material->doubleSided = true;
+  auto coiled = BuildRopeMesh(look);
+  auto& smr = o.AddComponent<SkinnedMeshRenderer>(coiled, material);
   Rope& rope = o.AddComponent<Rope>();
   rope.meshRenderer = &smr;
+  // Drawn out in full, the rope is a straight tube: one length of it draws
+  // the same as all the coil's rings.
+  RopeLook straight = look;
+  straight.rings = 1;
+  rope.coiledMesh = std::move(coiled);
+  rope.straightMesh = BuildRopeMesh(straight);
   rope.hookSize = node.FloatIn("hookSize", 0.0f, 10.0f);
   node.CheckAllRead();
   rope.Show(false);

@@ -11,6 +11,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 
 namespace qm {
@@ -121,6 +122,29 @@ TEST_F(RopeTest, StretchWeightOneShowsTheTautRope) {
   EXPECT_NEAR(radiusAt(0, 0), look.radius, 1e-4f);
   EXPECT_NEAR(radiusAt(1, 0), look.radius * (1.0f - look.stretchThinning), 1e-4f);
   EXPECT_GT(radiusAt(0, 100), look.coilRadius * 0.9f) << "a full coil winds well off the axis";
+}
+
+TEST_F(RopeTest, DrawnOutInFullTheRopeIsOneStraightLengthOfTheSameTube) {
+  // Coming out, the rope draws the coil; drawn out, a straight tube with the
+  // same outline and stretch, and a small share of the triangles.
+  rope->LinkPointsVisually({0, 0, 0}, {2, 6, 0}, 0.6f);
+  ASSERT_EQ(smr->sharedMesh(), rope->coiledMesh);
+  smr->SetBlendShapeWeight(Rope::CoilShapeKey, 0.0f);
+  const Bounds coiledOutline = smr->localBounds();
+  for (float lean : {0.0f, 4.0f}) {  // hanging straight up, and leaning into a taut stretch
+    rope->LinkPointsVisually({0, 0, 0}, {lean, 6, 0}, 1.0f);
+    ASSERT_EQ(smr->sharedMesh(), rope->straightMesh);
+    EXPECT_LT(rope->straightMesh->triangles.size() * 10, rope->coiledMesh->triangles.size());
+    EXPECT_EQ(smr->GetBlendShapeWeight(Rope::StretchShapeKey), rope->stretchWeight()) << "the weights carry over";
+  }
+  rope->LinkPointsVisually({0, 0, 0}, {0, 6, 0}, 1.0f);
+  const Bounds straightOutline = smr->localBounds();
+  EXPECT_LT((straightOutline.min() - coiledOutline.min()).magnitude(), 1e-5f);
+  EXPECT_LT((straightOutline.max() - coiledOutline.max()).magnitude(), 1e-5f);
+  // Reeled back in, the coil returns.
+  rope->LinkPointsVisually({0, 0, 0}, {0, 6, 0}, 0.2f);
+  EXPECT_EQ(smr->sharedMesh(), rope->coiledMesh);
+  EXPECT_FLOAT_EQ(smr->GetBlendShapeWeight(Rope::CoilShapeKey), 80.0f);
 }
 
 TEST_F(RopeTest, ShowAndColourUseTheRopesOwnRenderer) {

@@ -1,6 +1,8 @@
 // Cost of drawing: a frame of 2,000 triangles and 30 labels at 1080x1920,
 // offscreen, against a clear-and-present frame of the same size in the same
-// run; and heap allocations per frame when nothing changes.
+// run, and against the same frame with every triangle and label handed to
+// SDL's own software rasteriser; and heap allocations per frame when nothing
+// changes.
 //
 // Each iteration draws one full frame and one bare frame back to back, so a
 // busy machine slows both alike; the ratio is the median of the per-iteration
@@ -80,12 +82,13 @@ constexpr int kW = 1080, kH = 1920;
 struct World {
   std::unique_ptr<Scene> scene;
   RenderSystem* rs = nullptr;
-  explicit World(bool full) {
+  explicit World(bool full, bool ownRasteriser = true) {
     Screen::SetSize(kW, kH);
     scene = std::make_unique<Scene>();
     rs = &RenderSystem::Ensure(*scene);
     std::string error;
     if (!rs->OpenOffscreen(kW, kH, error)) std::fprintf(stderr, "%s\n", error.c_str());
+    if (rs->device()) rs->device()->fillsTrianglesItself = ownRasteriser;
     UiSystem::Ensure(*scene);
     SceneObject& cam = scene->CreateObject("Camera");
     cam.tag = "MainCamera";
@@ -127,14 +130,15 @@ struct World {
 uint64_t g_trianglesDrawn = 0;
 
 void BM_RenderedFrameVsClearFrame(benchmark::State& state) {
-  World full(true), bare(false);
+  World full(true), bare(false), sdl(true, false);
   for (int i = 0; i < 3; ++i) {  // warm up: textures made, buffers grown
     full.Frame();
     bare.Frame();
+    sdl.Frame();
   }
   g_trianglesDrawn = static_cast<uint64_t>(full.rs->lastFrameStats().triangles);
-  std::vector<double> ratios;
-  double fullNs = 0, bareNs = 0;
+  std::vector<double> ratios, againstSdl;
+  double fullNs = 0, bareNs = 0, sdlNs = 0;
   uint64_t news = 0, mallocs = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
@@ -145,17 +149,28 @@ void BM_RenderedFrameVsClearFrame(benchmark::State& state) {
     auto t1 = std::chrono::steady_clock::now();
     bare.Frame();
     auto t2 = std::chrono::steady_clock::now();
+    sdl.Frame();
+    auto t3 = std::chrono::steady_clock::now();
     double a = std::chrono::duration<double, std::nano>(t1 - t0).count();
     double b = std::chrono::duration<double, std::nano>(t2 - t1).count();
+    double c = std::chrono::duration<double, std::nano>(t3 - t2).count();
     fullNs += a;
     bareNs += b;
+    sdlNs += c;
     if (b > 0) ratios.push_back(a / b);
+    if (c > 0) againstSdl.push_back(a / c);
   }
   auto n = static_cast<double>(state.iterations());
-  std::nth_element(ratios.begin(), ratios.begin() + static_cast<long>(ratios.size() / 2), ratios.end());
+  auto median = [](std::vector<double>& v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
   state.counters["full_ns"] = fullNs / n;
   state.counters["clear_ns"] = bareNs / n;
-  state.counters["ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+  state.counters["sdl_rasteriser_ns"] = sdlNs / n;
+  state.counters["ratio"] = median(ratios);
+  state.counters["against_sdl_rasteriser"] = median(againstSdl);
   state.counters["new_per_frame"] = static_cast<double>(news) / n;
   state.counters["malloc_per_frame"] = static_cast<double>(mallocs) / n;
 }

@@ -10,6 +10,7 @@
 #include "platform/core/EngineLog.h"
 #include "platform/render/PngFile.h"
 #include "platform/render/RenderTexture.h"
+#include "platform/render/SoftRaster.h"
 
 namespace qm {
 
@@ -127,6 +128,7 @@ void RenderDevice::SetOffscreenSize(int width, int height) {
   SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
   _targetW = width;
   _targetH = height;
+  _clipped = false;
 }
 
 RenderDevice::Entry* RenderDevice::Find(uint64_t id) {
@@ -204,6 +206,8 @@ TextureRef RenderDevice::TargetTexture(const RenderTexture& rt) {
 }
 
 void RenderDevice::SetTarget(RenderTexture* target) {
+  _onScreen = target == nullptr && !_capturing;
+  _clipped = false;
   if (target) {
     TextureRef ref = TargetTexture(*target);
     SDL_SetRenderTarget(_renderer, TextureFor(ref));
@@ -306,17 +310,115 @@ void RenderDevice::DrawTriangles(TextureRef texture, const RenderVertex* vertice
     indexCount = vertexCount;
   }
   SDL_Texture* tex = TextureFor(texture);
+  if (!tex && _surface && _onScreen && fillsTrianglesItself) {
+    // SDL's rasteriser tests every pixel of a triangle's box; ours fills
+    // rows. What SDL has queued is drawn first, to keep the order.
+    SDL_RenderFlush(_renderer);
+    RasterTarget target{static_cast<uint32_t*>(_surface->pixels), _surface->pitch / 4, _surface->w, _surface->h,
+                        _clipped ? _clip : PixelRect{0, 0, _surface->w, _surface->h}};
+    FillTriangles(target, vertices, vertexCount, indices, indexCount, opaque);
+    ++_drawCalls;
+    _triangles += indexCount / 3;
+    return;
+  }
+  if (tex && _surface && fillsTrianglesItself) {
+    CopyAlignedQuads(tex, vertices, vertexCount, indices, indexCount);
+    return;
+  }
   if (!tex) SDL_SetRenderDrawBlendMode(_renderer, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_RenderGeometry(_renderer, tex, reinterpret_cast<const SDL_Vertex*>(vertices), vertexCount, indices, indexCount);
   ++_drawCalls;
   _triangles += indexCount / 3;
 }
 
+namespace {
+
+// Two triangles a b c and a c d of one colour that make a rectangle along
+// the axes, with whole texels of the texture along its sides, unmirrored:
+// the texel rectangle and where it goes.
+bool AlignedQuad(const RenderVertex* v, const int* t, int tw, int th, SDL_Rect& src, SDL_FRect& dst) {
+  if (t[3] != t[0] || t[4] != t[2]) return false;
+  const RenderVertex* c[4] = {&v[t[0]], &v[t[1]], &v[t[2]], &v[t[5]]};
+  for (int i = 1; i < 4; ++i)
+    if (c[i]->r != c[0]->r || c[i]->g != c[0]->g || c[i]->b != c[0]->b || c[i]->a != c[0]->a) return false;
+  float x0 = c[0]->x, x1 = c[0]->x, y0 = c[0]->y, y1 = c[0]->y;
+  for (const RenderVertex* p : c) {
+    x0 = std::min(x0, p->x), x1 = std::max(x1, p->x);
+    y0 = std::min(y0, p->y), y1 = std::max(y1, p->y);
+  }
+  if (!(x1 > x0 && y1 > y0)) return false;
+  // Every corner on a corner of the box, the texture's left edge on its left
+  // and its top on its top.
+  float u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  int seen = 0;
+  for (const RenderVertex* p : c) {
+    const bool left = p->x == x0, top = p->y == y0;
+    if (!left && p->x != x1) return false;
+    if (!top && p->y != y1) return false;
+    const int corner = (left ? 0 : 1) | (top ? 0 : 2);
+    if (seen & (1 << corner)) return false;
+    seen |= 1 << corner;
+    (left ? u0 : u1) = p->u;
+    (top ? v0 : v1) = p->v;
+  }
+  for (const RenderVertex* p : c)
+    if (p->u != (p->x == x0 ? u0 : u1) || p->v != (p->y == y0 ? v0 : v1)) return false;
+  const float su0 = u0 * static_cast<float>(tw), su1 = u1 * static_cast<float>(tw);
+  const float sv0 = v0 * static_cast<float>(th), sv1 = v1 * static_cast<float>(th);
+  auto whole = [](float f) { return std::fabs(f - std::round(f)) < 1e-3f; };
+  if (!(su1 > su0 && sv1 > sv0) || !whole(su0) || !whole(su1) || !whole(sv0) || !whole(sv1)) return false;
+  src = {static_cast<int>(std::round(su0)), static_cast<int>(std::round(sv0)), static_cast<int>(std::round(su1 - su0)),
+         static_cast<int>(std::round(sv1 - sv0))};
+  dst = {x0, y0, x1 - x0, y1 - y0};
+  return true;
+}
+
+}  // namespace
+
+void RenderDevice::CopyAlignedQuads(SDL_Texture* tex, const RenderVertex* vertices, int vertexCount, const int* indices,
+                                    int indexCount) {
+  // SDL's software renderer samples a textured triangle pixel by pixel; a
+  // rectangle of the texture it copies with its blitters, many times faster.
+  // Triangles that are not such rectangles are drawn as they are, in order.
+  int w = 0, h = 0;
+  SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
+  auto geometry = [&](int from, int to) {
+    if (to > from)
+      SDL_RenderGeometry(_renderer, tex, reinterpret_cast<const SDL_Vertex*>(vertices), vertexCount, indices + from,
+                         to - from);
+  };
+  int pending = 0;
+  for (int i = 0; i + 2 < indexCount;) {
+    SDL_Rect src;
+    SDL_FRect dst;
+    bool valid = i + 5 < indexCount;
+    for (int k = 0; valid && k < 6; ++k) valid = indices[i + k] >= 0 && indices[i + k] < vertexCount;
+    if (!valid || !AlignedQuad(vertices, indices + i, w, h, src, dst)) {
+      i += 3;
+      continue;
+    }
+    geometry(pending, i);
+    const RenderVertex& c = vertices[indices[i]];
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
+    SDL_RenderCopyF(_renderer, tex, &src, &dst);
+    i += 6;
+    pending = i;
+  }
+  geometry(pending, indexCount - indexCount % 3);
+  SDL_SetTextureColorMod(tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex, 255);
+  ++_drawCalls;
+  _triangles += indexCount / 3;
+}
+
 void RenderDevice::SetClip(const PixelRect* clip) {
+  _clipped = clip != nullptr;
   if (!clip) {
     SDL_RenderSetClipRect(_renderer, nullptr);
     return;
   }
+  _clip = {clip->x, clip->y, std::max(0, clip->w), std::max(0, clip->h)};
   SDL_Rect r{clip->x, clip->y, std::max(0, clip->w), std::max(0, clip->h)};
   SDL_RenderSetClipRect(_renderer, &r);
 }

@@ -57,6 +57,9 @@ class RenderDevice {
   RenderDevice& operator=(const RenderDevice&) = delete;
 
   bool offscreen() const { return _surface != nullptr; }
+  // Offscreen, untextured triangles drawn to the screen output are filled by
+  // our own rasteriser; false hands them to SDL's (for comparison).
+  bool fillsTrianglesItself = true;
   // Presenting waits for the display's refresh.
   bool vsync() const { return _vsync; }
   // The display's refresh rate in Hz, or 0 when unknown.
@@ -120,6 +123,8 @@ class RenderDevice {
   Entry* Find(uint64_t id);
   SDL_Texture* TextureFor(TextureRef t);
   void DropEntry(uint64_t id);
+  void CopyAlignedQuads(SDL_Texture* tex, const RenderVertex* vertices, int vertexCount, const int* indices,
+                        int indexCount);
 
   static inline RenderDevice* _current = nullptr;
   SDL_Renderer* _renderer = nullptr;
@@ -128,6 +133,9 @@ class RenderDevice {
   SDL_Texture* _capture = nullptr;
   int _captureW = 0, _captureH = 0;
   bool _capturing = false;
+  bool _onScreen = true;  // drawing goes to the screen output
+  PixelRect _clip;
+  bool _clipped = false;
   bool _vsync = false;
   int _targetW = 0, _targetH = 0;
   std::vector<Entry> _entries;  // sorted by id

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/EngineLog.h"
 #include "platform/core/Input.h"
@@ -35,12 +36,21 @@ struct ViewVertex {
 class RenderSystem::Queue final : public RenderQueue {
  public:
   struct Tri {
-    int order;
-    float depth;
+    // Sorting order, then depth from far to near, in one key that sorts as
+    // an integer; ties keep the order added.
+    uint64_t key;
     uint32_t seq;
     uint32_t vertex;  // first of three in _verts
     uint64_t texture;
   };
+  static uint64_t SortKey(int order, float depth) {
+    uint32_t bits;
+    std::memcpy(&bits, &depth, sizeof bits);
+    // Floats as unsigned integers in the same order, then turned round so
+    // that the farthest comes first.
+    const uint32_t ascending = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+    return static_cast<uint64_t>(static_cast<uint32_t>(order) ^ 0x80000000u) << 32 | ~ascending;
+  }
 
   RenderDevice* device = nullptr;
   // Leaves out triangles that fill no pixel (set for a GL window; SDL's own
@@ -58,6 +68,10 @@ class RenderSystem::Queue final : public RenderQueue {
     _view = cam.worldToCameraMatrix();
     _tanHalf = std::tan(cam.fieldOfView * Mathf::Deg2Rad * 0.5f);
     _aspect = _h > 0 ? _w / _h : 1.0f;
+    _cx = 0.5f * _w;
+    _cy = 0.5f * _h;
+    _sx = _cx / (_tanHalf * _aspect);
+    _sy = _cy / _tanHalf;
     _near = std::max(1e-4f, cam.nearClipPlane);
     _far = std::max(_near * 1.001f, cam.farClipPlane);
     _light = _view.MultiplyVector(sunDirection).normalized();
@@ -217,11 +231,8 @@ class RenderSystem::Queue final : public RenderQueue {
   // Sorts back to front (by sorting order first) and draws in batches that
   // break only where the texture changes.
   int Flush() {
-    std::sort(tris.begin(), tris.end(), [](const Tri& x, const Tri& y) {
-      if (x.order != y.order) return x.order < y.order;
-      if (x.depth != y.depth) return x.depth > y.depth;
-      return x.seq < y.seq;
-    });
+    std::sort(tris.begin(), tris.end(),
+              [](const Tri& x, const Tri& y) { return x.key != y.key ? x.key < y.key : x.seq < y.seq; });
     batch.clear();
     uint64_t tex = 0;
     bool opaque = true;
@@ -241,9 +252,8 @@ class RenderSystem::Queue final : public RenderQueue {
   }
 
   RenderVertex Project(Vector3 v, Color c, Vector2 uv) const {
-    float nx = v.x / (v.z * _tanHalf * _aspect);
-    float ny = v.y / (v.z * _tanHalf);
-    return {(nx * 0.5f + 0.5f) * _w, (0.5f - ny * 0.5f) * _h, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a), uv.x, uv.y};
+    const float iz = 1.0f / v.z;
+    return {_cx + v.x * iz * _sx, _cy - v.y * iz * _sy, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a), uv.x, uv.y};
   }
 
  private:
@@ -284,7 +294,8 @@ class RenderSystem::Queue final : public RenderQueue {
   void PushTri(const RenderVertex& a, const RenderVertex& b, const RenderVertex& c, float depth, int order,
                uint64_t texture) {
     if (dropEmpty && RenderDevice::CoversNoPixelCentre(a, b, c)) return;
-    tris.push_back({order, depth, static_cast<uint32_t>(tris.size()), static_cast<uint32_t>(verts.size()), texture});
+    tris.push_back(
+        {SortKey(order, depth), static_cast<uint32_t>(tris.size()), static_cast<uint32_t>(verts.size()), texture});
     verts.push_back(a);
     verts.push_back(b);
     verts.push_back(c);
@@ -292,6 +303,7 @@ class RenderSystem::Queue final : public RenderQueue {
 
   static constexpr int kMaxLightsPerMesh = 8;
   float _w = 1, _h = 1, _tanHalf = 1, _aspect = 1, _near = 0.3f, _far = 1000;
+  float _cx = 0.5f, _cy = 0.5f, _sx = 0.5f, _sy = 0.5f;  // view plane to target pixels
   Matrix4x4 _view;
   Vector3 _light;
   Color _sun, _ambient, _fogColor;

@@ -273,6 +273,8 @@ void Engine::StepFrame() {
     double now = NowSeconds();
     dt = _frames == 0 ? frameLength() : now - _lastTicks;
     _lastTicks = now;
+    // The window's last frame may still be on its way to the screen.
+    if (const RenderSystem* rs = RenderSystem::Find(*_scene); rs && rs->device()) rs->device()->Settle();
     if (_window && !_window->PumpEvents()) Application::Quit();
   }
   _scene->Frame(dt);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <string_view>
 
 #include "platform/core/EngineLog.h"
 #include "platform/render/PngFile.h"
@@ -73,6 +74,7 @@ std::unique_ptr<RenderDevice> RenderDevice::CreateForWindow(SDL_Window* window, 
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(d->_renderer, &info) == 0) {
     d->_vsync = vsync && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    d->_gl = std::string_view(info.name).starts_with("opengl");
     EngineLog::Info(Str("Drawing with SDL's ", info.name, " renderer at ", d->_targetW, "x", d->_targetH,
                         d->_vsync ? ", in step with the display" : ", paced by the clock"));
   }
@@ -88,6 +90,15 @@ int RenderDevice::refreshRate() const {
 }
 
 RenderDevice::~RenderDevice() {
+  Settle();
+  if (_presenter.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(_presentMutex);
+      _presenterQuits = true;
+    }
+    _presentChanged.notify_all();
+    _presenter.join();
+  }
   for (auto& e : _entries)
     if (e.texture) SDL_DestroyTexture(e.texture);
   _entries.clear();
@@ -99,6 +110,7 @@ RenderDevice::~RenderDevice() {
 
 int RenderDevice::outputWidth() const {
   if (_surface) return _surface->w;
+  Settle();
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(_renderer, &w, &h);
   return w;
@@ -106,6 +118,7 @@ int RenderDevice::outputWidth() const {
 
 int RenderDevice::outputHeight() const {
   if (_surface) return _surface->h;
+  Settle();
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(_renderer, &w, &h);
   return h;
@@ -137,6 +150,7 @@ RenderDevice::Entry* RenderDevice::Find(uint64_t id) {
 }
 
 void RenderDevice::DropEntry(uint64_t id) {
+  Settle();
   auto it = std::lower_bound(_entries.begin(), _entries.end(), id, [](const Entry& e, uint64_t v) { return e.id < v; });
   if (it == _entries.end() || it->id != id) return;
   if (it->texture) SDL_DestroyTexture(it->texture);
@@ -150,6 +164,7 @@ SDL_Texture* RenderDevice::TextureFor(TextureRef t) {
 }
 
 TextureRef RenderDevice::Upload(uint64_t id, uint64_t version, int width, int height, const uint32_t* pixels) {
+  Settle();
   if (!id || width <= 0 || height <= 0 || !pixels) return {};
   Entry* e = Find(id);
   if (e && e->version == version && e->texture) return {id};
@@ -178,6 +193,7 @@ TextureRef RenderDevice::Upload(uint64_t id, uint64_t version, int width, int he
 }
 
 TextureRef RenderDevice::TargetTexture(const RenderTexture& rt) {
+  Settle();
   uint64_t id = rt.textureId();
   Entry* e = Find(id);
   if (e && e->texture) return {id};
@@ -206,6 +222,7 @@ TextureRef RenderDevice::TargetTexture(const RenderTexture& rt) {
 }
 
 void RenderDevice::SetTarget(RenderTexture* target) {
+  Settle();
   _onScreen = target == nullptr && !_capturing;
   _clipped = false;
   if (target) {
@@ -229,6 +246,7 @@ void RenderDevice::SetTarget(RenderTexture* target) {
 }
 
 bool RenderDevice::BeginCapture() {
+  Settle();
   int w = outputWidth(), h = outputHeight();
   if (!_capture || _captureW != w || _captureH != h) {
     if (_capture) SDL_DestroyTexture(_capture);
@@ -248,6 +266,7 @@ void RenderDevice::EndCapture() {
 }
 
 void RenderDevice::Clear(Color c) {
+  Settle();
   SDL_SetRenderDrawColor(_renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
   SDL_RenderClear(_renderer);
 }
@@ -285,6 +304,7 @@ void RenderDevice::ClearGradient(Color top, Color bottom, float share) {
 }
 
 void RenderDevice::FillRect(const PixelRect& r, Color c) {
+  Settle();
   if (r.w <= 0 || r.h <= 0) return;
   SDL_SetRenderDrawBlendMode(_renderer, c.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(_renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
@@ -297,6 +317,7 @@ void RenderDevice::FillRect(const PixelRect& r, Color c) {
 
 void RenderDevice::DrawTriangles(TextureRef texture, const RenderVertex* vertices, int vertexCount, const int* indices,
                                  int indexCount, bool opaque) {
+  Settle();
   if (vertexCount <= 0) return;
   // Always indexed: without indices SDL's software renderer takes some pairs
   // of triangles for rectangles and fills the wrong area.
@@ -413,6 +434,7 @@ void RenderDevice::CopyAlignedQuads(SDL_Texture* tex, const RenderVertex* vertic
 }
 
 void RenderDevice::SetClip(const PixelRect* clip) {
+  Settle();
   _clipped = clip != nullptr;
   if (!clip) {
     SDL_RenderSetClipRect(_renderer, nullptr);
@@ -424,6 +446,7 @@ void RenderDevice::SetClip(const PixelRect* clip) {
 }
 
 bool RenderDevice::ReadPixels(std::vector<uint32_t>& out, int& width, int& height) {
+  Settle();
   width = _targetW;
   height = _targetH;
   out.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
@@ -441,7 +464,41 @@ bool RenderDevice::SavePNG(const std::string& path, float scale, std::string& er
 }
 
 void RenderDevice::Present() {
-  if (!_surface) SDL_RenderPresent(_renderer);
+  if (_surface) return;
+  Settle();
+  if (!_gl) {
+    SDL_RenderPresent(_renderer);
+    return;
+  }
+  // The context is let go here and taken up by the worker, which lets go of
+  // it in turn; SDL takes it up again on whichever thread draws next.
+  SDL_GL_MakeCurrent(_window, nullptr);
+  if (!_presenter.joinable()) _presenter = std::thread([this] { PresentOnWorker(); });
+  {
+    std::lock_guard<std::mutex> lock(_presentMutex);
+    _presenting.store(true, std::memory_order_release);
+  }
+  _presentChanged.notify_all();
+}
+
+void RenderDevice::PresentOnWorker() {
+  std::unique_lock<std::mutex> lock(_presentMutex);
+  for (;;) {
+    _presentChanged.wait(lock, [this] { return _presenting.load(std::memory_order_relaxed) || _presenterQuits; });
+    if (!_presenting.load(std::memory_order_relaxed)) return;
+    lock.unlock();
+    SDL_RenderPresent(_renderer);
+    SDL_GL_MakeCurrent(_window, nullptr);
+    lock.lock();
+    _presenting.store(false, std::memory_order_release);
+    _presentChanged.notify_all();
+  }
+}
+
+void RenderDevice::Settle() const {
+  if (!_presenting.load(std::memory_order_acquire)) return;
+  std::unique_lock<std::mutex> lock(_presentMutex);
+  _presentChanged.wait(lock, [this] { return !_presenting.load(std::memory_order_relaxed); });
 }
 
 }  // namespace qm

@@ -4,9 +4,13 @@
 // textured triangles, keeps backend textures by identity, and reads pixels
 // back. Game code never uses it; the render and UI systems do.
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -103,7 +107,13 @@ class RenderDevice {
   bool ReadPixels(std::vector<uint32_t>& out, int& width, int& height);
   // Writes the current target as a PNG, scaled by `scale` (0 < scale <= 1 shrinks).
   bool SavePNG(const std::string& path, float scale, std::string& error);
+  // Shows what was drawn. A GL window hands the drawing SDL still has queued,
+  // and the swap, to a worker, and the main thread goes on meanwhile. Every
+  // call here that reaches SDL waits for the worker first; anything else that
+  // uses the window, such as reading its events, must call Settle.
   void Present();
+  // Waits until a present handed to the worker is done.
+  void Settle() const;
 
   // Draw calls and triangles since the last ResetCounters.
   int drawCalls() const { return _drawCalls; }
@@ -126,7 +136,15 @@ class RenderDevice {
   void CopyAlignedQuads(SDL_Texture* tex, const RenderVertex* vertices, int vertexCount, const int* indices,
                         int indexCount);
 
+  void PresentOnWorker();
+
   static inline RenderDevice* _current = nullptr;
+  bool _gl = false;  // a GL renderer: its context can move to the presenting worker
+  std::thread _presenter;
+  mutable std::mutex _presentMutex;
+  mutable std::condition_variable _presentChanged;
+  std::atomic<bool> _presenting{false};
+  bool _presenterQuits = false;
   SDL_Renderer* _renderer = nullptr;
   SDL_Window* _window = nullptr;
   SDL_Surface* _surface = nullptr;

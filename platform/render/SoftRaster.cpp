@@ -77,8 +77,8 @@ void FillOne(const RasterTarget& t, Corner c0, Corner c1, Corner c2, bool opaque
                 rowLast = std::min(clipY1, FloorDiv(yMax - kHalf, kSub) + 1);
   if (rowFirst > rowLast) return;
 
-  const bool flat = c0.r == c1.r && c0.r == c2.r && c0.g == c1.g && c0.g == c2.g && c0.b == c1.b &&
-                    c0.b == c2.b && c0.a == c1.a && c0.a == c2.a;
+  const bool flat = c0.r == c1.r && c0.r == c2.r && c0.g == c1.g && c0.g == c2.g && c0.b == c1.b && c0.b == c2.b &&
+                    c0.a == c1.a && c0.a == c2.a;
   // Colour planes over the snapped corners, in pixels: c(x, y) = c0 + gx·x + gy·y.
   const float inv = static_cast<float>(kSub * kSub) / static_cast<float>(area);
   const float e1x = static_cast<float>(c1.x - c0.x) / kSub, e1y = static_cast<float>(c1.y - c0.y) / kSub;
@@ -156,8 +156,8 @@ void FillTriangles(const RasterTarget& target, const RenderVertex* vertices, int
     if (i < 0 || i >= vertexCount) return false;
     const RenderVertex& v = vertices[i];
     if (!(std::fabs(v.x) < kFarthest && std::fabs(v.y) < kFarthest)) return false;  // also false for NaN
-    c = {std::llround(v.x * kSub), std::llround(v.y * kSub), static_cast<float>(v.r), static_cast<float>(v.g),
-         static_cast<float>(v.b), opaque ? 255.0f : static_cast<float>(v.a)};
+    c = {std::llround(v.x * kSub), std::llround(v.y * kSub), static_cast<float>(v.r),
+         static_cast<float>(v.g),  static_cast<float>(v.b),  opaque ? 255.0f : static_cast<float>(v.a)};
     return true;
   };
   for (int i = 0; i + 2 < indexCount; i += 3) {

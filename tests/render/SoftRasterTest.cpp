@@ -55,7 +55,8 @@ TEST(OwnRasteriser, TrianglesSharingAnEdgeFillEveryPixelOnce) {
     dev.d->DrawTriangles({}, squares[s], 4, idx, 6);
     const auto px = dev.Read();
     for (int y = 8; y < 38; ++y)
-      for (int x = 10; x < 40; ++x) ASSERT_NEAR(Red(px[static_cast<size_t>(y * kW + x)]), 128, 1) << s << ": " << x << "," << y;
+      for (int x = 10; x < 40; ++x)
+        ASSERT_NEAR(Red(px[static_cast<size_t>(y * kW + x)]), 128, 1) << s << ": " << x << "," << y;
     EXPECT_EQ(Red(px[0]), 0) << "outside stays as it was";
     if (s == 0) {
       EXPECT_EQ(Red(px[static_cast<size_t>(2 * kW + 2)]), 128) << "the top left corner's pixel is the square's";

@@ -279,8 +279,11 @@ void Engine::StepFrame() {
   }
   _scene->Frame(dt);
   ++_frames;
-  if (_frames == 1 && !_options.headless)
+  if (_frames == 1 && !_options.headless) {
+    // Shown once its present, which may run on a worker, is done.
+    if (const RenderSystem* rs = RenderSystem::Find(*_scene); rs && rs->device()) rs->device()->Settle();
     EngineLog::Info(Str("First frame shown after ", std::lround(SecondsSinceStart() * 1000.0), " ms"));
+  }
   for (auto& r : _options.screenshots) {
     if (!r.done && Time::unscaledTimeAsDouble() + 1e-9 >= r.time) {
       r.done = true;

@@ -355,8 +355,8 @@ void RenderDevice::DrawTriangles(TextureRef texture, const RenderVertex* vertice
 namespace {
 
 // Two triangles a b c and a c d of one colour that make a rectangle along
-// the axes, with whole texels of the texture along its sides, unmirrored:
-// the texel rectangle and where it goes.
+// the axes, with whole texels of the texture along its sides, unmirrored and
+// within the texture: the texel rectangle and where it goes.
 bool AlignedQuad(const RenderVertex* v, const int* t, int tw, int th, SDL_Rect& src, SDL_FRect& dst) {
   if (t[3] != t[0] || t[4] != t[2]) return false;
   const RenderVertex* c[4] = {&v[t[0]], &v[t[1]], &v[t[2]], &v[t[5]]};
@@ -388,6 +388,10 @@ bool AlignedQuad(const RenderVertex* v, const int* t, int tw, int th, SDL_Rect& 
   const float sv0 = v0 * static_cast<float>(th), sv1 = v1 * static_cast<float>(th);
   auto whole = [](float f) { return std::fabs(f - std::round(f)) < 1e-3f; };
   if (!(su1 > su0 && sv1 > sv0) || !whole(su0) || !whole(su1) || !whole(sv0) || !whole(sv1)) return false;
+  // Within the texture: a copy does not repeat or stretch its edge as a
+  // triangle's sampling would.
+  if (su0 < -1e-3f || sv0 < -1e-3f || su1 > static_cast<float>(tw) + 1e-3f || sv1 > static_cast<float>(th) + 1e-3f)
+    return false;
   src = {static_cast<int>(std::round(su0)), static_cast<int>(std::round(sv0)), static_cast<int>(std::round(su1 - su0)),
          static_cast<int>(std::round(sv1 - sv0))};
   dst = {x0, y0, x1 - x0, y1 - y0};

@@ -13,6 +13,12 @@ constexpr int kSubBits = 4;
 constexpr int64_t kSub = 1 << kSubBits, kHalf = kSub / 2;
 constexpr float kFarthest = 16777216.0f;  // 2^24
 
+// To the nearest sixteenth, halves away from zero, without a call into libm.
+int64_t Snap(float v) {
+  const float s = v * static_cast<float>(kSub);
+  return static_cast<int64_t>(s >= 0 ? s + 0.5f : s - 0.5f);
+}
+
 int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
   int64_t q = n / d;
   return (n % d != 0 && n < 0) ? q - 1 : q;
@@ -25,24 +31,53 @@ struct Corner {
 };
 
 // One edge a→b of a triangle wound so that its inside is where every edge
-// function is positive. Along a row the function grows by `step` a pixel.
+// function is positive, walked down the rows. Along a row the function grows
+// by `step` a pixel; from one row to the next by `down`. A rising or falling
+// edge bounds each row on one side, at the quotient of the function by its
+// step, which is carried from row to row by additions with its remainder, as
+// a line is drawn: exact, and no division after the first row.
 struct Edge {
-  int64_t dx, dy, ax, ay, step, threshold;
-  Edge(const Corner& a, const Corner& b) : dx(b.x - a.x), dy(b.y - a.y), ax(a.x), ay(a.y) {
+  int64_t step = 0, down = 0, threshold = 0, base = 0;
+  int64_t q = 0, r = 0, divisor = 1, carry = 0, carryRest = 0;
+
+  Edge(const Corner& a, const Corner& b, int64_t firstRow) {
+    const int64_t dx = b.x - a.x, dy = b.y - a.y;
     step = -dy * kSub;
+    down = dx * kSub;
     // On the edge itself a pixel belongs to a top edge or a left edge only.
     const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
     threshold = topLeft ? 0 : 1;
+    base = dx * (firstRow * kSub + kHalf - a.y) - dy * (kHalf - a.x);
+    if (step == 0) return;
+    // Rising (step > 0): the row starts at ceil((threshold - base) / step),
+    // kept as q·divisor - r. Falling: it ends at floor((base - threshold) /
+    // -step), kept as q·divisor + r. Either way 0 <= r < divisor.
+    divisor = step > 0 ? step : -step;
+    if (step > 0) {
+      q = CeilDiv(threshold - base, divisor);
+      r = q * divisor - (threshold - base);
+    } else {
+      q = FloorDiv(base - threshold, divisor);
+      r = (base - threshold) - q * divisor;
+    }
+    carry = FloorDiv(down, divisor);
+    carryRest = down - carry * divisor;
   }
-  // Narrows [lo, hi] to the pixels of row `py` on the inside of this edge.
-  void Narrow(int64_t py, int64_t& lo, int64_t& hi) const {
-    const int64_t base = dx * (py * kSub + kHalf - ay) - dy * (kHalf - ax);
+  // Narrows [lo, hi] to this row's pixels on the inside of the edge.
+  void Narrow(int64_t& lo, int64_t& hi) const {
     if (step > 0)
-      lo = std::max(lo, CeilDiv(threshold - base, step));
+      lo = std::max(lo, q);
     else if (step < 0)
-      hi = std::min(hi, FloorDiv(base - threshold, -step));
+      hi = std::min(hi, q);
     else if (base < threshold)
       hi = lo - 1;
+  }
+  void NextRow() {
+    base += down;
+    const int64_t sum = r + carryRest;
+    const int64_t over = sum >= divisor ? 1 : 0;
+    q += step > 0 ? -(carry + over) : carry + over;
+    r = sum - over * divisor;
   }
 };
 
@@ -69,7 +104,6 @@ void FillOne(const RasterTarget& t, Corner c0, Corner c1, Corner c2, bool opaque
     std::swap(c1, c2);
     area = -area;
   }
-  const Edge edges[3] = {Edge(c0, c1), Edge(c1, c2), Edge(c2, c0)};
   const int64_t clipX0 = t.clip.x, clipX1 = static_cast<int64_t>(t.clip.x) + t.clip.w - 1;
   const int64_t clipY0 = t.clip.y, clipY1 = static_cast<int64_t>(t.clip.y) + t.clip.h - 1;
   const int64_t yMin = std::min({c0.y, c1.y, c2.y}), yMax = std::max({c0.y, c1.y, c2.y});
@@ -99,9 +133,13 @@ void FillOne(const RasterTarget& t, Corner c0, Corner c1, Corner c2, bool opaque
   const bool flatOpaque = flat && (opaque || fa == 255);
   const uint32_t flatPixel = Pack(fr, fg, fb, fa);
 
+  Edge edges[3] = {Edge(c0, c1, rowFirst), Edge(c1, c2, rowFirst), Edge(c2, c0, rowFirst)};
   for (int64_t py = rowFirst; py <= rowLast; ++py) {
     int64_t lo = clipX0, hi = clipX1;
-    for (const Edge& e : edges) e.Narrow(py, lo, hi);
+    for (Edge& e : edges) {
+      e.Narrow(lo, hi);
+      e.NextRow();
+    }
     if (lo > hi) continue;
     uint32_t* row = t.pixels + py * t.pitch;
     if (flatOpaque) {
@@ -156,8 +194,12 @@ void FillTriangles(const RasterTarget& target, const RenderVertex* vertices, int
     if (i < 0 || i >= vertexCount) return false;
     const RenderVertex& v = vertices[i];
     if (!(std::fabs(v.x) < kFarthest && std::fabs(v.y) < kFarthest)) return false;  // also false for NaN
-    c = {std::llround(v.x * kSub), std::llround(v.y * kSub), static_cast<float>(v.r),
-         static_cast<float>(v.g),  static_cast<float>(v.b),  opaque ? 255.0f : static_cast<float>(v.a)};
+    c = {Snap(v.x),
+         Snap(v.y),
+         static_cast<float>(v.r),
+         static_cast<float>(v.g),
+         static_cast<float>(v.b),
+         opaque ? 255.0f : static_cast<float>(v.a)};
     return true;
   };
   for (int i = 0; i + 2 < indexCount; i += 3) {

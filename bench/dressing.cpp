@@ -112,9 +112,7 @@ struct World {
     t += 1.0f / 60;
     body->SetPosition({std::sin(t) * 2, 1 + std::cos(t * 2) * 0.3f, 0});
     c.animator->SetFloat(Puppet::kCentrifugal, 0.5f + 0.5f * std::sin(t));
-    scene->Frame(1.0 / 60);
-    rs->RenderFrame();
-    rs->device()->Present();
+    scene->Frame(1.0 / 60);  // draws the frame and presents it
   }
 };
 

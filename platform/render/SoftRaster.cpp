@@ -143,7 +143,7 @@ void FillOne(const RasterTarget& t, Corner c0, Corner c1, Corner c2, bool opaque
     if (lo > hi) continue;
     uint32_t* row = t.pixels + py * t.pitch;
     if (flatOpaque) {
-      std::fill(row + lo, row + hi + 1, flatPixel);
+      for (int64_t px = lo; px <= hi; ++px) row[px] = flatPixel;
       continue;
     }
     if (flat) {

@@ -21,7 +21,6 @@ static_assert(offsetof(RenderVertex, u) == offsetof(SDL_Vertex, tex_coord));
 
 namespace {
 std::atomic<uint64_t> g_nextTextureId{1};
-uint8_t Byte(float v) { return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f); }
 }  // namespace
 
 uint64_t RenderDevice::NewTextureId() { return g_nextTextureId.fetch_add(1); }
@@ -267,7 +266,7 @@ void RenderDevice::EndCapture() {
 
 void RenderDevice::Clear(Color c) {
   Settle();
-  SDL_SetRenderDrawColor(_renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+  SDL_SetRenderDrawColor(_renderer, ColorByte(c.r), ColorByte(c.g), ColorByte(c.b), ColorByte(c.a));
   SDL_RenderClear(_renderer);
 }
 
@@ -278,7 +277,7 @@ void RenderDevice::ClearGradient(Color top, Color bottom, float share) {
     // A GL driver blends the colours along the edges itself: the sky is one
     // draw instead of a draw for each band.
     auto vertex = [](float x, float y, Color c) {
-      return RenderVertex{x, y, Byte(c.r), Byte(c.g), Byte(c.b), 255, 0, 0};
+      return RenderVertex{x, y, ColorByte(c.r), ColorByte(c.g), ColorByte(c.b), 255, 0, 0};
     };
     const float fw = static_cast<float>(w), fs = static_cast<float>(span), fh = static_cast<float>(h);
     const RenderVertex v[8] = {vertex(0, 0, top),      vertex(fw, 0, top),    vertex(fw, fs, bottom),
@@ -307,7 +306,7 @@ void RenderDevice::FillRect(const PixelRect& r, Color c) {
   Settle();
   if (r.w <= 0 || r.h <= 0) return;
   SDL_SetRenderDrawBlendMode(_renderer, c.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(_renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+  SDL_SetRenderDrawColor(_renderer, ColorByte(c.r), ColorByte(c.g), ColorByte(c.b), ColorByte(c.a));
   SDL_Rect sr{r.x, r.y, r.w, r.h};
   SDL_RenderFillRect(_renderer, &sr);
   SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);

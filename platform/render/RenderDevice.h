@@ -33,6 +33,9 @@ struct RenderVertex {
   float u, v;
 };
 
+// A colour channel of 0..1 as the byte a vertex carries.
+inline uint8_t ColorByte(float v) { return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f); }
+
 struct PixelRect {
   int x = 0, y = 0, w = 0, h = 0;  // origin top-left
 };

@@ -22,8 +22,6 @@ namespace qm {
 
 namespace {
 
-uint8_t Byte(float v) { return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f); }
-
 struct ViewVertex {
   Vector3 p;
   Color c;
@@ -253,7 +251,8 @@ class RenderSystem::Queue final : public RenderQueue {
 
   RenderVertex Project(Vector3 v, Color c, Vector2 uv) const {
     const float iz = 1.0f / v.z;
-    return {_cx + v.x * iz * _sx, _cy - v.y * iz * _sy, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a), uv.x, uv.y};
+    return {_cx + v.x * iz * _sx, _cy - v.y * iz * _sy, ColorByte(c.r), ColorByte(c.g),
+            ColorByte(c.b),       ColorByte(c.a),       uv.x,           uv.y};
   }
 
  private:

@@ -5,10 +5,6 @@
 
 namespace qm {
 
-namespace {
-uint8_t Byte(float v) { return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f); }
-}  // namespace
-
 void UiDrawContext::Use(TextureRef tex) {
   if (tex.id != _tex.id) {
     Flush();
@@ -30,7 +26,8 @@ void UiDrawContext::Quad(TextureRef tex, const Vector3 corners[4], const Vector2
   float h = static_cast<float>(screenHeight());
   int base = static_cast<int>(_verts.size());
   for (int i = 0; i < 4; ++i)
-    _verts.push_back({corners[i].x, h - corners[i].y, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a), uv[i].x, uv[i].y});
+    _verts.push_back({corners[i].x, h - corners[i].y, ColorByte(c.r), ColorByte(c.g), ColorByte(c.b), ColorByte(c.a),
+                      uv[i].x, uv[i].y});
   _idx.insert(_idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
@@ -51,7 +48,8 @@ void UiDrawContext::Triangles(TextureRef tex, const Vector2* points, const Vecto
   int base = static_cast<int>(_verts.size());
   for (int i = 0; i < count; ++i) {
     Vector2 uv = uvs ? uvs[i] : Vector2{};
-    _verts.push_back({points[i].x, h - points[i].y, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a), uv.x, uv.y});
+    _verts.push_back(
+        {points[i].x, h - points[i].y, ColorByte(c.r), ColorByte(c.g), ColorByte(c.b), ColorByte(c.a), uv.x, uv.y});
   }
   for (int i = 0; i < indexCount; ++i) _idx.push_back(base + indices[i]);
 }

@@ -65,6 +65,46 @@ TEST(OwnRasteriser, TrianglesSharingAnEdgeFillEveryPixelOnce) {
   }
 }
 
+TEST(OwnRasteriser, FillsExactlyThePixelsWhoseCentresTheTriangleHolds) {
+  // Against a pixel-by-pixel test of the same rule, for triangles of every
+  // shape: slivers, steep and shallow edges, corners off the target.
+  auto snap = [](float v) { return static_cast<int64_t>(std::lround(v * 16.0f)); };
+  uint32_t seed = 12345;
+  auto next = [&seed](float lo, float hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  for (int n = 0; n < 300; ++n) {
+    const float spread = n % 3 == 0 ? 8.0f : n % 3 == 1 ? 40.0f : 120.0f;
+    RenderVertex v[3];
+    for (RenderVertex& c : v)
+      c = V(next(-spread * 0.3f, kW + spread * 0.3f), next(-spread * 0.3f, kH + spread * 0.3f), 255, 255, 255);
+    if (n % 5 == 0) v[2].x = v[0].x + next(-0.7f, 0.7f);  // a sliver
+    Device dev;
+    dev.d->DrawTriangles({}, v, 3, nullptr, 0, true);
+    const auto px = dev.Read();
+    int64_t x[3], y[3];
+    for (int i = 0; i < 3; ++i) x[i] = snap(v[i].x), y[i] = snap(v[i].y);
+    int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    if (area < 0) {
+      std::swap(x[1], x[2]);
+      std::swap(y[1], y[2]);
+    }
+    for (int py = 0; py < kH; ++py)
+      for (int pxl = 0; pxl < kW; ++pxl) {
+        bool in = area != 0;
+        for (int e = 0; e < 3 && in; ++e) {
+          const int64_t ax = x[e], ay = y[e], bx = x[(e + 1) % 3], by = y[(e + 1) % 3];
+          const int64_t f = (bx - ax) * (py * 16 + 8 - ay) - (by - ay) * (pxl * 16 + 8 - ax);
+          const bool topLeft = (by - ay) < 0 || ((by - ay) == 0 && (bx - ax) > 0);
+          in = f > 0 || (f == 0 && topLeft);
+        }
+        ASSERT_EQ(Green(px[static_cast<size_t>(py * kW + pxl)]) == 255, in)
+            << "triangle " << n << " at " << pxl << "," << py;
+      }
+  }
+}
+
 TEST(OwnRasteriser, ColoursBlendAcrossTheTriangleAsSdlsDo) {
   // The same triangle of three colours, filled by SDL and by ours.
   const RenderVertex v[3] = {V(2, 2, 255, 0, 0), V(60, 10, 0, 255, 0), V(20, 46, 0, 0, 255)};

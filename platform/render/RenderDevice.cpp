@@ -474,8 +474,12 @@ void RenderDevice::Present() {
     return;
   }
   // The context is let go here and taken up by the worker, which lets go of
-  // it in turn; SDL takes it up again on whichever thread draws next.
-  SDL_GL_MakeCurrent(_window, nullptr);
+  // it in turn; SDL takes it up again on whichever thread draws next. A
+  // context that cannot be let go stays here, and the frame is shown here.
+  if (SDL_GL_MakeCurrent(_window, nullptr) != 0) {
+    SDL_RenderPresent(_renderer);
+    return;
+  }
   if (!_presenter.joinable()) _presenter = std::thread([this] { PresentOnWorker(); });
   {
     std::lock_guard<std::mutex> lock(_presentMutex);

@@ -521,7 +521,9 @@ void RenderSystem::RenderFrame() {
     if (!cam->isActiveAndEnabled()) continue;
     if (!cam->targetTexture && !clearedScreen) {
       _device->SetTarget(nullptr);
-      _device->Clear(covered ? Color{cover.r, cover.g, cover.b, 1} : Color::black());
+      // A camera that clears the screen itself needs no clear before it.
+      if (covered || cam->clearFlags == Camera::ClearFlags::Nothing)
+        _device->Clear(covered ? Color{cover.r, cover.g, cover.b, 1} : Color::black());
       clearedScreen = true;
     }
     if (covered && !cam->targetTexture) continue;

@@ -65,7 +65,8 @@ class RenderDevice {
 
   bool offscreen() const { return _surface != nullptr; }
   // Offscreen, untextured triangles drawn to the screen output are filled by
-  // our own rasteriser; false hands them to SDL's (for comparison).
+  // our own rasteriser, and textured rectangles are copied with SDL's
+  // blitters; false hands every triangle to SDL's rasteriser (for comparison).
   bool fillsTrianglesItself = true;
   // Presenting waits for the display's refresh.
   bool vsync() const { return _vsync; }

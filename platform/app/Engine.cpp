@@ -274,14 +274,13 @@ void Engine::StepFrame() {
     dt = _frames == 0 ? frameLength() : now - _lastTicks;
     _lastTicks = now;
     // The window's last frame may still be on its way to the screen.
-    if (const RenderSystem* rs = RenderSystem::Find(*_scene); rs && rs->device()) rs->device()->Settle();
+    SettlePresent();
     if (_window && !_window->PumpEvents()) Application::Quit();
   }
   _scene->Frame(dt);
   ++_frames;
   if (_frames == 1 && !_options.headless) {
-    // Shown once its present, which may run on a worker, is done.
-    if (const RenderSystem* rs = RenderSystem::Find(*_scene); rs && rs->device()) rs->device()->Settle();
+    SettlePresent();
     EngineLog::Info(Str("First frame shown after ", std::lround(SecondsSinceStart() * 1000.0), " ms"));
   }
   for (auto& r : _options.screenshots) {
@@ -296,6 +295,10 @@ void Engine::StepFrame() {
     const Camera* cam = Camera::main(*_scene);
     std::fprintf(_frameLog, "%.6f %.5f\n", dt, cam ? cam->transform().position().x : 0.0f);
   }
+}
+
+void Engine::SettlePresent() {
+  if (const RenderSystem* rs = RenderSystem::Find(*_scene); rs && rs->device()) rs->device()->Settle();
 }
 
 bool Engine::TakeScreenshot(const std::string& path) {

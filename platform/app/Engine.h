@@ -65,6 +65,8 @@ class Engine {
 
  private:
   void WriteTrace();
+  // Waits until the window's last frame, presented on a worker, is shown.
+  void SettlePresent();
   void OpenOutputs();
 
   LaunchOptions _options;

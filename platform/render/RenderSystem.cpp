@@ -51,8 +51,9 @@ class RenderSystem::Queue final : public RenderQueue {
   }
 
   RenderDevice* device = nullptr;
-  // Leaves out triangles that fill no pixel (set for a GL window; SDL's own
-  // rasteriser samples pixels its own way).
+  // Leaves out triangles that fill no pixel (set for a window, whose driver
+  // fills pixel centres; offscreen, render textures are still filled by
+  // SDL's rasteriser, which samples its own way).
   bool dropEmpty = false;
   std::vector<Tri> tris;
   std::vector<RenderVertex> verts;

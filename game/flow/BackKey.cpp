@@ -31,7 +31,12 @@ void BackKey::Back() {
     leaderboard->Close();
     return;
   }
-  if (quitPanel && gameState->UiState() == GameStateManager::State::Main && gameState->uiInteractionEnabled()) {
+  // The consent screen is the first screen and has nothing behind it, so back
+  // asks to quit there as on the main screen; going "back" from it would
+  // only change the state under a consent screen that stays up.
+  const GameStateManager::State state = gameState->UiState();
+  if (quitPanel && (state == GameStateManager::State::Main || state == GameStateManager::State::GDPR) &&
+      gameState->uiInteractionEnabled()) {
     quitPanel->SetActive(true);
     return;
   }

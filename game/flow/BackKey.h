@@ -1,7 +1,7 @@
 #pragma once
 // Escape does what a phone's back button does, first match wins: it ends a
 // WATCH, answers NO to an open "QUIT?", closes an ad on screen, closes the board, asks
-// "QUIT?" on the main screen, and otherwise goes back a screen.
+// "QUIT?" on the main screen and on the consent screen, and otherwise goes back a screen.
 
 #include <cstdint>
 

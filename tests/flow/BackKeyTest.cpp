@@ -31,7 +31,7 @@ class BackKeyTest : public FlowFixture {
   TouchCatcher* catcher = nullptr;
   SceneObject* quit = nullptr;
 
-  void Build() {
+  void Build(bool consent = true) {
     network.Configure({});
     beforeStart = [this] {
       ads = &scene->CreateObject("Ads").AddComponent<AdManager>();
@@ -49,7 +49,7 @@ class BackKeyTest : public FlowFixture {
       relay->catcher = catcher;
       relay->ads = ads;
     };
-    Launch(/*consent=*/true, /*graph=*/true);
+    Launch(consent, /*graph=*/true);
     ASSERT_TRUE(SettleLatch());
   }
   void Escape() {
@@ -77,6 +77,18 @@ TEST_F(BackKeyTest, OnTheMainScreenBackAsksToQuitAndBackAgainAnswersNo) {
   Escape();
   EXPECT_FALSE(quit->activeSelf());
   EXPECT_EQ(gsm->UiState(), State::Main);
+  EXPECT_FALSE(Application::quitRequested());
+}
+
+TEST_F(BackKeyTest, OnTheConsentScreenBackAsksToQuitAndTheConsentStays) {
+  Build(/*consent=*/false);
+  ASSERT_EQ(gsm->UiState(), State::GDPR);
+  Escape();
+  EXPECT_TRUE(quit->activeSelf()) << "the first press is not spent on a state change nobody sees";
+  EXPECT_EQ(gsm->UiState(), State::GDPR);
+  Escape();
+  EXPECT_FALSE(quit->activeSelf());
+  EXPECT_EQ(gsm->UiState(), State::GDPR) << "NO leaves the consent screen up";
   EXPECT_FALSE(Application::quitRequested());
 }
 

@@ -201,7 +201,9 @@ void PlayerController2D::DestroyJoint() {
 }
 
 Routine PlayerController2D::StartHookingAnimation() {
+  const int generation = _ropeGeneration;
   co_await NextStep{};
+  if (generation != _ropeGeneration) co_return;
   // Step times in double are exact, so the rope bites on the same step of a
   // swing early or late in a session.
   const double epoch = Time::timeAsDouble();
@@ -224,6 +226,7 @@ Routine PlayerController2D::StartHookingAnimation() {
     _stretching = s;
     _ropeStretchAmount = s;
     co_await NextStep{};
+    if (generation != _ropeGeneration) co_return;
   } while (_stretching < 1 && (inputFlags->HeldMb0() || biteStillDue()));
 
   if (ropeWillExpire) {
@@ -245,6 +248,7 @@ Routine PlayerController2D::ExpireRope() {
   // At least one step of retraction, so that a release at the very bite lets
   // go with the pull of that step rather than the last swing's.
   _ropeVector = {0, 0, 0};
+  const int generation = _ropeGeneration;
   bool first = true;
   while (joint && !teleportedOut && (first || inputFlags->HeldMb0())) {
     first = false;
@@ -257,6 +261,7 @@ Routine PlayerController2D::ExpireRope() {
     joint->SetDistance(L);
     _ropeStretchAmount = _stretching;
     co_await NextStep{};
+    if (generation != _ropeGeneration) co_return;
   }
   if (game) game->SetTutorialRopeEngaged(false);
   _stretching = 0;
@@ -282,6 +287,21 @@ void PlayerController2D::ResetPlayer() {
   if (_charred) {
     _charred = false;
     ShowZappedMaterial(false);  // the body's own materials, as dressed before the zap
+  }
+  // A reset with the rope out (the run left with back while the press holds
+  // it) takes the rope in at once, with no pull, and spends the press: the
+  // figure stays on its perch, and a new run waits for a new press.
+  if (_ropeTriggered || joint) {
+    ++_ropeGeneration;
+    if (joint) {
+      scene().DestroyImmediate(*joint);
+      joint = nullptr;
+    }
+    _ropeTriggered = false;
+    _stretching = 0;
+    _ropeStretchAmount = 0;
+    SetRopeVisible(false);
+    inputFlags->IgnoreUntilReleased();
   }
   if (playerRenderer) playerRenderer->SetEnabled(true);
   teleportedOut = false;

@@ -162,6 +162,9 @@ class PlayerController2D : public Component {
  private:
   Vector2 _jointAnchor;
   bool _ropeTriggered = false;
+  // Counts the resets that took a rope in: a rope routine started before one
+  // ends at its next step instead of acting on the reset figure.
+  int _ropeGeneration = 0;
   float _nextDiamondSoundCanPlayAt = 0;
   Vector3 _hookedTo;
   int32_t _groundMask = 0;

@@ -283,6 +283,35 @@ TEST_F(RopeFixture, ReleasingDestroysTheJointWithAPull) {
   EXPECT_FALSE(player->ropeTriggered());
 }
 
+// A reset with the rope out (a run left with back while the press holds it),
+// before the bite and after it: the rope is taken in at once and stays in
+// while the press is held, the body stays where the reset put it, and only a
+// fresh press fires again.
+struct RopeResetFixture : RopeFixture, ::testing::WithParamInterface<int> {};
+
+TEST_P(RopeResetFixture, AResetWithTheRopeOutTakesItInAndSpendsThePress) {
+  const int stepsHeld = GetParam();
+  Build(8, 0.06f, 0.3f);
+  Step();
+  HoldUntilFired();
+  Step(stepsHeld);
+  ASSERT_TRUE(player->ropeTriggered());
+  ASSERT_EQ(player->joint != nullptr, stepsHeld > 3) << "the case is on the side of the bite it means";
+  player->ResetPlayer();
+  for (int i = 0; i < 30; ++i) {
+    Step();
+    EXPECT_EQ(player->joint, nullptr) << "step " << i;
+    EXPECT_FALSE(player->ropeTriggered()) << "step " << i;
+  }
+  EXPECT_LT(body->position().magnitude(), 0.5f) << "no rope pulls the body away from where it was put";
+  Input::SetMouseHeld(false);
+  Step(2);
+  HoldUntilFired();
+  EXPECT_TRUE(player->ropeTriggered()) << "a fresh press fires";
+}
+
+INSTANTIATE_TEST_SUITE_P(BeforeAndAfterTheBite, RopeResetFixture, ::testing::Values(1, 12));
+
 // The reticle shows the hit point while aiming, the hooked point while a rope
 // uncoils, and hides on a fully uncoiled rope and outside play.
 TEST_F(RopeFixture, ReticleRules) {

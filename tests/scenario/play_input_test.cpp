@@ -65,6 +65,22 @@ TEST_F(GameRun, BackInARunLeavesItAndTheNextHoldPlaysAgain) {
   EXPECT_EQ(r.summary["screen"], "GameOver") << r.summary.dump();
 }
 
+// Back with the rope still held: the press that held it starts nothing on
+// the main screen, however long it is kept down; the next press plays.
+TEST_F(GameRun, BackWhileTheRopeHoldsSpendsThePress) {
+  std::string script = WriteScript("held.txt", std::string(kToMain) +
+                                                   "2.0 hold\n"
+                                                   "3.2 back\n"
+                                                   "7 release\n"
+                                                   "8 hold\n"
+                                                   "8.6 release\n");
+  RunResult r = Run("--seed 5 --seconds 16 --input '" + script + "'");
+  ASSERT_EQ(ExitCode(r), 0) << r.output;
+  ASSERT_EQ(r.summary["runs"].size(), 2u) << r.summary.dump();
+  EXPECT_EQ(r.summary["runs"][0]["ended"], "Left") << r.summary.dump();
+  EXPECT_GE(r.summary["runs"][1]["started_at"].get<double>(), 8.0) << r.summary.dump();
+}
+
 }  // namespace
 }  // namespace qm::scenario
 

@@ -15,6 +15,9 @@ namespace qm {
 
 void Tutorial::ResetTutorial(GameController* gameCon) {
   game = gameCon;
+  // Waits left from a run that was left while held would otherwise put
+  // "RELEASE TO DROP" over the fresh hint half a second later.
+  _count = 0;
   if (tutText) tutText->SetText(holdText);
 }
 

@@ -244,8 +244,10 @@ TEST_F(HudTest, TheHintChangesHalfASecondAfterTheFirstHoldOfARun) {
   tut.ResetTutorial(game);
   EXPECT_EQ(text.text, "HOLD TO SWING");
 
-  // Waits still running when the hint is hidden end with it.
   Seconds(1.0);
+  EXPECT_EQ(text.text, "HOLD TO SWING") << "the waits of the hold before the reset do not fire over it";
+
+  // Waits still running when the hint is hidden end with it.
   tut.ResetTutorial(game);
   Input::SetScriptHeld(true);
   Frames(3);

@@ -81,7 +81,10 @@ void GameController::Update() {
   if (gameState->UiState() != GameStateManager::State::DailyReward) CreditChestDiamonds();
   if (_currentLevel) _currentLevel->UpdateLevel();
 
-  if (gameState->UiState() == GameStateManager::State::Main) {
+  // The chest waits while the question whether to quit or the board is over
+  // the main screen: it would come up under them, and NO would land on it.
+  const bool overlaid = (quitPanel && quitPanel->activeSelf()) || (leaderboard && leaderboard->IsShowing());
+  if (gameState->UiState() == GameStateManager::State::Main && !overlaid) {
     DateTime now = Clock::Now();
     if (!(now < settings->NextDailyUnlockDateTime()) && !(now < canShowChestAfter) &&
         Time::realtimeSinceStartup() > 4.0f && settings->GdprAccept() && !_dailyRewardDeclined)

@@ -81,6 +81,18 @@ TEST_F(GameRun, BackWhileTheRopeHoldsSpendsThePress) {
   EXPECT_GE(r.summary["runs"][1]["started_at"].get<double>(), 8.0) << r.summary.dump();
 }
 
+// The day's first chest comes due while QUIT? is open on the main screen: it
+// waits for the answer, and comes up once NO is given.
+TEST_F(GameRun, TheChestWaitsForTheAnswerToQuit) {
+  for (bool answered : {false, true}) {
+    std::filesystem::remove_all(dir + "/prefs.sqlite3");
+    std::string script = WriteScript("quit.txt", std::string(kToMain) + "40 back\n" + (answered ? "100 back\n" : ""));
+    RunResult r = Run("--seed 5 --seconds 104 --input '" + script + "'");
+    ASSERT_EQ(ExitCode(r), 0) << r.output;
+    EXPECT_EQ(r.summary["screen"], answered ? "DailyReward" : "Main") << answered << " " << r.summary.dump();
+  }
+}
+
 }  // namespace
 }  // namespace qm::scenario
 

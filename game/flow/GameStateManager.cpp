@@ -242,6 +242,13 @@ void GameStateManager::OnBackButtonPressed() {
       if (!_uiInteractionEnabled) return;
       if (game) game->AbandonRun();
       break;
+    case State::StartMission:
+      // The mission's course goes with its screen: back on the main screen a
+      // press plays the main course, not the mission (and costs no life). As
+      // in a run, back waits while a transition holds the latch.
+      if (!_uiInteractionEnabled) return;
+      if (game) game->ResetGame(game->defsMainGame);
+      break;
     case State::GameOver:
     case State::DailyMissions:
       // Back from a game-over panel takes the run's diamonds, as its

@@ -41,6 +41,20 @@ TEST_F(Missions, ADeathCostsALifeAndTheNextTryIsTheSameCourse) {
   EXPECT_TRUE(std::filesystem::exists(dir + "/failed.png"));
 }
 
+// Back from a mission's start screen: the main screen's next run is on the
+// main course, and its death costs no life and ends on the main game's panel.
+TEST_F(Missions, BackFromAMissionsStartScreenPlaysTheMainCourse) {
+  std::string script = WriteScript("back.txt",
+                                   "0.5 tap MissionsButton\n2 tap EasyMissionButton\n3.5 back\n"
+                                   "6 hold\n6.8 release\n");
+  RunResult r = Run("--seed 3 --clock 2027-03-01T10:00:00 --seconds 14 --input '" + script + "'");
+  ASSERT_EQ(ExitCode(r), 0) << r.output;
+  ASSERT_EQ(r.summary["runs"].size(), 1u) << r.summary.dump();
+  EXPECT_EQ(r.summary["runs"][0]["ended"], "Drowned") << r.summary.dump();
+  EXPECT_EQ(r.summary["screen"], "GameOver") << r.summary.dump();
+  EXPECT_EQ(StoredInt("MissionLives"), 3) << "a run from the main screen is no mission";
+}
+
 TEST_F(Missions, TheFinishLineCompletesAMissionOnceADay) {
   // A short easy course, so that the bot reaches its end.
   const std::string assets = AssetsWith("levels.json", P("/levels/EasyMission/levelLength"), 12);

@@ -106,6 +106,9 @@ void AutoplayBot::OnPumpEvents() {
   if (!game || !player) return;
   const bool playing = game->IsPlaying();
   if (playing && !_wasPlaying) OnRunStarted();
+  // Kept while the run lasts: a finished mission resets the distance before
+  // the run is seen to end.
+  if (playing) _runMetres = game->DistanceTraveled() * game->distanceScale;
   if (!playing && _wasPlaying) OnRunEnded();
   _wasPlaying = playing;
 
@@ -452,7 +455,7 @@ void AutoplayBot::OnRunStarted() {
 void AutoplayBot::OnRunEnded() {
   NoteBlocksPassed();
   RunRecord r;
-  r.metres = game->DistanceTraveled() * game->distanceScale;
+  r.metres = _runMetres;
   r.seconds = Time::time() - _rhythmEpoch;
   const float x = player->VisualCentre().x;
   if (game->HasCrossedFinishLine())

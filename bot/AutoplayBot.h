@@ -108,6 +108,7 @@ class AutoplayBot : public SceneSystem {
   PilotView _predictedView;
   bool _held = false;
   bool _wasPlaying = false;
+  float _runMetres = 0;  // the distance of the run under way, as last seen
   bool _wasOnRope = false;
   float _ropeSince = 0;
   float _hangingSince = -1;

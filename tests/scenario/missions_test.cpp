@@ -66,6 +66,9 @@ TEST_F(Missions, TheFinishLineCompletesAMissionOnceADay) {
   for (const auto& run : runs) finished += run["ended"] == "Finished";
   ASSERT_EQ(finished, 1u) << r.summary.dump();
   EXPECT_EQ(runs.back()["ended"], "Finished") << "no mission run after the completion: EASY is refused";
+  const auto& botRuns = r.summary["autoplay"]["runs"];
+  ASSERT_EQ(botRuns.size(), runs.size()) << r.summary.dump();
+  EXPECT_GE(botRuns.back()["distance_m"].get<double>(), 12.0) << "the bot's record keeps the finished run's distance";
   EXPECT_EQ(StoredInt("EasyMissionCompletionMark"), StoredInt("DailyMissionSeed"));
   EXPECT_EQ(StoredInt("MissionLives"), 3 - static_cast<int>(runs.size() - 1)) << "only the deaths cost lives";
   EXPECT_EQ(r.summary["screen"], "DailyMissions");

@@ -576,7 +576,9 @@ void BuildWorldBoard(GameBuild& b) {
   }
   if (url.empty()) return;
   const std::string folder = Application::dataPath() + "/board";
-  WorldBoard* world = engine.services().UseWorldBoard(url, folder, BoardName(LocalGameServices::LocalProfileName()));
+  // Headless, the board answers on the engine's clock, so a run is the same with it.
+  WorldBoard* world = engine.services().UseWorldBoard(url, folder, BoardName(LocalGameServices::LocalProfileName()),
+                                                      engine.options().headless);
   auto& link = b.gameObj->AddComponent<WorldBoardLink>();
   link.board = world;
   link.game = b.game;

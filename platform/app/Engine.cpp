@@ -1,5 +1,6 @@
 #include "platform/app/Engine.h"
 #include "platform/services/Services.h"
+#include "platform/services/WorldBoard.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -278,6 +279,9 @@ void Engine::StepFrame() {
     if (_window && !_window->PumpEvents()) Application::Quit();
   }
   _scene->Frame(dt);
+  // Headless, the world board's answers due by the frame's end are in before the next frame.
+  if (_options.headless)
+    if (WorldBoard* board = _services->worldBoard()) board->Settle(Time::realtimeSinceStartupAsDouble());
   ++_frames;
   if (_frames == 1 && !_options.headless) {
     SettlePresent();

@@ -50,11 +50,14 @@ AnalyticsClient& Services::analytics(const std::string& apiKey) {
   return *_analytics;
 }
 
-WorldBoard* Services::UseWorldBoard(const std::string& url, const std::string& folder, const std::string& playerName) {
+WorldBoard* Services::UseWorldBoard(const std::string& url, const std::string& folder, const std::string& playerName,
+                                    bool steppedTime) {
   if (url.empty()) return nullptr;
   if (!_board || _board->url() != url) {
     _board.reset();
-    _board = std::make_unique<WorldBoard>(WorldBoard::Settings{url, folder, playerName});
+    WorldBoard::Settings settings{url, folder, playerName};
+    settings.steppedTime = steppedTime;
+    _board = std::make_unique<WorldBoard>(settings);
   }
   return _board.get();
 }

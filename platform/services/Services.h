@@ -39,8 +39,10 @@ class Services {
   AnalyticsClient* analyticsIfMade() const { return _analytics.get(); }
 
   // The world board at `url` (made on the first call, kept in `folder`), or
-  // none when `url` is empty: then the board stays local.
-  WorldBoard* UseWorldBoard(const std::string& url, const std::string& folder, const std::string& playerName);
+  // none when `url` is empty: then the board stays local. With `steppedTime`
+  // its clock is the engine's, settled at every frame's end.
+  WorldBoard* UseWorldBoard(const std::string& url, const std::string& folder, const std::string& playerName,
+                            bool steppedTime = false);
   WorldBoard* worldBoard() const { return _board.get(); }
 
   // Removes every entry of the store, committed at once, and cancels the

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -69,6 +70,16 @@ struct WorldBoard::Impl {
   uint64_t answeredCount = 0;
   bool sendNow = false;
   httplib::Client* inFlight = nullptr;
+  // Stepped time: the caller's clock, and whether the worker rests with
+  // nothing due (under the mutex; anything that gives it work clears it).
+  std::atomic<double> steppedNow{0};
+  bool resting = false;
+
+  Clock::time_point Now() const {
+    if (!s.steppedTime) return Clock::now();
+    return Clock::time_point{} +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(steppedNow.load()));
+  }
 
   // The worker's own.
   std::string id, secret;
@@ -133,7 +144,7 @@ struct WorldBoard::Impl {
     const double wait = std::clamp(std::max(delay, a.retryAfter), s.retryMinSeconds, s.retryMaxSeconds);
     {
       std::lock_guard lock(mutex);
-      retryAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait));
+      retryAt = Now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait));
     }
     idle.notify_all();
   }
@@ -184,6 +195,7 @@ struct WorldBoard::Impl {
             playerFile, json{{"server", s.url}, {"id", id}, {"secret", secret}, {"name", name}}.dump(), 0600, error)) {
       EngineLog::Warning("the board's player is not kept: " + error);
       id.clear();
+      Failed(a);
       return false;
     }
     Reached();
@@ -199,7 +211,7 @@ struct WorldBoard::Impl {
       {
         std::lock_guard lock(mutex);
         ticket = t;
-        ticketAt = Clock::now();
+        ticketAt = Now();
       }
       Reached();
     } catch (const json::exception&) {
@@ -278,7 +290,12 @@ struct WorldBoard::Impl {
     ticketFile.replace_extension(".ticket");
     const auto record = Files::ReadAll(run.string(), 1u << 20, error);
     const auto ticketText = Files::ReadAll(ticketFile.string(), 1024, error);
-    if (!record || !ticketText) return Refuse(run, "the queued run or its ticket cannot be read: " + error);
+    if (!record || !ticketText) {
+      Refuse(run, "the queued run or its ticket cannot be read: " + error);
+      std::lock_guard lock(mutex);
+      queuedCount = Queued().size();
+      return;
+    }
     const Answer a = Call("POST", "/v1/runs", *record, "application/octet-stream", true, *ticketText);
     if (Passing(a.status)) return Failed(a);
     Reached();
@@ -299,24 +316,29 @@ struct WorldBoard::Impl {
   }
 
   // No ticket is ready, or the one ready is old (they hold a day). Under the mutex.
-  bool TicketDue() const { return !ticket || Clock::now() - ticketAt > std::chrono::hours(12); }
+  bool TicketDue() const { return !ticket || Now() - ticketAt > std::chrono::hours(12); }
 
   void Work() {
     std::unique_lock lock(mutex);
     for (;;) {
-      const bool waiting = Clock::now() < retryAt;
+      const bool waiting = Now() < retryAt;
       const bool ticketDue = TicketDue();
       const bool work =
           boardAsked || !recordsAsked.empty() || sendNow || (!waiting && (id.empty() || ticketDue || queuedCount > 0));
       // A stop asked while the worker was out on a call is seen here, before it would wait.
       if (stopping) return;
       if (!work) {
-        if (retryAt == Clock::time_point{})
+        resting = true;
+        idle.notify_all();
+        if (s.steppedTime || retryAt == Clock::time_point{})
           wake.wait(lock);
         else
           wake.wait_until(lock, retryAt);
+        // Stepped time moves only with Settle: what is due is worked out again.
+        if (s.steppedTime) continue;
       }
       if (stopping) return;
+      resting = false;
       const bool board = std::exchange(boardAsked, false);
       const bool now = std::exchange(sendNow, false);
       std::optional<int64_t> record;
@@ -324,17 +346,21 @@ struct WorldBoard::Impl {
         record = recordsAsked.front();
         recordsAsked.pop_front();
       }
-      const bool due = now || Clock::now() >= retryAt;
+      const bool due = now || Now() >= retryAt;
       const bool needTicket = TicketDue();
       lock.unlock();
       // Asked for by the player: tried now, whatever the wait.
       if (record) FetchRecord(*record);
       if (id.empty() && !LoadPlayer() && due) SignUp();
       if (board) FetchBoard();
-      if (!id.empty() && Clock::now() >= retryAt) {
+      if (!id.empty() && Now() >= retryAt) {
         if (needTicket) FetchTicket();
         const auto q = Queued();
-        if (!q.empty() && Clock::now() >= retryAt) SendOne(q.front());
+        if (!q.empty() && Now() >= retryAt) SendOne(q.front());
+        lock.lock();
+        // Runs taken out of the folder by hand are not waited for.
+        if (q.empty()) queuedCount = 0;
+        continue;
       }
       lock.lock();
     }
@@ -362,7 +388,7 @@ WorldBoard::~WorldBoard() {
     // cut short. What is not sent waits in the folder for the next start.
     Impl& m = *_impl;
     m.idle.wait_for(lock, std::chrono::milliseconds(1500),
-                    [&m] { return !m.inFlight && (m.queuedCount == 0 || Clock::now() < m.retryAt); });
+                    [&m] { return !m.inFlight && (m.queuedCount == 0 || m.Now() < m.retryAt); });
     m.stopping = true;
     if (m.inFlight) m.inFlight->stop();
   }
@@ -384,6 +410,7 @@ std::optional<WorldBoard::Ticket> WorldBoard::TakeTicket() {
   {
     std::lock_guard lock(_impl->mutex);
     t = std::exchange(_impl->ticket, std::nullopt);
+    if (t) _impl->resting = false;
   }
   // The next one is asked for at once.
   if (t) _impl->wake.notify_one();
@@ -415,6 +442,7 @@ bool WorldBoard::Queue(const Ticket& ticket, const std::string& record, std::str
     std::lock_guard lock(_impl->mutex);
     ++_impl->queuedCount;
     _impl->sendNow = true;
+    _impl->resting = false;
   }
   _impl->wake.notify_one();
   return true;
@@ -434,6 +462,7 @@ void WorldBoard::RequestBoard() {
   {
     std::lock_guard lock(_impl->mutex);
     _impl->boardAsked = true;
+    _impl->resting = false;
   }
   _impl->wake.notify_one();
 }
@@ -452,6 +481,7 @@ void WorldBoard::RequestRecord(int64_t run) {
   {
     std::lock_guard lock(_impl->mutex);
     _impl->recordsAsked.push_back(run);
+    _impl->resting = false;
   }
   _impl->wake.notify_one();
 }
@@ -462,6 +492,18 @@ std::optional<WorldBoard::Fetched> WorldBoard::TakeFetched() {
   Fetched f = std::move(_impl->fetched.front());
   _impl->fetched.pop_front();
   return f;
+}
+
+void WorldBoard::Settle(double now) {
+  Impl& m = *_impl;
+  if (!m.s.steppedTime) return;
+  std::unique_lock lock(m.mutex);
+  if (now > m.steppedNow.load()) {
+    m.steppedNow = now;
+    m.resting = false;
+  }
+  m.wake.notify_one();
+  m.idle.wait(lock, [&m] { return m.resting || m.stopping; });
 }
 
 }  // namespace qm

@@ -10,6 +10,13 @@
 // is moved aside with the reason. A second send of a run already ranked is
 // answered with the first one's result by the server, so nothing is lost or
 // counted twice.
+//
+// Its time is real time, or the caller's (`steppedTime`): then every frame
+// the game hands it the time of the frame's end (Settle), and Settle returns
+// once the worker has done everything due by then, every call answered. A
+// headless run thus sees each answer at a frame fixed by what it asked and
+// when, as it sees the ad network's events, and the same seed, clock, data
+// and script give the same game with a board too.
 
 #include <condition_variable>
 #include <cstdint>
@@ -31,6 +38,7 @@ class WorldBoard {
     std::string name;    // the name shown on the board, when signing up
     double timeoutSeconds = 5;
     double retryMinSeconds = 1, retryMaxSeconds = 300;
+    bool steppedTime = false;  // the worker's clock moves only with Settle
   };
   struct Ticket {
     std::string text;  // as the server signed it
@@ -81,6 +89,10 @@ class WorldBoard {
   // Asks for a ranked run's record; TakeFetched() gives it once it is here.
   void RequestRecord(int64_t run);
   std::optional<Fetched> TakeFetched();
+
+  // Stepped time only: the caller's time now (seconds, never going back);
+  // returns once the worker rests with nothing due by then.
+  void Settle(double now);
 
  private:
   struct Impl;

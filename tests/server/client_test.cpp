@@ -105,6 +105,40 @@ TEST_F(BoardClient, ARunQueuedOfflineIsDeliveredOnceWhenTheServerIsBack) {
     }
 }
 
+TEST_F(BoardClient, OnSteppedTimeEveryAnswerDueIsInWhenSettleReturns) {
+  BoardServer server(db);
+  WorldBoard::Settings settings{server.url(), dir + "/board", "Stepped", 2.0, 0.1, 0.5};
+  settings.steppedTime = true;
+  WorldBoard board(settings);
+  // The first frame's end: signed up, a ticket ready.
+  board.Settle(0.02);
+  const std::optional<WorldBoard::Ticket> ticket = board.TakeTicket();
+  ASSERT_TRUE(ticket.has_value()) << server.ReadLog();
+  board.Settle(0.04);
+  EXPECT_TRUE(board.TakeTicket().has_value()) << "the next ticket is asked for at once";
+  board.RequestBoard();
+  board.Settle(0.06);
+  EXPECT_EQ(board.boardSerial(), 1u);
+  EXPECT_TRUE(board.board().online);
+
+  std::string error;
+  const std::string record = HonestRecord(ticket->seed);
+  ASSERT_FALSE(record.empty());
+  server.Stop();
+  ASSERT_TRUE(board.Queue(*ticket, record, error)) << error;
+  board.Settle(0.08);
+  EXPECT_EQ(board.queued(), 1u);
+  EXPECT_EQ(board.answered(), 0u);
+  // Offline, the send waits on the caller's clock: the server back, nothing
+  // is sent until that clock has passed the wait.
+  ASSERT_TRUE(server.Start()) << server.ReadLog();
+  board.Settle(0.09);
+  EXPECT_EQ(board.answered(), 0u);
+  board.Settle(5.0);
+  EXPECT_EQ(board.answered(), 1u) << server.ReadLog();
+  EXPECT_EQ(board.queued(), 0u);
+}
+
 TEST_F(BoardClient, TheGameRanksItsNewBestAndShowsTheWorldBoard) {
   BoardServer server(db);
   const std::string board = " --board " + server.url();

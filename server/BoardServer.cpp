@@ -12,6 +12,8 @@
 #include "game/progress/RunRecord.h"
 #include "server/Crypto.h"
 #include "server/Database.h"
+#include "server/HttpServer.h"
+#include "server/Log.h"
 #include "server/RateLimit.h"
 #include "server/Verifier.h"
 
@@ -90,7 +92,7 @@ struct BoardServer::Impl {
   Database& db;
   Verifier& verifier;
   std::string gameVersion;
-  httplib::Server http;
+  HttpServer http;
   RateLimit perAddress, newPlayers, runsPerPlayer, ticketsPerPlayer;
 
   Impl(Config c, Database& d, Verifier& v, std::string version)
@@ -98,10 +100,22 @@ struct BoardServer::Impl {
         db(d),
         verifier(v),
         gameVersion(std::move(version)),
+        http(HttpLimits(config), [this](const std::string&, const std::string& path) { return BodyLimit(path); }),
         perAddress(config.requestsPerMinutePerAddress, 60),
         newPlayers(config.playersPerHourPerAddress, 3600),
         runsPerPlayer(config.runsPerMinutePerPlayer, 60),
         ticketsPerPlayer(config.ticketsPerMinutePerPlayer, 60) {}
+
+  static HttpServer::Limits HttpLimits(const Config& c) {
+    HttpServer::Limits l;
+    l.largestBody = static_cast<size_t>(c.maxRecordBytes);
+    l.requestSeconds = c.requestSeconds;
+    return l;
+  }
+  // A record on the send route; small JSON everywhere else.
+  size_t BodyLimit(const std::string& path) const {
+    return path == "/v1/runs" ? static_cast<size_t>(config.maxRecordBytes) : size_t{4096};
+  }
 
   std::string Sign(const Ticket& t, const std::string& player) const {
     return HmacSha256Hex(config.ticketKey,
@@ -181,7 +195,7 @@ struct BoardServer::Impl {
   void KeepAside(const std::string& player, const std::string& address, const std::string& ticket,
                  const std::string& reason, const std::string& record) {
     Database::Session s(db);
-    std::fprintf(stderr, "refused a run of player %s: %s\n", player.substr(0, 8).c_str(), reason.c_str());
+    Note("refused a run of player " + player.substr(0, 8) + ": " + Printable(reason));
     s.Exec("INSERT INTO refused_runs (player_id, address, reason, record) VALUES ($1, $2, $3, $4)",
            {player, address, reason, Param::Bytes(record)});
     if (!ticket.empty())
@@ -225,10 +239,16 @@ struct BoardServer::Impl {
     const std::string& address = req.remote_addr;
     // No connection is held while the run replays.
     auto s = std::make_unique<Database::Session>(db);
-    const Rows t =
-        s->Exec("SELECT seed, used_at IS NOT NULL FROM tickets WHERE id = $1 AND player_id = $2", {ticket->id, player});
+    const Rows t = s->Exec(
+        "SELECT seed, used_at IS NOT NULL, extract(epoch FROM issued_at)::bigint FROM tickets "
+        "WHERE id = $1 AND player_id = $2",
+        {ticket->id, player});
     if (!t.ok) return Refuse(res, 503, "the board's database cannot be reached");
     if (t.empty()) return Refuse(res, 403, "the ticket is not this board's");
+    // What the board stored when it issued the ticket holds, whatever the
+    // ticket's text says: a signature alone would trust the key alone.
+    if (t.at(0, 0) != std::to_string(ticket->seed) || t.at(0, 2) != std::to_string(ticket->issued))
+      return Refuse(res, 403, "the ticket's course or time is not the one this board issued");
     if (t.at(0, 1) == "t") {
       if (AnswerRanked(*s, ticket->id, sha, res)) return;
       return Refuse(res, 409, kTicketUsed);
@@ -266,7 +286,7 @@ struct BoardServer::Impl {
     if (r.outcome != Replayed::Outcome::Same) {
       if (r.outcome == Replayed::Outcome::Failed) {
         // Nothing is known of the run: it is neither ranked nor refused.
-        std::fprintf(stderr, "verifier failed: %s\n", r.reason.c_str());
+        Note("verifier failed: " + Printable(r.reason));
         return Refuse(res, 503, "the run could not be verified now; send it again later");
       }
       why = r.outcome == Replayed::Outcome::Refused ? "the game refused the record: " + r.reason
@@ -387,13 +407,11 @@ BoardServer::BoardServer(Config config, Database& db, Verifier& verifier, std::s
   httplib::Server& h = m.http;
   const int threads = m.config.httpThreads;
   h.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-  // A little above the largest record, so that the record's own rule answers it.
-  h.set_payload_max_length(static_cast<size_t>(m.config.maxRecordBytes) + 1024);
-  h.set_read_timeout(10, 0);
-  h.set_write_timeout(10, 0);
+  h.set_payload_max_length(static_cast<size_t>(m.config.maxRecordBytes));
   h.set_pre_routing_handler([&m](const httplib::Request& req, httplib::Response& res) {
     tRequestStart = std::chrono::steady_clock::now();
     tPlayer.clear();
+    if (m.http.Refused(req, res)) return httplib::Server::HandlerResponse::Handled;
     int retry = 0;
     if (!m.perAddress.Take(req.remote_addr, retry)) {
       TooMany(res, retry, "too many requests from this address");
@@ -402,16 +420,17 @@ BoardServer::BoardServer(Config config, Database& db, Verifier& verifier, std::s
     return httplib::Server::HandlerResponse::Unhandled;
   });
   // One line a request; never the secret, the ticket or the body.
+  // One line a request; never the secret, the ticket or the body. What the
+  // request named is escaped: it cannot start a line of its own.
   h.set_logger([](const httplib::Request& req, const httplib::Response& res) {
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tRequestStart).count();
-    char when[32];
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    std::printf("%s %s %s %s %d %.1fms%s%s\n", when, req.remote_addr.c_str(), req.method.c_str(), req.path.c_str(),
-                res.status, ms, tPlayer.empty() ? "" : " player=", tPlayer.substr(0, 8).c_str());
+    char figures[64];
+    std::snprintf(figures, sizeof figures, " %d %.1fms", res.status, ms);
+    const std::string line = Stamp() + " " + Printable(req.remote_addr) + " " + Printable(req.method) + " " +
+                             Printable(req.path) + figures +
+                             (tPlayer.empty() ? "" : " player=" + tPlayer.substr(0, 8)) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
   });
   h.Post("/v1/players", [&m](const httplib::Request& q, httplib::Response& r) { m.NewPlayer(q, r); });
@@ -427,14 +446,9 @@ BoardServer::BoardServer(Config config, Database& db, Verifier& verifier, std::s
 BoardServer::~BoardServer() = default;
 
 bool BoardServer::Bind(std::string& error) {
-  httplib::Server& h = _impl->http;
   const Config& c = _impl->config;
-  _port = c.port == 0 ? h.bind_to_any_port(c.host) : (h.bind_to_port(c.host, c.port) ? c.port : -1);
-  if (_port <= 0) {
-    error = "cannot listen on " + c.host + ":" + std::to_string(c.port);
-    return false;
-  }
-  return true;
+  _port = _impl->http.Bind(c.host, c.port, error);
+  return _port > 0;
 }
 
 void BoardServer::Serve() { _impl->http.listen_after_bind(); }

@@ -1,5 +1,8 @@
 #include "server/Config.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -9,6 +12,8 @@ namespace qm::board {
 namespace {
 
 using nlohmann::json;
+
+constexpr size_t kMinKeyBytes = 32;
 
 bool Int(const json& j, const char* key, int lo, int hi, int& out, std::string& error) {
   if (!j.contains(key)) return true;
@@ -48,6 +53,7 @@ bool FromJson(const json& j, Config& c, std::string& error) {
                                 "databaseUrl",
                                 "databaseConnections",
                                 "httpThreads",
+                                "requestSeconds",
                                 "game",
                                 "verifiers",
                                 "verifierQueue",
@@ -78,7 +84,8 @@ bool FromJson(const json& j, Config& c, std::string& error) {
   if (!Text(j, "host", 255, c.host, error) || !Int(j, "port", 0, 65535, c.port, error) ||
       !Text(j, "databaseUrl", 4096, c.databaseUrl, error) ||
       !Int(j, "databaseConnections", 1, 64, c.databaseConnections, error) ||
-      !Int(j, "httpThreads", 1, 256, c.httpThreads, error) || !Text(j, "game", 4096, c.game, error) ||
+      !Int(j, "httpThreads", 1, 256, c.httpThreads, error) ||
+      !Int(j, "requestSeconds", 1, 600, c.requestSeconds, error) || !Text(j, "game", 4096, c.game, error) ||
       !Int(j, "verifiers", 1, 256, c.verifiers, error) || !Int(j, "verifierQueue", 0, 100000, c.verifierQueue, error) ||
       !Int(j, "verifierSeconds", 1, 3600, c.verifierSeconds, error) ||
       !Int(j, "verifierMemoryMb", 0, 1 << 20, c.verifierMemoryMb, error) ||
@@ -99,8 +106,16 @@ bool FromJson(const json& j, Config& c, std::string& error) {
     c.realTimeShare = v.get<double>();
   }
   if (!keyFile.empty()) {
-    if (!ReadFile(keyFile, c.ticketKey)) {
+    struct stat st {};
+    if (::stat(keyFile.c_str(), &st) != 0 || !ReadFile(keyFile, c.ticketKey)) {
       error = "\"ticketKeyFile\": cannot read " + keyFile;
+      return false;
+    }
+    if (st.st_mode & (S_IRWXG | S_IRWXO)) {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+      error = "\"ticketKeyFile\": " + keyFile + " may be read or changed by others (mode " + mode +
+              "): anyone who reads the key can sign tickets; chmod 600 it";
       return false;
     }
     while (!c.ticketKey.empty() && (c.ticketKey.back() == '\n' || c.ticketKey.back() == '\r')) c.ticketKey.pop_back();
@@ -153,6 +168,12 @@ std::optional<Config> Config::Load(const std::string& path, std::string& error) 
   if (const char* v = env("QM_BOARD_DATABASE_URL")) c.databaseUrl = v;
   if (const char* v = env("QM_BOARD_GAME")) c.game = v;
   if (const char* v = env("QM_BOARD_TICKET_KEY")) c.ticketKey = v;
+  // A short key is found by trying: one ticket shows enough to test a guess.
+  if (!c.ticketKey.empty() && c.ticketKey.size() < kMinKeyBytes) {
+    error = "the ticket key is " + std::to_string(c.ticketKey.size()) + " bytes; it must be at least " +
+            std::to_string(kMinKeyBytes) + " (make one with: openssl rand -hex 32)";
+    return std::nullopt;
+  }
   if (const char* v = env("QM_BOARD_VERIFIERS")) {
     char* end = nullptr;
     const long n = std::strtol(v, &end, 10);

@@ -17,6 +17,8 @@ struct Config {
   std::string databaseUrl = "postgresql:///quillmere_board";
   int databaseConnections = 4;
   int httpThreads = 8;
+  // A request must arrive whole within this many seconds of its first byte.
+  int requestSeconds = 20;
 
   // The verifier: the game binary, replaying each record headless.
   std::string game;  // empty: the quillmere beside this program, then on PATH

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -36,18 +37,16 @@ struct Ran {
 };
 
 // Runs `argv` with its output read back, killed past `seconds`. `setup`
-// runs in the child before exec.
+// runs in the child before exec. The child gets `env` and nothing of this
+// process's environment (which holds the ticket key and the database's
+// URL), and no descriptor but its input and output: the server's own
+// connections (to clients, to the database) stay out of its reach.
 Ran Run(const std::vector<std::string>& argv, double seconds, const std::function<void()>& setup,
-        const std::vector<std::string>& extraEnv = {}) {
+        const std::vector<std::string>& env) {
   Ran r;
   // Everything the child needs is made before the fork: a child of a
   // threaded process may not allocate.
-  std::vector<std::string> envText(extraEnv);
-  for (char** e = environ; *e; ++e) {
-    bool replaced = false;
-    for (const std::string& x : extraEnv) replaced = replaced || std::strncmp(*e, x.c_str(), x.find('=') + 1) == 0;
-    if (!replaced) envText.emplace_back(*e);
-  }
+  std::vector<std::string> envText(env);
   std::vector<char*> envp;
   for (std::string& e : envText) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -74,6 +73,7 @@ Ran Run(const std::vector<std::string>& argv, double seconds, const std::functio
     ::dup2(errPipe[1], 2);
     const int devnull = ::open("/dev/null", O_RDONLY);
     if (devnull >= 0) ::dup2(devnull, 0);
+    ::close_range(3, ~0u, 0);
     if (setup) setup();
     ::execve(args[0], args.data(), envp.data());
     const char* why = "cannot start the game\n";
@@ -122,6 +122,20 @@ Ran Run(const std::vector<std::string>& argv, double seconds, const std::functio
   return r;
 }
 
+// What the game is started with: a fixed PATH, its folders under `home`
+// (the replay's own data folder goes under the job's folder), and the
+// sanitizers' settings of a test build. Nothing else of the server's.
+std::vector<std::string> GameEnvironment(const std::string& home) {
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"};
+  if (!home.empty()) {
+    env.push_back("HOME=" + home);
+    env.push_back("TMPDIR=" + home);
+  }
+  for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"})
+    if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+  return env;
+}
+
 // The last line of the game's own complaint ("quillmere: cannot replay ...").
 std::string Complaint(const std::string& err) {
   std::string best;
@@ -141,9 +155,12 @@ std::string Complaint(const std::string& err) {
 
 Verifier::Verifier(Limits limits, int workers, int queue) : _limits(std::move(limits)), _capacity(queue) {
   // Whether a verifier can be cut off the network here, asked once.
-  const Ran probe = Run({"/bin/true"}, 5, [] {
-    if (!LeaveNetwork()) ::_exit(3);
-  });
+  const Ran probe = Run(
+      {"/bin/true"}, 5,
+      [] {
+        if (!LeaveNetwork()) ::_exit(3);
+      },
+      GameEnvironment(""));
   const bool isolated = WIFEXITED(probe.status) && WEXITSTATUS(probe.status) == 0;
   _isolation = isolated ? "verifiers replay without a network"
                         : "verifiers cannot leave the network on this system (no network namespaces); they replay "
@@ -227,22 +244,21 @@ Replayed Verifier::Replay(const Limits& limits, const std::string& record) {
       return r;
     }
   }
-  // The replay's own data folder goes under the job's folder.
-  const std::string tmpEnv = "TMPDIR=" + dir.string();
   const int memoryMb = limits.memoryMb, seconds = limits.seconds;
-  const Ran ran = Run({limits.game, "--headless", "--replay", file}, seconds,
-                      [&] {
-                        if (memoryMb > 0) {
-                          const rlimit as{static_cast<rlim_t>(memoryMb) << 20, static_cast<rlim_t>(memoryMb) << 20};
-                          ::setrlimit(RLIMIT_AS, &as);
-                        }
-                        const rlimit cpu{static_cast<rlim_t>(seconds) + 1, static_cast<rlim_t>(seconds) + 2};
-                        ::setrlimit(RLIMIT_CPU, &cpu);
-                        const rlimit core{0, 0};
-                        ::setrlimit(RLIMIT_CORE, &core);
-                        LeaveNetwork();
-                      },
-                      {tmpEnv});
+  const Ran ran = Run(
+      {limits.game, "--headless", "--replay", file}, seconds,
+      [&] {
+        if (memoryMb > 0) {
+          const rlimit as{static_cast<rlim_t>(memoryMb) << 20, static_cast<rlim_t>(memoryMb) << 20};
+          ::setrlimit(RLIMIT_AS, &as);
+        }
+        const rlimit cpu{static_cast<rlim_t>(seconds) + 1, static_cast<rlim_t>(seconds) + 2};
+        ::setrlimit(RLIMIT_CPU, &cpu);
+        const rlimit core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &core);
+        LeaveNetwork();
+      },
+      GameEnvironment(dir.string()));
   std::error_code ec;
   fs::remove_all(dir, ec);
   r.seconds = Now() - start;
@@ -256,9 +272,31 @@ Replayed Verifier::Replay(const Limits& limits, const std::string& record) {
   }
   const int code = WEXITSTATUS(ran.status);
   if (code == 2) {
+    // The game did not replay. That is the record's verdict only when the
+    // game says so of the record and is still the game the server ranks
+    // for; anything else (a full disk, another version installed under
+    // the server) is the server's own trouble, and the record is not judged.
+    const std::string complaint = Complaint(ran.err);
+    const bool ofTheRecord = (complaint.find("cannot replay") != std::string::npos ||
+                              complaint.find("cannot be replayed") != std::string::npos) &&
+                             complaint.find("cannot make a folder") == std::string::npos &&
+                             complaint.find("recorded by version") == std::string::npos;
+    if (ofTheRecord && !limits.version.empty()) {
+      std::string error;
+      const std::string now = GameVersion(limits.game, error);
+      if (now != limits.version) {
+        r.reason = now.empty() ? "the game cannot be run: " + error
+                               : "the game is now version " + now + " and the server ranks " + limits.version +
+                                     ": restart the server";
+        return r;
+      }
+    }
+    if (!ofTheRecord) {
+      r.reason = "the game could not replay: " + (complaint.empty() ? std::string("exit code 2") : complaint);
+      return r;
+    }
     r.outcome = Replayed::Outcome::Refused;
-    r.reason = Complaint(ran.err);
-    if (r.reason.empty()) r.reason = "the game refused the record";
+    r.reason = complaint;
     return r;
   }
   const size_t at = ran.out.rfind("replay {");
@@ -288,7 +326,7 @@ Replayed Verifier::Replay(const Limits& limits, const std::string& record) {
 }
 
 std::string Verifier::GameVersion(const std::string& game, std::string& error) {
-  const Ran ran = Run({game, "--version"}, 20, {});
+  const Ran ran = Run({game, "--version"}, 20, {}, GameEnvironment(""));
   if (ran.timedOut || !WIFEXITED(ran.status) || WEXITSTATUS(ran.status) != 0) {
     error = "cannot run " + game + " --version" + (ran.err.empty() ? "" : ": " + ran.err);
     return {};

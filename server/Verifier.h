@@ -33,6 +33,9 @@ class Verifier {
     std::string game;
     int seconds = 30;
     int memoryMb = 1024;
+    // The version the server ranks; a game that now says otherwise has
+    // been replaced under the server.
+    std::string version;
   };
   Verifier(Limits limits, int workers, int queue);
   ~Verifier();

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  Verifier verifier({config->game, config->verifierSeconds, config->verifierMemoryMb}, config->verifiers,
+  Verifier verifier({config->game, config->verifierSeconds, config->verifierMemoryMb, version}, config->verifiers,
                     config->verifierQueue);
   BoardServer server(*config, *db, verifier, version);
   if (!server.Bind(error)) {

@@ -1,5 +1,7 @@
 #include "game/flow/ReplayDirector.h"
 
+#include <cstdio>
+
 #include "game/flow/GameController.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/RunTape.h"
@@ -10,6 +12,29 @@
 #include "platform/core/Time.h"
 
 namespace qm {
+namespace {
+
+// `text` as a JSON string: the reason may hold a record's own texts (its
+// pack's name), and the summary line stays one valid line whatever they hold.
+std::string JsonText(const std::string& text) {
+  std::string out = "\"";
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20 || c >= 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\u%04x", c);
+      out += hex;
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
 
 void ReplayDirector::Start() {
   Require(game, "game");
@@ -98,7 +123,7 @@ void ReplayDirector::End(bool same, const std::string& line) {
 
 void ReplayDirector::Fail(const std::string& why) {
   EngineLog::Error("replay: " + why);
-  End(false, "{\"error\":\"" + why + "\"}");
+  End(false, "{\"error\":" + JsonText(why) + "}");
 }
 
 }  // namespace qm

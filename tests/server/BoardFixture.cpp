@@ -165,7 +165,11 @@ bool BoardServer::Start() {
     const int fd = ::open(_log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     ::dup2(fd, 1);
     ::dup2(fd, 2);
-    ::setenv("QM_BOARD_TICKET_KEY", "a key for the tests only", 1);
+    // A key file named in the settings is the test's own key.
+    if (!_settings.contains("ticketKeyFile"))
+      ::setenv("QM_BOARD_TICKET_KEY", kTestTicketKey, 1);
+    else
+      ::unsetenv("QM_BOARD_TICKET_KEY");
     ::execl(QM_BOARD_PATH, QM_BOARD_PATH, "--config", _config.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -252,6 +256,42 @@ std::pair<std::string, int> BoardServer::NewTicket(const std::string& auth) {
 
 Http BoardServer::SendRun(const std::string& auth, const std::string& ticket, const std::string& record) const {
   return Post("/v1/runs", record, auth, {{"X-Ticket", ticket}}, "application/octet-stream");
+}
+
+std::string Raw(int port, const std::string& bytes, double seconds) {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  std::string out;
+  if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    for (size_t sent = 0; sent < bytes.size();) {
+      const ssize_t n = ::send(s, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<size_t>(n);
+    }
+    // Nothing more comes: the server answers what it has.
+    ::shutdown(s, SHUT_WR);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    char buf[4096];
+    while (std::chrono::steady_clock::now() < end) {
+      timeval tv{0, 100000};
+      ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+      const ssize_t n = ::recv(s, buf, sizeof buf, 0);
+      if (n == 0) break;
+      if (n > 0) out.append(buf, static_cast<size_t>(n));
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) break;
+    }
+  }
+  ::close(s);
+  return out;
+}
+
+int StatusOf(const std::string& answer) {
+  static const std::regex line("^HTTP/1\\.[01] ([0-9]{3}) ");
+  std::smatch m;
+  return std::regex_search(answer, m, line) ? std::stoi(m[1]) : 0;
 }
 
 std::string HonestRecord(int seed, int holdSteps, int releaseSteps) {

@@ -17,6 +17,9 @@
 
 namespace qm::boardtest {
 
+// The key the tests' servers sign tickets with.
+inline constexpr const char* kTestTicketKey = "a key for the tests only, long enough to be taken";
+
 // The cluster, one a test program.
 class Postgres {
  public:
@@ -72,6 +75,12 @@ class BoardServer {
   int _port = 0;
   int _pid = -1;
 };
+
+// Speaks raw bytes to a server on loopback: sends `bytes`, then reads what
+// comes back until the server closes or `seconds` pass.
+std::string Raw(int port, const std::string& bytes, double seconds = 10);
+// The HTTP status of a raw answer, or 0.
+int StatusOf(const std::string& answer);
 
 // A run record that replays to what it claims: played on `seed` by a steady
 // rhythm, its ending learnt from the game's own replay.

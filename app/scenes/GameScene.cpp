@@ -25,6 +25,7 @@
 #include "game/flow/UiController.h"
 #include "game/flow/WorldBoardLink.h"
 #include "game/level/BestScoreMarker.h"
+#include "game/level/CourseLog.h"
 #include "game/level/DiamondPool.h"
 #include "game/level/FinishLineMarker.h"
 #include "game/level/Level.h"
@@ -56,6 +57,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/DataFile.h"
 #include "platform/core/EngineLog.h"
+#include "platform/core/Files.h"
 #include "platform/core/Interpolation.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Body2D.h"
@@ -501,6 +503,9 @@ void BuildScreensAndRoom(GameBuild& b) {
 
 // Every run as a record in the data folder; with --replay, one record played.
 void BuildRunTape(GameBuild& b) {
+  // How far past the figure's furthest point the drawn course goes: a
+  // screen's width and more.
+  constexpr float kCourseAhead = 60.0f;
   Engine& engine = b.engine;
   auto& tape = b.gameObj->AddComponent<RunTape>();
   tape.game = b.game;
@@ -538,10 +543,49 @@ void BuildRunTape(GameBuild& b) {
   director.settings = b.settings;
   director.player = b.player;
   director.record = *record;
-  director.onDone = [&engine](bool same, const std::string& line) {
+  // Asked for: the course the replay lays, and where the figure went, for
+  // drawing the run elsewhere (the world board's page).
+  const std::string pathFile = engine.options().replayPathFile, courseFile = engine.options().replayCourseFile;
+  std::shared_ptr<CourseLog> course;
+  CourseLog::Info info;
+  if (!courseFile.empty()) {
+    GameController& game = *b.game;
+    Level* level = record->mode == LevelMode::EasyMission     ? game.defsMissionEasy
+                   : record->mode == LevelMode::MediumMission ? game.defsMissionMedium
+                   : record->mode == LevelMode::HardMission   ? game.defsMissionHard
+                                                              : game.defsMainGame;
+    course = std::make_shared<CourseLog>();
+    if (level) {
+      course->Listen(*level);
+      info.waterColour = level->waterColour;
+    }
+    info.mode = record->mode;
+    info.seed = record->seed;
+    info.water = b.water.line ? b.water.line->position().y : 0.0f;
+    info.startX = b.player->startingX;
+    info.distanceScale = game.distanceScale;
+  }
+  director.onDone = [&engine, tape = &tape, pathFile, courseFile, course, info](bool same, const std::string& line) {
     std::printf("replay %s\n", line.c_str());
     std::fflush(stdout);
     if (!same) engine.SetExitCode(5);
+    std::string why;
+    if (tape->lastRun()) {
+      const RunPath& path = tape->lastPath();
+      if (!pathFile.empty() && !path.Save(pathFile, why)) {
+        std::fprintf(stderr, "quillmere: cannot write %s: %s\n", pathFile.c_str(), why.c_str());
+        engine.SetExitCode(1);
+      }
+      if (course) {
+        // The blocks in sight of the figure at its furthest.
+        float furthest = info.startX;
+        for (const RunPath::Point& p : path.points) furthest = std::max(furthest, p.x);
+        if (!Files::WriteAtomically(courseFile, course->Json(furthest + kCourseAhead, info), 0600, why)) {
+          std::fprintf(stderr, "quillmere: cannot write %s: %s\n", courseFile.c_str(), why.c_str());
+          engine.SetExitCode(1);
+        }
+      }
+    }
     Application::Quit();
   };
 }

@@ -219,6 +219,7 @@ LevelBlock* Level::InstantiateBlock(bool useMissionSeed) {
     }
   }
   block->transform().SetPosition(_cursor);
+  if (onBlockPlaced) onBlockPlaced(*block);
   return block;
 }
 

@@ -97,6 +97,9 @@ class Level : public Component {
   // Where a new endless run's seed may come from (a world board's ticket);
   // nullopt, or none set, keeps the session's own draw.
   std::function<std::optional<int32_t>()> runSeedSource;
+  // Heard as each block is laid, in place; the first of a course is the
+  // start block (cursorIdx() 0 while heard).
+  std::function<void(const LevelBlock&)> onBlockPlaced;
   // What the course is made from: the run's own seed (endless) or the
   // day's mission seed.
   int32_t CourseSeed() const;

@@ -3,6 +3,7 @@
 // by its level and borrows one diamond per spawn marker; when it stops being
 // live it is unlisted and gives the diamonds back.
 
+#include <memory>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -13,6 +14,7 @@ class Diamond;
 class DiamondPool;
 class DiamondSpawn;
 class Level;
+struct BlockSpec;
 
 class LevelBlock : public Component {
  public:
@@ -20,6 +22,9 @@ class LevelBlock : public Component {
   float xSize = 0;
   // Editor-set: the spawn markers inside the block, in order.
   std::vector<DiamondSpawn*> diamondSpawns;
+  // The data the block was made from (its parts and diamonds), for what
+  // draws the course elsewhere; null for a block made by hand.
+  std::shared_ptr<const BlockSpec> spec;
 
   // Registers the block once for its life; later calls change nothing.
   void SetLevel(Level* level, DiamondPool* diamondPool);

@@ -62,6 +62,10 @@ std::string UsageText() {
          "  --input FILE             play an input script\n"
          "  --replay FILE            play a run record (.qmrun) in a data folder of its own and\n"
          "                           end with how the run ended (exit 5 when it differs)\n"
+         "  --replay-path FILE       with --replay: write where the figure and rope went, step by\n"
+         "                           step (.qmpath)\n"
+         "  --replay-course FILE     with --replay: write the course's blocks up to where the run\n"
+         "                           ended (JSON)\n"
          "  --board URL              rank runs on the world board at URL (http[s]://HOST[:PORT]);\n"
          "                           by default the BoardUrl setting, else the board stays local\n"
          "  --record FILE            record the input as a script\n"
@@ -105,6 +109,8 @@ std::string* TextOption(std::string_view a, LaunchOptions& o) {
   if (a == "--assets") return &o.assetsDir;
   if (a == "--input") return &o.inputFile;
   if (a == "--replay") return &o.replayFile;
+  if (a == "--replay-path") return &o.replayPathFile;
+  if (a == "--replay-course") return &o.replayCourseFile;
   if (a == "--record") return &o.recordFile;
   if (a == "--trace") return &o.traceFile;
   if (a == "--frame-log") return &o.frameLogFile;
@@ -213,6 +219,8 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
       return false;
     }
   }
+  if (o.replayFile.empty() && !(o.replayPathFile.empty() && o.replayCourseFile.empty()))
+    return error = "--replay-path and --replay-course go with --replay", false;
   return true;
 }
 

@@ -25,7 +25,10 @@ struct LaunchOptions {
   std::vector<ScreenshotRequest> screenshots;
   std::string inputFile;
   std::string replayFile;  // a run record to play (in a fresh data folder of its own)
-  std::string boardUrl;    // the world board's server; empty: the BoardUrl setting, else the local board
+  // With --replay: where the figure went, step by step (a .qmpath), and the
+  // course up to where the run ended (JSON), written when the run ends.
+  std::string replayPathFile, replayCourseFile;
+  std::string boardUrl;  // the world board's server; empty: the BoardUrl setting, else the local board
   std::string recordFile;
   std::string traceFile;
   std::string frameLogFile;  // each frame's real length and the main camera's x

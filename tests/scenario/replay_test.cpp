@@ -27,9 +27,9 @@ class Replays : public GameRun {
     std::string output;
     nlohmann::json line;  // the object after "replay "
   };
-  Replayed Replay(const std::string& record) {
+  Replayed Replay(const std::string& record, const std::string& more = {}) {
     Replayed r;
-    FILE* p = popen(("'" + binary + "' --headless --replay '" + record + "' 2>&1").c_str(), "r");
+    FILE* p = popen(("'" + binary + "' --headless --replay '" + record + "' " + more + " 2>&1").c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf{};
     while (fgets(buf.data(), buf.size(), p)) r.output += buf.data();
@@ -104,6 +104,48 @@ TEST_F(Replays, AMissionRunReplaysOnTheDaysCourseAndItsPathIsKeptForTheGhost) {
   std::vector<std::string> after = Files(Runs());
   ASSERT_EQ(after.size(), 3u) << testing::PrintToString(after);
   EXPECT_NE(after[1], files[1]) << "another day, another seed";
+}
+
+TEST_F(Replays, AReplayWritesWhereTheFigureWentAndTheCourseItCrossed) {
+  SetPref("GDPRAccept", 1);
+  std::string script = WriteScript("run.txt", Rhythm(1.5, 14));
+  RunResult s = Run("--clock 2030-06-01T12:00:00 --seed 4 --seconds 30 --input '" + script + "'");
+  ASSERT_EQ(s.status, 0) << s.output;
+  const std::string path = dir + "/drawn.qmpath", course = dir + "/drawn.json";
+  Replayed r = Replay(Runs() + "last.qmrun", "--replay-path '" + path + "' --replay-course '" + course + "'");
+  ASSERT_EQ(ExitCode(r.status), 0) << r.output;
+  std::string why;
+  auto record = RunRecord::Load(Runs() + "last.qmrun", why);
+  auto drawn = RunPath::Load(path, why);
+  ASSERT_TRUE(record && drawn) << why;
+  ASSERT_EQ(drawn->points.size(), record->steps) << "one point a step";
+  float furthest = drawn->points.front().x;
+  bool roped = false;
+  for (const RunPath::Point& p : drawn->points) furthest = std::max(furthest, p.x), roped = roped || p.rope;
+  EXPECT_TRUE(roped) << "the rope was out in the swings";
+
+  std::ifstream in(course);
+  const auto j = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_TRUE(j.is_object() && j["blocks"].is_array() && !j["blocks"].empty()) << j.dump().substr(0, 400);
+  EXPECT_EQ(j["mode"], "MainMode");
+  EXPECT_EQ(j["seed"], record->seed);
+  EXPECT_LT(j["water"].get<double>(), 0);
+  const auto& blocks = j["blocks"];
+  EXPECT_EQ(blocks[0]["name"], "start") << "the course from its start, not the previous one's";
+  // Laid end to end, from the start to a little past the furthest point.
+  bool hazard = false;
+  for (size_t i = 1; i < blocks.size(); ++i) {
+    EXPECT_NEAR(blocks[i]["x"].get<double>(), blocks[i - 1]["x"].get<double>() + blocks[i - 1]["width"].get<double>(),
+                0.011);
+    for (const auto& part : blocks[i]["parts"]) hazard = hazard || part["kind"] == "hazard";
+  }
+  EXPECT_TRUE(hazard) << "the electrified parts are told apart";
+  const auto& last = blocks.back();
+  EXPECT_GT(last["x"].get<double>() + last["width"].get<double>(), furthest) << "the course reaches the end";
+  EXPECT_LT(last["x"].get<double>(), furthest + 60.01) << "and stops soon after";
+
+  RunResult alone = Run("--frames 1 --replay-path '" + path + "'");
+  EXPECT_EQ(ExitCode(alone.status), 2) << "only a replay writes a path: " << alone.output;
 }
 
 TEST_F(Replays, ARecordThatCannotBeReplayedIsRefusedWithItsReason) {

@@ -394,6 +394,16 @@ void BuildServices(GameBuild& b) {
   ads.network = &network;
   ads.settings = &settings;
   ads.adUnitEarn250 = adData.String("adUnit");
+  // Test devices: the developers' own; a request that names one gets test ads.
+  const DataNode devices = adData["testDevices"];
+  devices.RequireSize(0, LocalAdNetwork::kMaxTestDevices);
+  devices.ForEach([&](const DataNode& n, size_t) {
+    const std::string id = n.asString();
+    if (id.empty() || id.size() > LocalAdNetwork::kMaxTextLength)
+      n.Fail(Str("must be a device id of 1 to ", LocalAdNetwork::kMaxTextLength, " characters"));
+    ads.testDevices.push_back(id);
+  });
+  ads.limtNumberOfTestDevices = adData.IntIn("limtNumberOfTestDevices", -1000, 1000);
   game.adManager = &ads;
   std::vector<std::string> sponsors;
   adData["sponsors"].RequireSize(1, 64);
@@ -431,6 +441,7 @@ void BuildServices(GameBuild& b) {
   screenLinks.notifications = &notifications;
   screenLinks.adManager = &ads;
   screenLinks.adSponsors = sponsors;
+  screenLinks.testAdLabel = adData.String("testAdLabel");
 }
 
 // The screens, the hook's reticle, the changing room and the shop's pictures.

@@ -980,6 +980,8 @@ class ScreensBuilder {
     card.sponsorText = &In<Text>("AdCard", "AdSponsor");
     card.countdownText = &In<Text>("AdCard", "AdCountdown");
     card.sponsors = _links.adSponsors;
+    card.label = &In<Text>("AdCard", "AdLabel");
+    card.testAdLabel = _links.testAdLabel;
     AdCard* c = &card;
     Bind("AdCard", "AdCloseButton", [c] { c->OnCloseClicked(); });
     _parts.adCard = &card;

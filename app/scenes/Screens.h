@@ -54,6 +54,7 @@ struct ScreenLinks {
   // Rewarded ads: the card, the claims and the chest's upgrades use it.
   AdManager* adManager = nullptr;
   std::vector<std::string> adSponsors;
+  std::string testAdLabel;  // the ad card's heading for a test ad
   // The board RANKS shows.
   LeaderboardManager* leaderboard = nullptr;
   // The reminders the settings' switch allows or cancels.

@@ -18,6 +18,7 @@ void AdCard::Start() {
   if (!network) network = adManager->network;
   Require(network, "network");
   panel->SetActive(false);
+  if (label) _paidLabel = label->text;
 }
 
 void AdCard::OnCloseClicked() { adManager->CloseShownAd(); }
@@ -35,6 +36,7 @@ void AdCard::Update() {
     _lastSecond = -1;
     panel->SetActive(true);
     if (sponsorText && !sponsors.empty()) sponsorText->SetText(sponsors[static_cast<size_t>(s.ad) % sponsors.size()]);
+    if (label) label->SetText(s.testAd && !testAdLabel.empty() ? testAdLabel : _paidLabel);
   }
   // The countdown changes once a second: its text is rebuilt only then.
   const int left = s.rewardEarned ? 0 : static_cast<int>(std::ceil(s.endsAt - s.now));

@@ -1,7 +1,8 @@
 #pragma once
 // The rewarded ad itself, in the window: a sponsor card over everything with
 // a countdown of the ad's length and a close button (closing before the
-// countdown has run gives no reward). Shown while the network shows an ad.
+// countdown has run gives no reward). Shown while the network shows an ad; a
+// test ad says so in its heading.
 
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@ class AdCard : public Component {
   Text* sponsorText = nullptr;
   Text* countdownText = nullptr;
   std::vector<std::string> sponsors;
+  // The card's heading: its layout text for a paid ad, testAdLabel for a
+  // test ad (served to a request that named a test device).
+  Text* label = nullptr;
+  std::string testAdLabel;
 
   // The close button.
   void OnCloseClicked();
@@ -37,6 +42,7 @@ class AdCard : public Component {
  private:
   int _shownAd = 0;
   int _lastSecond = -1;
+  std::string _paidLabel;
 };
 
 }  // namespace qm

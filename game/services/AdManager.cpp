@@ -2,6 +2,8 @@
 
 #include "platform/core/Application.h"
 
+#include <algorithm>
+
 #include "game/progress/SavedSettings.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Time.h"
@@ -105,6 +107,34 @@ void AdManager::RetryFetch() {
 
 // ---- the game's thread ----
 
+std::string AdManager::UnitFor(bool developmentBuild, bool useTestPlacements, const std::string& editorUnit) {
+  return developmentBuild && useTestPlacements ? LocalAdNetwork::kSampleRewardedUnit : editorUnit;
+}
+
+std::string AdManager::AdmobUnitEarn250() const {
+  return UnitFor(Application::isDevelopmentBuild(), UseTestPlacementsInDev, adUnitEarn250);
+}
+
+LocalAdNetwork::AdRequest AdManager::CreateAdRequest(const std::string& keyword) const {
+  LocalAdNetwork::AdRequestBuilder builder;
+  const size_t use =
+      limtNumberOfTestDevices <= 0 ? 0 : std::min(static_cast<size_t>(limtNumberOfTestDevices), testDevices.size());
+  for (size_t i = 0; i < use; ++i) builder.AddTestDevice(testDevices[i]);
+  return builder.AddKeyword(keyword).TagForChildDirectedTreatment(false).Build();
+}
+
+// Once the network is up, the mediated networks hear the player's consent,
+// and hear again whenever it changes: data collection is restricted while
+// consent is withdrawn.
+void AdManager::PassConsent() {
+  if (!network->initialized()) return;
+  const int consent = settings->GdprAccept() ? 1 : 0;
+  if (consent == _consentPassed) return;
+  _consentPassed = consent;
+  network->SetMediatedGdprConsent(consent == 1);
+  network->SetChartboostRestrictDataCollection(consent == 0);
+}
+
 bool AdManager::Initialize() {
   if (!settings->GdprAccept()) return false;
   _isInitialised = true;
@@ -158,9 +188,9 @@ void AdManager::RequestVideoRewardAd() {
     box->Queue(CallbackRequestType::AdClosed, true);
     box->Fetch();
   };
-  _rewardedAd = network->CreateRewardedAd(adUnitEarn250, l);
+  _rewardedAd = network->CreateRewardedAd(AdmobUnitEarn250(), l);
   *self = _rewardedAd;
-  network->Load(_rewardedAd);
+  network->Load(_rewardedAd, CreateAdRequest("Earn250"));
 }
 
 void AdManager::Update() {
@@ -185,6 +215,7 @@ void AdManager::Update() {
   // The network raises what is due by now, on its own thread, before this returns.
   network->Advance(_adClock);
   if (!_isInitialised && !Initialize()) return;
+  PassConsent();
 
   // The due requests, taken out under the lock and acted on outside it.
   CallbackRequest due[16];

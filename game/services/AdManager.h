@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/services/LocalAdNetwork.h"
 
 namespace qm {
 
 class SavedSettings;
-class LocalAdNetwork;
 
 // Who asked for an ad; passed back unchanged with the outcome.
 enum class InitiatorHandle : int32_t {
@@ -56,8 +56,21 @@ class AdManager : public Component {
   // Editor-set.
   SavedSettings* settings = nullptr;  // required
   std::string adUnitEarn250 = "quillmere-rewarded";
+  // Device ids registered as test devices in every request: the first
+  // limtNumberOfTestDevices of them (none at 0 or less, all past the end).
+  std::vector<std::string> testDevices;
+  int32_t limtNumberOfTestDevices = 0;
+  // Development builds ask for the network's sample unit when set.
+  static constexpr bool UseTestPlacementsInDev = false;
   // The network to talk to (always wired).
   LocalAdNetwork* network = nullptr;
+
+  // The unit asked for: the sample unit in a development build that uses
+  // test placements, else the editor-set one.
+  static std::string UnitFor(bool developmentBuild, bool useTestPlacements, const std::string& editorUnit);
+  std::string AdmobUnitEarn250() const;
+  // The request every load carries, with this keyword.
+  LocalAdNetwork::AdRequest CreateAdRequest(const std::string& keyword) const;
 
   bool IsRewardVideoAvailable() const;
   bool IsCurrentlyShowingAd() const { return _isShowingAd; }
@@ -85,6 +98,7 @@ class AdManager : public Component {
   double _lastGameTime = -1;  // game time at the last Update, -1 before the first
   bool Initialize();
   void RequestVideoRewardAd();
+  void PassConsent();
 
   // What the network's thread may touch, behind one lock; shared with the
   // listeners so that a late event never reaches a component that is gone.
@@ -111,6 +125,7 @@ class AdManager : public Component {
   std::string _callbackPayload;
   bool _isShowingAd = false;
   bool _pausedAudio = false;
+  int _consentPassed = -1;  // the consent last handed to the mediated networks; -1: none yet
   float _retryLoadAt = -1;
   std::shared_ptr<Inbox> _inbox = std::make_shared<Inbox>();
 };

@@ -81,23 +81,70 @@ std::function<void()> LocalAdNetwork::EventOf(int id, std::function<bool(Ad&)> w
   };
 }
 
-void LocalAdNetwork::Load(int id) {
+std::string LocalAdNetwork::Describe(const std::string& unitId, const AdRequest& request) {
+  std::string keywords;
+  for (const std::string& k : request.keywords) keywords += (keywords.empty() ? "" : " ") + k;
+  const size_t devices = request.testDevices.size();
+  return Str("ad network: request for unit ", unitId, ", keyword ", keywords.empty() ? "(none)" : keywords, ", ",
+             devices, devices == 1 ? " test device" : " test devices", ", child-directed ",
+             request.tagForChildDirectedTreatment ? "on" : "off");
+}
+
+// Empty when the request may be served; else the rule it breaks.
+std::string LocalAdNetwork::CheckRequest(const std::string& unitId, const AdRequest& request) {
+  auto badText = [](const std::string& t) { return t.empty() || t.size() > kMaxTextLength; };
+  if (badText(unitId)) return Str("the ad unit id must be 1 to ", kMaxTextLength, " characters");
+  if (request.testDevices.size() > kMaxTestDevices) return Str("at most ", kMaxTestDevices, " test devices");
+  if (request.keywords.size() > kMaxKeywords) return Str("at most ", kMaxKeywords, " keywords");
+  for (const std::string& d : request.testDevices)
+    if (badText(d)) return Str("a test device id must be 1 to ", kMaxTextLength, " characters");
+  for (const std::string& k : request.keywords)
+    if (badText(k)) return Str("a keyword must be 1 to ", kMaxTextLength, " characters");
+  return {};
+}
+
+void LocalAdNetwork::Load(int id, const AdRequest& request) {
   std::lock_guard<std::mutex> l(_lock);
   auto it = _ads.find(id);
   if (it == _ads.end() || it->second.state != Ad::State::Created) return;
+  const std::string refused = CheckRequest(it->second.unitId, request);
+  EngineLog::Info(Describe(it->second.unitId, request));
   it->second.state = Ad::State::Loading;
-  const bool fails = DrawFails();
+  // A developer's device, or the sample unit, gets test ads; the fill setting holds for them too.
+  it->second.testAd = !request.testDevices.empty() || it->second.unitId == kSampleRewardedUnit;
+  const bool fails = !refused.empty() || DrawFails();
+  if (!refused.empty()) EngineLog::Warning("ad network: request refused: " + refused);
+  const std::string why = refused.empty() ? std::string("no ad to fill the request") : "invalid request: " + refused;
   Schedule(_now + _config.loadSeconds, EventOf(
                                            id,
                                            [fails](Ad& a) {
                                              a.state = fails ? Ad::State::Failed : Ad::State::Loaded;
                                              return true;
                                            },
-                                           [fails](const Listener& l) {
-                                             if (fails && l.failedToLoad) l.failedToLoad("no ad to fill the request");
+                                           [fails, why](const Listener& l) {
+                                             if (fails && l.failedToLoad) l.failedToLoad(why);
                                              if (!fails && l.loaded) l.loaded();
                                            },
                                            false));
+}
+
+void LocalAdNetwork::Load(int id) { Load(id, AdRequest{}); }
+
+void LocalAdNetwork::SetChartboostRestrictDataCollection(bool restrict) {
+  std::lock_guard<std::mutex> l(_lock);
+  _consent.chartboostRestrictDataCollection = restrict;
+  EngineLog::Info(Str("ad network: Chartboost data collection ", restrict ? "restricted" : "not restricted"));
+}
+
+void LocalAdNetwork::SetMediatedGdprConsent(bool consent) {
+  std::lock_guard<std::mutex> l(_lock);
+  _consent.gdprConsent = consent;
+  EngineLog::Info(Str("ad network: mediated GDPR consent ", consent ? "given" : "withdrawn"));
+}
+
+LocalAdNetwork::MediationConsent LocalAdNetwork::mediationConsent() const {
+  std::lock_guard<std::mutex> l(_lock);
+  return _consent;
 }
 
 bool LocalAdNetwork::IsLoaded(int id) const {
@@ -178,7 +225,7 @@ bool LocalAdNetwork::showing(Showing& out) const {
   std::lock_guard<std::mutex> l(_lock);
   for (const auto& [id, ad] : _ads)
     if (ad.state == Ad::State::Showing) {
-      out = {id, ad.startedAt, ad.startedAt + _config.adSeconds, ad.rewardEarned, _now};
+      out = {id, ad.startedAt, ad.startedAt + _config.adSeconds, ad.rewardEarned, ad.testAd, _now};
       return true;
     }
   return false;
@@ -201,6 +248,7 @@ void LocalAdNetwork::Reset() {
   _events.clear();
   _ads.clear();
   _initialized = false;
+  _consent = {};
   _now = 0;
 }
 

@@ -10,6 +10,7 @@
 #include "game/services/AdManager.h"
 #include "game/services/DisableIfNoRewardAd.h"
 #include "platform/audio/AudioListener.h"
+#include "platform/core/EngineLog.h"
 #include "platform/services/LocalAdNetwork.h"
 #include "progress/SettingsFixture.h"
 
@@ -26,12 +27,21 @@ struct Requester : IRewardAdCallback {
   }
 };
 
+// The request lines the network logged, oldest first.
+std::vector<std::string> RequestLines() {
+  std::vector<std::string> out;
+  for (const std::string& l : EngineLog::Recent())
+    if (l.find("ad network: request") != std::string::npos) out.push_back(l.substr(l.find("ad network: request")));
+  return out;
+}
+
 class AdManagerTest : public SettingsTest {
  protected:
   AdManager* ads = nullptr;
   LocalAdNetwork network;
 
-  void Build(bool consent, LocalAdNetwork::Fill fill = LocalAdNetwork::Fill::Always) {
+  void Build(bool consent, LocalAdNetwork::Fill fill = LocalAdNetwork::Fill::Always,
+             std::vector<std::string> testDevices = {}, int32_t testDeviceLimit = 0) {
     LocalAdNetwork::Config c;
     c.fill = fill;
     network.Configure(c);
@@ -40,6 +50,8 @@ class AdManagerTest : public SettingsTest {
     ads = &scene->CreateObject("Ads").AddComponent<AdManager>();
     ads->settings = &s;
     ads->network = &network;
+    ads->testDevices = std::move(testDevices);
+    ads->limtNumberOfTestDevices = testDeviceLimit;
     scene->RunStarts();
   }
   void Frames(double seconds) {
@@ -153,6 +165,78 @@ TEST_F(AdManagerTest, ObjectsFollowWhetherAnAdCanBeShownAndIsShowing) {
   EXPECT_TRUE(onAir.activeSelf());
   Frames(8);
   EXPECT_FALSE(onAir.activeSelf());
+}
+
+// What every load asks for, as the network logs it: the keyword, the child
+// flag off, and the first test devices up to the limit.
+struct LimitCase {
+  int32_t limit;
+  size_t devices;
+  const char* line;
+};
+class AdRequestLimits : public AdManagerTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(AdRequestLimits, TheRequestCarriesTheFirstTestDevicesUpToTheLimit) {
+  const LimitCase c = GetParam();
+  EngineLog::ClearRecent();
+  Build(true, LocalAdNetwork::Fill::Always, {"DEV-A", "DEV-B", "DEV-C"}, c.limit);
+  Frames(1.2);
+  EXPECT_EQ(RequestLines(), (std::vector<std::string>{c.line}));
+  const LocalAdNetwork::AdRequest r = ads->CreateAdRequest("Earn250");
+  std::vector<std::string> expected{"DEV-A", "DEV-B", "DEV-C"};
+  expected.resize(c.devices);
+  EXPECT_EQ(r.testDevices, expected) << "the first ones, in order";
+  EXPECT_EQ(r.keywords, (std::vector<std::string>{"Earn250"}));
+  EXPECT_FALSE(r.tagForChildDirectedTreatment);
+
+  // A request that named a test device is served a test ad.
+  ASSERT_TRUE(ads->IsRewardVideoAvailable());
+  Requester watcher;
+  ASSERT_TRUE(ads->WatchVideoForReward(&watcher, InitiatorHandle::Claim2xDiamondsButton, ""));
+  LocalAdNetwork::Showing shown;
+  Frames(0.1);
+  ASSERT_TRUE(network.showing(shown));
+  EXPECT_EQ(shown.testAd, c.devices > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, AdRequestLimits,
+    ::testing::Values(LimitCase{-2, 0,
+                                "ad network: request for unit quillmere-rewarded, keyword Earn250, 0 test devices, "
+                                "child-directed off"},
+                      LimitCase{0, 0,
+                                "ad network: request for unit quillmere-rewarded, keyword Earn250, 0 test devices, "
+                                "child-directed off"},
+                      LimitCase{1, 1,
+                                "ad network: request for unit quillmere-rewarded, keyword Earn250, 1 test device, "
+                                "child-directed off"},
+                      LimitCase{3, 3,
+                                "ad network: request for unit quillmere-rewarded, keyword Earn250, 3 test devices, "
+                                "child-directed off"},
+                      LimitCase{50, 3,
+                                "ad network: request for unit quillmere-rewarded, keyword Earn250, 3 test devices, "
+                                "child-directed off"}));
+
+TEST(AdUnitChoice, TheSampleUnitOnlyInADevelopmentBuildThatAsksForIt) {
+  EXPECT_EQ(AdManager::UnitFor(true, true, "mine"), LocalAdNetwork::kSampleRewardedUnit);
+  EXPECT_EQ(AdManager::UnitFor(true, false, "mine"), "mine");
+  EXPECT_EQ(AdManager::UnitFor(false, true, "mine"), "mine");
+  EXPECT_EQ(AdManager::UnitFor(false, false, "mine"), "mine");
+}
+
+TEST_F(AdManagerTest, TheMediatedNetworksHearTheConsentAndItsWithdrawal) {
+  Build(false);
+  Frames(1);
+  EXPECT_FALSE(network.initialized()) << "no consent: the network is never started";
+  settings->SetGdprAccept(true);
+  Frames(0.5);
+  ASSERT_TRUE(network.initialized());
+  EXPECT_TRUE(network.mediationConsent().gdprConsent);
+  EXPECT_FALSE(network.mediationConsent().chartboostRestrictDataCollection);
+  settings->SetGdprAccept(false);
+  Frames(0.1);
+  EXPECT_FALSE(network.mediationConsent().gdprConsent);
+  EXPECT_TRUE(network.mediationConsent().chartboostRestrictDataCollection) << "data collection restricted";
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ TEST_F(BadData, CountsSizesAndNonsenseStopAtStartWithThePlace) {
       {"ads.json", "/adSeconds", 0, "assets/ads.json: /adSeconds: must be in [1, 60]"},
       {"ads.json", "/flakyFailShare", 1.5, "assets/ads.json: /flakyFailShare: must be in [0, 1]"},
       {"ads.json", "/fill", "sometimes", "assets/ads.json: /fill: must be \"always\", \"never\" or \"flaky\""},
+      {"ads.json", "/testDevices", {""}, "assets/ads.json: /testDevices/0: must be a device id of 1 to 128 characters"},
+      {"ads.json", "/limtNumberOfTestDevices", 1e6, "assets/ads.json: /limtNumberOfTestDevices: must be an integer"},
       // A mistyped key is not taken for its default.
       {"camera.json", "/camera/fieldOfVeiw", 60,
        "assets/camera.json: /camera/fieldOfVeiw: is not a member the game knows"},

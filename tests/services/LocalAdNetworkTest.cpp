@@ -139,5 +139,29 @@ TEST_F(AdNetworkTest, AFailureInsideAnEventIsAFailureEventNotAHang) {
   EXPECT_TRUE(net.IsLoaded(next));
 }
 
+TEST_F(AdNetworkTest, ARequestOutOfBoundsFailsItsLoadWithTheRuleItBroke) {
+  std::string why;
+  auto l = Listen();
+  l.failedToLoad = [&why](const std::string& w) { why = w; };
+  LocalAdNetwork::AdRequestBuilder many;
+  for (size_t i = 0; i <= LocalAdNetwork::kMaxTestDevices; ++i) many.AddTestDevice("D" + std::to_string(i));
+  net.Load(net.CreateRewardedAd("unit", l), many.AddKeyword("Earn250").Build());
+  RunTo(1);
+  EXPECT_EQ(why, "invalid request: at most 64 test devices");
+  net.Load(net.CreateRewardedAd("unit", l), LocalAdNetwork::AdRequestBuilder().AddKeyword("").Build());
+  RunTo(2);
+  EXPECT_EQ(why, "invalid request: a keyword must be 1 to 128 characters");
+
+  // In bounds, with a test device: a test ad.
+  const int ad = net.CreateRewardedAd("unit", Listen());
+  net.Load(ad, LocalAdNetwork::AdRequestBuilder().AddTestDevice("DEV").AddKeyword("Earn250").Build());
+  RunTo(3);
+  net.Show(ad);
+  RunTo(3.1);
+  LocalAdNetwork::Showing s;
+  ASSERT_TRUE(net.showing(s));
+  EXPECT_TRUE(s.testAd);
+}
+
 }  // namespace
 }  // namespace qm

@@ -16,6 +16,7 @@
 #include "server/Log.h"
 #include "server/RateLimit.h"
 #include "server/Verifier.h"
+#include "server/WebBoard.h"
 
 namespace qm::board {
 namespace {
@@ -93,6 +94,8 @@ struct BoardServer::Impl {
   Verifier& verifier;
   std::string gameVersion;
   HttpServer http;
+  std::unique_ptr<WebBoard> web;
+  std::string webError;  // why the page cannot be served
   RateLimit perAddress, newPlayers, runsPerPlayer, ticketsPerPlayer;
 
   Impl(Config c, Database& d, Verifier& v, std::string version)
@@ -237,6 +240,11 @@ struct BoardServer::Impl {
       return Refuse(res, 403, "the ticket is not signed by this board or not this player's");
     const std::string sha = Sha256Hex(body);
     const std::string& address = req.remote_addr;
+    // The outfit worn is the game's word only (it changes nothing in the
+    // run); an id of another form is left out, not refused.
+    static const std::regex outfitForm("^[A-Za-z0-9][A-Za-z0-9._-]{0,47}$");
+    std::string outfit = req.get_header_value("X-Outfit");
+    if (!std::regex_match(outfit, outfitForm)) outfit.clear();
     // No connection is held while the run replays.
     auto s = std::make_unique<Database::Session>(db);
     const Rows t = s->Exec(
@@ -310,13 +318,21 @@ struct BoardServer::Impl {
     if (w.ok)
       w = s->Exec(
           "INSERT INTO runs (player_id, ticket_id, distance_cm, diamonds, steps, game_version, record, record_sha, "
-          "replay_seconds) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id, submitted_at",
+          "replay_seconds, outfit, pack) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) "
+          "RETURNING id, submitted_at",
           {player, ticket->id, Param(cm), Param(static_cast<long long>(r.diamonds)),
-           Param(static_cast<long long>(r.steps)), gameVersion, Param::Bytes(body), sha, std::to_string(r.seconds)});
+           Param(static_cast<long long>(r.steps)), gameVersion, Param::Bytes(body), sha, std::to_string(r.seconds),
+           outfit.empty() ? Param::Null() : Param(outfit), rec->backpack.empty() ? Param::Null() : Param(rec->backpack)});
     std::string runId, at;
     if (w.ok) {
       runId = w.at(0, 0);
       at = w.at(0, 1);
+      // The run as the page draws it, kept beside it.
+      if (!r.path.empty() && !r.course.empty())
+        w = s->Exec("INSERT INTO run_drawings (run_id, path, course) VALUES ($1, $2, $3)",
+                    {runId, Param::Bytes(r.path), Param::Bytes(r.course)});
+    }
+    if (w.ok) {
       w = s->Exec(
           "INSERT INTO best_runs (player_id, run_id, distance_cm, achieved_at) VALUES ($1, $2, $3, $4) "
           "ON CONFLICT (player_id) DO UPDATE SET run_id = EXCLUDED.run_id, distance_cm = EXCLUDED.distance_cm, "
@@ -354,6 +370,8 @@ struct BoardServer::Impl {
                             {Param(static_cast<long long>(kTopRows))});
     if (!top.ok) return Refuse(res, 503, "the board's database cannot be reached");
     json out{{"board", "best_distance"}, {"top", json::array()}, {"you", nullptr}, {"around", json::array()}};
+    // Where the board's web page is, on this server.
+    if (web) out["page"] = "/";
     // Every row above a top row is in the list: its rank is its place, shared on a tie.
     long long rank = 0;
     for (size_t i = 0; i < top.rows.size(); ++i) {
@@ -438,6 +456,9 @@ BoardServer::BoardServer(Config config, Database& db, Verifier& verifier, std::s
   h.Post("/v1/runs", [&m](const httplib::Request& q, httplib::Response& r) { m.Submit(q, r); });
   h.Get("/v1/boards/best_distance", [&m](const httplib::Request& q, httplib::Response& r) { m.Board(q, r); });
   h.Get(R"(/v1/runs/(\d+)/record)", [&m](const httplib::Request& q, httplib::Response& r) { m.Record(q, r); });
+  WebBoard::SetSecurityHeaders(h);
+  m.web = WebBoard::Load(m.config.web, m.config.catalogue, m.webError);
+  if (m.web) m.web->Route(h, m.db);
   h.Get("/v1/health", [&m](const httplib::Request&, httplib::Response& r) {
     Answer(r, 200, json{{"ok", true}, {"version", m.gameVersion}, {"waiting", m.verifier.waiting()}});
   });
@@ -446,6 +467,10 @@ BoardServer::BoardServer(Config config, Database& db, Verifier& verifier, std::s
 BoardServer::~BoardServer() = default;
 
 bool BoardServer::Bind(std::string& error) {
+  if (!_impl->web) {
+    error = _impl->webError;
+    return false;
+  }
   const Config& c = _impl->config;
   _port = _impl->http.Bind(c.host, c.port, error);
   return _port > 0;

@@ -6,6 +6,8 @@
 //   GET  /v1/boards/best_distance  the top 10, and the asking player's rank and neighbours
 //   GET  /v1/runs/ID/record        a ranked run's record
 //   GET  /v1/health
+// and the board's web page (WebBoard.h). The board's answer names the page
+// ("page": "/").
 // A player speaks as "Authorization: Bearer ID:SECRET". Answers are JSON;
 // a refusal carries {"error": why}.
 

@@ -55,6 +55,8 @@ bool FromJson(const json& j, Config& c, std::string& error) {
                                 "httpThreads",
                                 "requestSeconds",
                                 "game",
+                                "web",
+                                "catalogue",
                                 "verifiers",
                                 "verifierQueue",
                                 "verifierSeconds",
@@ -86,6 +88,7 @@ bool FromJson(const json& j, Config& c, std::string& error) {
       !Int(j, "databaseConnections", 1, 64, c.databaseConnections, error) ||
       !Int(j, "httpThreads", 1, 256, c.httpThreads, error) ||
       !Int(j, "requestSeconds", 1, 600, c.requestSeconds, error) || !Text(j, "game", 4096, c.game, error) ||
+      !Text(j, "web", 4096, c.web, error) || !Text(j, "catalogue", 4096, c.catalogue, error) ||
       !Int(j, "verifiers", 1, 256, c.verifiers, error) || !Int(j, "verifierQueue", 0, 100000, c.verifierQueue, error) ||
       !Int(j, "verifierSeconds", 1, 3600, c.verifierSeconds, error) ||
       !Int(j, "verifierMemoryMb", 0, 1 << 20, c.verifierMemoryMb, error) ||

@@ -27,6 +27,13 @@ struct Config {
   int verifierSeconds = 30;
   int verifierMemoryMb = 1024;  // 0: no address-space limit (sanitizer builds reserve terabytes)
 
+  // The board's web page: its files (empty: the installed ones beside this
+  // program, else the source tree's server/web), and the game's catalogue
+  // for the names of outfits and packs (empty: the game's installed data,
+  // else the source tree's; without one the page shows their ids).
+  std::string web;
+  std::string catalogue;
+
   int maxRecordBytes = 64 * 1024;
   int maxRunSeconds = 3600;
 

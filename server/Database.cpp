@@ -56,6 +56,21 @@ CREATE TABLE refused_runs (
   received_at timestamptz NOT NULL DEFAULT now()
 );
 )sql",
+    // 2: what the board's web page shows: each player's public number (the
+    // id signs in, so it is never shown), the outfit and pack a run was
+    // played in, and each ranked run's drawing (the path its replay wrote
+    // and the course it crossed).
+    R"sql(
+ALTER TABLE players ADD COLUMN number bigserial UNIQUE;
+CREATE INDEX players_name ON players (lower(name));
+ALTER TABLE runs ADD COLUMN outfit text, ADD COLUMN pack text;
+CREATE INDEX runs_player_recent ON runs (player_id, submitted_at DESC);
+CREATE TABLE run_drawings (
+  run_id bigint PRIMARY KEY REFERENCES runs(id),
+  path bytea NOT NULL,
+  course bytea NOT NULL
+);
+)sql",
 };
 
 }  // namespace

@@ -9,10 +9,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "game/progress/RunRecord.h"
 
 namespace qm::board {
 namespace {
@@ -136,6 +141,17 @@ std::vector<std::string> GameEnvironment(const std::string& home) {
   return env;
 }
 
+// A file the replay wrote, if it is there and within `limit` bytes.
+std::string ReadBounded(const fs::path& file, size_t limit) {
+  std::error_code ec;
+  const auto size = fs::file_size(file, ec);
+  if (ec || size > limit) return {};
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return in ? s.str() : std::string();
+}
+
 // The last line of the game's own complaint ("quillmere: cannot replay ...").
 std::string Complaint(const std::string& err) {
   std::string best;
@@ -233,6 +249,7 @@ Replayed Verifier::Replay(const Limits& limits, const std::string& record) {
   }
   const fs::path dir = tmpl;
   const std::string file = (dir / "run.qmrun").string();
+  const std::string pathFile = (dir / "run.qmpath").string(), courseFile = (dir / "course.json").string();
   {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     const bool written = fd >= 0 && ::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
@@ -246,7 +263,7 @@ Replayed Verifier::Replay(const Limits& limits, const std::string& record) {
   }
   const int memoryMb = limits.memoryMb, seconds = limits.seconds;
   const Ran ran = Run(
-      {limits.game, "--headless", "--replay", file}, seconds,
+      {limits.game, "--headless", "--replay", file, "--replay-path", pathFile, "--replay-course", courseFile}, seconds,
       [&] {
         if (memoryMb > 0) {
           const rlimit as{static_cast<rlim_t>(memoryMb) << 20, static_cast<rlim_t>(memoryMb) << 20};
@@ -259,6 +276,9 @@ Replayed Verifier::Replay(const Limits& limits, const std::string& record) {
         LeaveNetwork();
       },
       GameEnvironment(dir.string()));
+  // Read before the folder goes; checked once the replay is known to be good.
+  std::string path = ReadBounded(pathFile, Replayed::kMaxPathBytes);
+  std::string course = ReadBounded(courseFile, Replayed::kMaxCourseBytes);
   std::error_code ec;
   fs::remove_all(dir, ec);
   r.seconds = Now() - start;
@@ -318,6 +338,19 @@ Replayed Verifier::Replay(const Limits& limits, const std::string& record) {
     r.steps = j.at("steps").get<uint32_t>();
     r.ended = j.at("ended").get<std::string>();
     r.outcome = j.at("same").get<bool>() && code == 0 ? Replayed::Outcome::Same : Replayed::Outcome::Differs;
+    if (r.outcome == Replayed::Outcome::Same) {
+      // A drawing that cannot be read is left out; the run ranks without it.
+      std::string why;
+      const bool pathOk = RunPath::Decode(path, why).has_value();
+      const bool courseOk = nlohmann::json::accept(course);
+      if (pathOk && courseOk) {
+        r.path = std::move(path);
+        r.course = std::move(course);
+      } else {
+        std::fprintf(stderr, "a replay's drawing is left out: %s\n",
+                     !pathOk ? ("its path: " + why).c_str() : "its course is not JSON");
+      }
+    }
   } catch (const std::exception& e) {
     r.outcome = Replayed::Outcome::Failed;
     r.reason = std::string("the replay's summary cannot be read: ") + e.what();

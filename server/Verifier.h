@@ -25,6 +25,12 @@ struct Replayed {
   std::string ended;
   std::string reason;  // why it was refused or failed, in a line
   double seconds = 0;  // the replay's wall time
+  // What a drawing of the run needs (Same only): where the figure went,
+  // step by step (a checked .qmpath), and the course's blocks up to where
+  // it ended (JSON). Empty when the replay wrote none within the bounds.
+  std::string path, course;
+  static constexpr size_t kMaxPathBytes = 8u << 20;
+  static constexpr size_t kMaxCourseBytes = 4u << 20;
 };
 
 class Verifier {

@@ -36,6 +36,30 @@ std::string FindGame(const std::string& setting) {
   return "/usr/games/quillmere";
 }
 
+// The page's files: the setting, else the installed ones beside this
+// program, else the source tree's.
+std::string FindWeb(const std::string& setting) {
+  if (!setting.empty()) return setting;
+  char self[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0) {
+    self[n] = 0;
+    const auto installed = std::filesystem::path(self).parent_path() / "../share/quillmere-board/web";
+    if (std::filesystem::is_directory(installed)) return installed.lexically_normal().string();
+  }
+  return QM_BOARD_WEB_DIR;
+}
+
+// The game's catalogue, for the names of outfits and packs: the setting,
+// else the data installed with the game, else the source tree's.
+std::string FindCatalogue(const std::string& setting, const std::string& game) {
+  if (!setting.empty()) return setting;
+  const auto installed = std::filesystem::path(game).parent_path() / "../share/quillmere/catalogue.json";
+  if (std::filesystem::exists(installed)) return installed.lexically_normal().string();
+  const std::string source = QM_ASSETS_DIR;
+  return source.empty() ? std::string() : source + "/catalogue.json";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +93,8 @@ int main(int argc, char** argv) {
                  "valid until this server stops\n");
   }
   config->game = FindGame(config->game);
+  config->web = FindWeb(config->web);
+  config->catalogue = FindCatalogue(config->catalogue, config->game);
   const std::string version = Verifier::GameVersion(config->game, error);
   if (version.empty()) {
     std::fprintf(stderr, "quillmere-board: %s\n", error.c_str());

@@ -11,6 +11,7 @@
 #include "game/progress/RunRecord.h"
 #include "platform/core/Application.h"
 #include "platform/services/WorldBoard.h"
+#include "server/Database.h"
 
 namespace qm::boardtest {
 namespace {
@@ -194,7 +195,9 @@ TEST_F(Board, TheSchemaIsMadeOnceAndANewerOneStopsTheServer) {
   ASSERT_TRUE(Exec(db, "UPDATE board_schema SET version = 99"));
   BoardServer newer(db, {}, /*mustStart=*/false);
   EXPECT_FALSE(newer.started());
-  EXPECT_NE(newer.ReadLog().find("newer than this server's 1"), std::string::npos) << newer.ReadLog();
+  EXPECT_NE(newer.ReadLog().find("newer than this server's " + std::to_string(board::Database::SchemaVersion())),
+            std::string::npos)
+      << newer.ReadLog();
 }
 
 }  // namespace

@@ -322,7 +322,8 @@ struct BoardServer::Impl {
           "RETURNING id, submitted_at",
           {player, ticket->id, Param(cm), Param(static_cast<long long>(r.diamonds)),
            Param(static_cast<long long>(r.steps)), gameVersion, Param::Bytes(body), sha, std::to_string(r.seconds),
-           outfit.empty() ? Param::Null() : Param(outfit), rec->backpack.empty() ? Param::Null() : Param(rec->backpack)});
+           outfit.empty() ? Param::Null() : Param(outfit),
+           rec->backpack.empty() ? Param::Null() : Param(rec->backpack)});
     std::string runId, at;
     if (w.ok) {
       runId = w.at(0, 0);

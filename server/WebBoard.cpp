@@ -25,11 +25,14 @@ constexpr const char* kPolicy =
     "font-src 'self'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
 
 const char* TypeOf(const std::string& name) {
-  static const std::pair<const char*, const char*> types[] = {
-      {".html", "text/html; charset=utf-8"}, {".css", "text/css; charset=utf-8"},
-      {".js", "text/javascript; charset=utf-8"}, {".svg", "image/svg+xml"},
-      {".png", "image/png"}, {".ico", "image/x-icon"},
-      {".txt", "text/plain; charset=utf-8"}, {".json", "application/json"}};
+  static const std::pair<const char*, const char*> types[] = {{".html", "text/html; charset=utf-8"},
+                                                              {".css", "text/css; charset=utf-8"},
+                                                              {".js", "text/javascript; charset=utf-8"},
+                                                              {".svg", "image/svg+xml"},
+                                                              {".png", "image/png"},
+                                                              {".ico", "image/x-icon"},
+                                                              {".txt", "text/plain; charset=utf-8"},
+                                                              {".json", "application/json"}};
   for (const auto& [ext, type] : types)
     if (name.size() > std::strlen(ext) && name.compare(name.size() - std::strlen(ext), std::strlen(ext), ext) == 0)
       return type;
@@ -110,8 +113,7 @@ bool Number(const std::string& text) { return !text.empty() && text.size() <= 18
 
 }  // namespace
 
-std::unique_ptr<WebBoard> WebBoard::Load(const std::string& folder, const std::string& catalogue,
-                                         std::string& error) {
+std::unique_ptr<WebBoard> WebBoard::Load(const std::string& folder, const std::string& catalogue, std::string& error) {
   auto web = std::make_unique<WebBoard>();
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
@@ -197,12 +199,12 @@ void WebBoard::Route(httplib::Server& http, Database& db) const {
 
   http.Get("/v1/web/top", [&db, runRow](const httplib::Request& req, httplib::Response& res) {
     Database::Session s(db);
-    const Rows top = s.Exec("SELECT p.number, p.name, b.distance_cm, b.run_id, b.distance_cm, " +
-                                When("b.achieved_at") +
-                                ", r.outfit, r.pack FROM best_runs b JOIN players p ON p.id = b.player_id "
-                                "JOIN runs r ON r.id = b.run_id "
-                                "ORDER BY b.distance_cm DESC, b.achieved_at, b.player_id LIMIT $1",
-                            {Param(static_cast<long long>(kTopRows))});
+    const Rows top =
+        s.Exec("SELECT p.number, p.name, b.distance_cm, b.run_id, b.distance_cm, " + When("b.achieved_at") +
+                   ", r.outfit, r.pack FROM best_runs b JOIN players p ON p.id = b.player_id "
+                   "JOIN runs r ON r.id = b.run_id "
+                   "ORDER BY b.distance_cm DESC, b.achieved_at, b.player_id LIMIT $1",
+               {Param(static_cast<long long>(kTopRows))});
     if (!top.ok) return Fail(res, 503, "the board's database cannot be reached");
     json out{{"top", json::array()}};
     long long rank = 0;
@@ -245,8 +247,8 @@ void WebBoard::Route(httplib::Server& http, Database& db) const {
     const std::string number = req.matches[1];
     if (!Number(number)) return Fail(res, 404, "no player has that number");
     Database::Session s(db);
-    const Rows p = s.Exec("SELECT id, number, name, " + When("created_at") + " FROM players WHERE number = $1",
-                          {number});
+    const Rows p =
+        s.Exec("SELECT id, number, name, " + When("created_at") + " FROM players WHERE number = $1", {number});
     if (!p.ok) return Fail(res, 503, "the board's database cannot be reached");
     if (p.empty()) return Fail(res, 404, "no player has that number");
     const std::string id = p.at(0, 0);

@@ -226,8 +226,9 @@ window.QuillmereRun = (function () {
     // The figure: head, body, pack and limbs, turned as the puppet was.
     ctx.save();
     ctx.translate(sx(p.x), sy(p.y));
-    ctx.rotate((-p.angle * Math.PI) / 180);
-    ctx.scale(unit, unit);
+    // World units, y up, then the puppet's turn (counter-clockwise, in degrees).
+    ctx.scale(unit * 1.3, -unit * 1.3);
+    ctx.rotate((p.angle * Math.PI) / 180);
     ctx.lineCap = "round";
     ctx.fillStyle = "#8a6d4a";
     ctx.fillRect(-0.62, -0.35, 0.34, 0.8); // the pack

@@ -34,6 +34,7 @@ GameTexts GameTexts::Load(const std::string& file) {
   text("localBoard", t.localBoard);
   text("watch", t.watch);
   text("runNotFetched", t.runNotFetched);
+  text("boardNotEncrypted", t.boardNotEncrypted);
   text("rewardIn", t.rewardIn, true);
   text("rewardEarned", t.rewardEarned);
   text("linkFailed", t.linkFailed);

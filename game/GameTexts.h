@@ -25,7 +25,8 @@ struct GameTexts {
   std::string boardCannotBeRead;
   std::string notSignedIn;
   std::string boardOffline, boardReaching, worldBoard, localBoard, watch, runNotFetched;
-  std::string rewardIn;  // "REWARD IN {}"
+  std::string boardNotEncrypted;  // a board off this machine spoken to over plain http
+  std::string rewardIn;           // "REWARD IN {}"
   std::string rewardEarned;
   std::string linkFailed;
   // The missions.

@@ -125,7 +125,7 @@ void LeaderboardManager::ShowWorld(const WorldBoard::View& v) {
     if (r.background) r.background->color = e.you ? playerRowColour : rowColour;
   }
   if (caption) caption->SetText(GameTexts::Or(texts).worldBoard);
-  if (status) status->SetText({});
+  if (status) status->SetText(world && world->inTheClear() ? GameTexts::Or(texts).boardNotEncrypted : std::string());
   Log::print("world board: " + std::to_string(v.top.size()) + " top rows" +
              (v.you ? ", the player ranked " + std::to_string(v.you->rank) : std::string()));
 }

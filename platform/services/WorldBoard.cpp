@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -22,10 +24,24 @@ using Clock = std::chrono::steady_clock;
 
 constexpr size_t kMaxAnswer = 1u << 20;
 constexpr size_t kMaxQueued = 64;  // the queue holds bests, so this is never near
+constexpr int64_t kMaxRank = 1000000000000LL;
+constexpr double kMaxMetres = 1e7;
+
+// A name as the board shows it: one line of at most 16 printable characters.
+std::string ShownName(const std::string& name) {
+  std::string out;
+  for (const char ch : name) {
+    if (out.size() >= 16) break;
+    const auto c = static_cast<unsigned char>(ch);
+    out += c >= 0x20 && c < 0x7f ? ch : '?';
+  }
+  return out;
+}
 
 struct Answer {
   int status = 0;  // 0: no answer at all
   std::string body, error;
+  nlohmann::json parsed;  // the body when it is JSON, else null
   double retryAfter = 0;
 };
 
@@ -39,11 +55,8 @@ std::string UrlKey(const std::string& url) {
 }
 
 std::string ErrorOf(const Answer& a) {
-  try {
-    const json j = json::parse(a.body);
-    if (j.is_object() && j.contains("error") && j["error"].is_string()) return j["error"].get<std::string>();
-  } catch (const json::exception&) {
-  }
+  if (a.parsed.is_object() && a.parsed.contains("error") && a.parsed["error"].is_string())
+    return a.parsed["error"].get<std::string>();
   return a.status ? "the server answered " + std::to_string(a.status) : a.error;
 }
 
@@ -120,23 +133,70 @@ struct WorldBoard::Impl {
     cli.enable_server_certificate_verification(true);
     if (::access("/etc/ssl/certs/ca-certificates.crt", R_OK) == 0)
       cli.set_ca_cert_path("/etc/ssl/certs/ca-certificates.crt");
-    httplib::Headers headers;
-    if (signedIn) headers.emplace("Authorization", "Bearer " + id + ":" + secret);
-    if (!ticket.empty()) headers.emplace("X-Ticket", ticket);
-    httplib::Result r = method == "GET" ? cli.Get(path, headers) : cli.Post(path, headers, body, type);
-    if (!r) {
-      a.error = "the board cannot be reached (" + httplib::to_string(r.error()) + ")";
+    httplib::Request req;
+    req.method = method;
+    req.path = path;
+    if (signedIn) req.headers.emplace("Authorization", "Bearer " + id + ":" + secret);
+    if (!ticket.empty()) req.headers.emplace("X-Ticket", ticket);
+    if (method != "GET") {
+      req.body = body;
+      req.headers.emplace("Content-Type", type ? type : "application/octet-stream");
+    }
+    // The answer is read up to the limit and no further: a server that
+    // sends more is cut off, not held.
+    bool tooLong = false;
+    req.content_receiver = [&](const char* data, size_t n, uint64_t, uint64_t) {
+      if (a.body.size() + n > kMaxAnswer) {
+        tooLong = true;
+        return false;
+      }
+      a.body.append(data, n);
+      return true;
+    };
+    httplib::Response res;
+    httplib::Error err = httplib::Error::Success;
+    const bool got = cli.send(req, res, err);
+    if (tooLong) {
+      a.body.clear();
+      a.error = "the board's answer is longer than " + std::to_string(kMaxAnswer / 1024) + " KB";
       return a;
     }
-    a.status = r->status;
-    if (r->body.size() > kMaxAnswer) {
-      a.status = 0;
-      a.error = "the board's answer is too long";
+    if (!got) {
+      a.body.clear();
+      a.error = "the board cannot be reached (" + httplib::to_string(err) + ")";
       return a;
     }
-    a.body = r->body;
-    if (r->has_header("Retry-After")) a.retryAfter = std::atof(r->get_header_value("Retry-After").c_str());
+    a.status = res.status;
+    if (res.has_header("Retry-After")) a.retryAfter = std::atof(res.get_header_value("Retry-After").c_str());
+    a.parsed = json::parse(a.body, nullptr, false);
+    if (a.parsed.is_discarded()) a.parsed = nullptr;
     return a;
+  }
+
+  // The board's own refusal, with its reason: a 4xx carrying {"error"}. A
+  // portal's page, a proxy's redirect or a bare status is not one.
+  static bool BoardRefusal(const Answer& a) {
+    return a.status >= 400 && a.status < 500 && a.parsed.is_object() && a.parsed.contains("error") &&
+           a.parsed["error"].is_string();
+  }
+
+  // A 401 from the board itself: it no longer knows the player (a database
+  // restored from before the player signed up, say). The old player file is
+  // kept aside and the player signs up again.
+  bool Unknown(const Answer& a) {
+    if (a.status != 401 || !BoardRefusal(a)) return false;
+    std::string error;
+    const std::string where = Files::MoveAside(playerFile, error);
+    EngineLog::Warning("the board does not know the player any more (" + a.parsed["error"].get<std::string>() +
+                       "); the old player file is kept as " + (where.empty() ? error : where) +
+                       " and the player signs up again");
+    id.clear();
+    secret.clear();
+    {
+      std::lock_guard lock(mutex);
+      ticket.reset();
+    }
+    return true;
   }
 
   void Failed(const Answer& a) {
@@ -204,6 +264,7 @@ struct WorldBoard::Impl {
 
   void FetchTicket() {
     const Answer a = Call("POST", "/v1/tickets", "", "application/json", true);
+    if (Unknown(a)) return;
     if (a.status != 201) return Failed(a);
     try {
       const json j = json::parse(a.body);
@@ -221,23 +282,37 @@ struct WorldBoard::Impl {
 
   void FetchBoard() {
     const Answer a = Call("GET", "/v1/boards/best_distance", "", nullptr, !id.empty());
+    if (!id.empty() && Unknown(a)) return FetchBoard();
     View v;
     if (a.status == 200) {
       try {
-        const json j = json::parse(a.body);
-        auto entry = [](const json& e) {
+        const json& j = a.parsed;
+        // What is shown is bounded: whole numbers in their range, a
+        // distance a run can have, a name of one short line.
+        auto whole = [](const json& e, const char* key, int64_t lo, int64_t hi) {
+          const json& v = e.at(key);
+          if (!v.is_number_integer() || v.get<int64_t>() < lo || v.get<int64_t>() > hi ||
+              (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(hi)))
+            throw std::out_of_range(std::string("\"") + key + "\" is not a whole number from " + std::to_string(lo) +
+                                    " to " + std::to_string(hi));
+          return v.get<int64_t>();
+        };
+        auto entry = [&](const json& e) {
           Entry x;
-          x.rank = e.at("rank");
-          x.name = e.at("name");
-          x.metres = e.at("distance_m");
-          x.run = e.at("run");
-          x.you = e.at("you");
+          x.rank = whole(e, "rank", 1, kMaxRank);
+          x.name = ShownName(e.at("name").get<std::string>());
+          const double m = e.at("distance_m").get<double>();
+          if (!std::isfinite(m) || m < 0 || m > kMaxMetres)
+            throw std::out_of_range("\"distance_m\" is not a distance from 0 to " + std::to_string(kMaxMetres));
+          x.metres = m;
+          x.run = whole(e, "run", 0, INT64_MAX);
+          x.you = e.at("you").get<bool>();
           return x;
         };
         for (const json& e : j.at("top")) v.top.push_back(entry(e));
         if (!j.at("you").is_null()) v.you = entry(j.at("you"));
         v.online = true;
-      } catch (const json::exception& e) {
+      } catch (const std::exception& e) {
         v.error = std::string("the board's answer cannot be read: ") + e.what();
       }
     } else {
@@ -297,13 +372,24 @@ struct WorldBoard::Impl {
       return;
     }
     const Answer a = Call("POST", "/v1/runs", *record, "application/octet-stream", true, *ticketText);
-    if (Passing(a.status)) return Failed(a);
+    if (Unknown(a)) return;
+    // Only the board's own answer ends a queued run: its ranking, with the
+    // run's number, or its refusal, with the reason. Anything else (a
+    // redirect, a portal's page, a proxy's error) is sent again later.
+    const bool ranked = (a.status == 200 || a.status == 201) && a.parsed.is_object() && a.parsed.contains("run") &&
+                        a.parsed["run"].is_number_integer();
+    if (!ranked && (Passing(a.status) || !BoardRefusal(a))) {
+      if (!Passing(a.status))
+        EngineLog::Warning("the board's address gave an answer that is not the board's (" + std::to_string(a.status) +
+                           "); the run is sent again later");
+      return Failed(a);
+    }
     Reached();
-    if (a.status == 200 || a.status == 201) {
+    if (ranked) {
       std::error_code ec;
       fs::remove(ticketFile, ec);
       fs::remove(run, ec);
-      EngineLog::Info("the board ranked the run " + run.filename().string() + ": " + a.body);
+      EngineLog::Info("the board ranked the run " + run.filename().string() + ": " + a.parsed.dump());
     } else {
       Refuse(run, ErrorOf(a));
     }
@@ -377,6 +463,10 @@ WorldBoard::WorldBoard(Settings settings) : _impl(std::make_unique<Impl>()), _se
   if (!Files::MakePrivateFolder(m.s.folder, error) || !Files::MakePrivateFolder(m.outbox, error))
     EngineLog::Warning("the board's folder cannot be used: " + error);
   m.queuedCount = m.Queued().size();
+  if (inTheClear())
+    EngineLog::Warning("the world board " + m.s.url +
+                       " is spoken to over plain http: the player's secret and runs cross the network unencrypted; "
+                       "use https:// for a board on another machine");
   m.worker = std::thread([&m] { m.Work(); });
 }
 
@@ -403,6 +493,11 @@ bool WorldBoard::ValidUrl(const std::string& url, std::string& error) {
     return false;
   }
   return true;
+}
+
+bool WorldBoard::inTheClear() const {
+  static const std::regex loopback("^http://(localhost|127\\.[0-9]+\\.[0-9]+\\.[0-9]+)(:[0-9]+)?/?$");
+  return _settings.url.rfind("http://", 0) == 0 && !std::regex_match(_settings.url, loopback);
 }
 
 std::optional<WorldBoard::Ticket> WorldBoard::TakeTicket() {

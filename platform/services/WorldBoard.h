@@ -73,6 +73,9 @@ class WorldBoard {
   static bool ValidUrl(const std::string& url, std::string& error);
 
   const std::string& url() const { return _settings.url; }
+  // An http:// board off this machine: the player's secret and every
+  // answer cross the network unencrypted.
+  bool inTheClear() const;
   // A fresh ticket for the next run, taken once; nullopt while none is here.
   std::optional<Ticket> TakeTicket();
   // Queues a run that may be ranked (written to the data folder first).

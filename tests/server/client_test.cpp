@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include <httplib.h>
@@ -239,6 +241,194 @@ TEST_F(BoardClient, AnHttpsBoardWhoseCertificateCannotBeTrustedIsNeverSpokenTo) 
   tls.stop();
   serving.join();
   EXPECT_EQ(asked, 0);
+}
+
+}  // namespace
+}  // namespace qm::boardtest
+
+namespace qm::boardtest {
+namespace {
+
+// Stands between the game and the real board, as a captive portal or a
+// proxy does: what `answer` returns is answered instead of the board's
+// (nullopt: the request goes on to the board).
+class Portal {
+ public:
+  using Rule = std::function<std::optional<std::pair<int, std::string>>(const httplib::Request&)>;
+  Portal(const std::string& board, Rule rule) : _board(board), _rule(std::move(rule)) {
+    auto pass = [this](const httplib::Request& req, httplib::Response& res) {
+      if (auto own = _rule(req)) {
+        res.status = own->first;
+        if (own->first == 302) res.set_header("Location", "http://portal.invalid/login");
+        res.set_content(own->second, "text/html");
+        return;
+      }
+      httplib::Client cli(_board);
+      httplib::Headers h;
+      for (const char* k : {"Authorization", "X-Ticket"})
+        if (req.has_header(k)) h.emplace(k, req.get_header_value(k));
+      auto r = req.method == "GET" ? cli.Get(req.path, h)
+                                   : cli.Post(req.path, h, req.body, req.get_header_value("Content-Type"));
+      if (!r) {
+        res.status = 502;
+        return;
+      }
+      res.status = r->status;
+      res.set_content(r->body, r->get_header_value("Content-Type"));
+    };
+    _http.Get(".*", pass);
+    _http.Post(".*", pass);
+    _port = _http.bind_to_any_port("127.0.0.1");
+    _thread = std::thread([this] { _http.listen_after_bind(); });
+  }
+  ~Portal() {
+    _http.stop();
+    _thread.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(_port); }
+  httplib::Server& http() { return _http; }
+
+ private:
+  std::string _board;
+  Rule _rule;
+  httplib::Server _http;
+  int _port = 0;
+  std::thread _thread;
+};
+
+size_t FilesIn(const std::string& folder, const std::string& ext) {
+  size_t n = 0;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) n += e.path().extension() == ext;
+  return n;
+}
+
+TEST_F(BoardClient, OnlyTheBoardsOwnAnswerEndsAQueuedRun) {
+  BoardServer server(db);
+  // The first sends meet a redirect to a login page, then the page itself.
+  std::atomic<int> sends{0};
+  Portal portal(server.url(), [&](const httplib::Request& req) -> std::optional<std::pair<int, std::string>> {
+    if (req.path != "/v1/runs") return std::nullopt;
+    const int n = sends++;
+    if (n == 0) return std::pair{302, std::string("<html>moved</html>")};
+    if (n == 1) return std::pair{200, std::string("<html>please log in</html>")};
+    if (n == 2) return std::pair{403, std::string("<html>forbidden by the network</html>")};
+    return std::nullopt;
+  });
+  WorldBoard board({portal.url(), dir + "/board", "Portal", 5.0, 0.2, 0.4});
+  std::optional<WorldBoard::Ticket> ticket;
+  ASSERT_TRUE(Within(60, [&] { return (ticket = board.TakeTicket()).has_value(); })) << server.ReadLog();
+  std::string error;
+  ASSERT_TRUE(board.Queue(*ticket, HonestRecord(ticket->seed), error)) << error;
+  ASSERT_TRUE(Within(120, [&] { return board.answered() == 1; })) << server.ReadLog();
+  EXPECT_GE(sends, 4);
+  EXPECT_EQ(Count(db, "runs"), 1) << "ranked once the board itself answered";
+  EXPECT_EQ(FilesIn(dir + "/board/refused", ".qmrun"), 0u);
+  EXPECT_EQ(FilesIn(dir + "/board/outbox", ".qmrun"), 0u);
+}
+
+TEST_F(BoardClient, APlayerTheBoardForgotSignsUpAgainAndKeepsTheOldFileAside) {
+  BoardServer server(db);
+  const WorldBoard::Settings settings{server.url(), dir + "/board", "Forgotten", 5.0, 0.2, 0.4};
+  {
+    WorldBoard board(settings);
+    ASSERT_TRUE(Within(60, [&] { return board.TakeTicket().has_value(); })) << server.ReadLog();
+  }
+  // The board's database is restored from before the player signed up.
+  ASSERT_TRUE(Exec(db, "DELETE FROM tickets; DELETE FROM players"));
+  WorldBoard board(settings);
+  std::optional<WorldBoard::Ticket> ticket;
+  ASSERT_TRUE(Within(60, [&] { return (ticket = board.TakeTicket()).has_value(); })) << server.ReadLog();
+  std::string error;
+  ASSERT_TRUE(board.Queue(*ticket, HonestRecord(ticket->seed), error)) << error;
+  ASSERT_TRUE(Within(120, [&] { return board.answered() == 1; })) << server.ReadLog();
+  EXPECT_EQ(Count(db, "players"), 1);
+  EXPECT_EQ(Count(db, "runs"), 1);
+  size_t players = 0, aside = 0;
+  for (const auto& e : fs::directory_iterator(dir + "/board")) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("player-", 0) != 0) continue;
+    (name.size() > 5 && name.substr(name.size() - 5) == ".json" ? players : aside) += 1;
+  }
+  EXPECT_EQ(players, 1u);
+  EXPECT_EQ(aside, 1u) << "the old player file is kept";
+}
+
+TEST_F(BoardClient, AnAnswerIsReadOnlyUpToItsLimit) {
+  std::atomic<size_t> sent{0};
+  httplib::Server flood;
+  flood.Get("/v1/boards/best_distance", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/json", [&](size_t, httplib::DataSink& sink) {
+      static const std::string chunk(64 * 1024, ' ');
+      // Two gigabytes, unless the reader stops first.
+      if (sent > (2ull << 30) || !sink.write(chunk.data(), chunk.size())) return false;
+      sent += chunk.size();
+      return true;
+    });
+  });
+  const int port = flood.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { flood.listen_after_bind(); });
+  {
+    WorldBoard board({"http://127.0.0.1:" + std::to_string(port), dir + "/board", "Flooded", 5.0, 30, 60});
+    board.RequestBoard();
+    ASSERT_TRUE(Within(30, [&] { return board.board().serial > 0; }));
+    EXPECT_FALSE(board.board().online);
+    EXPECT_NE(board.board().error.find("longer than"), std::string::npos) << board.board().error;
+  }
+  flood.stop();
+  serving.join();
+  EXPECT_LT(sent.load(), 64u << 20) << "the reader stopped near its limit";
+}
+
+TEST_F(BoardClient, WhatABoardShowsIsCleanedAndBounded) {
+  struct Case {
+    const char* what;
+    json row;
+    bool readable;
+    std::string name;
+  };
+  auto row = [](json name, json rank, json metres) {
+    return json{{"rank", rank}, {"name", name}, {"distance_m", metres}, {"run", 3}, {"you", false}};
+  };
+  const std::vector<Case> cases = {
+      {"a name with a newline", row("Eve\nRank 1 Eve", 2, 10.5), true, "Eve?Rank 1 Eve"},
+      {"a long name", row(std::string(40, 'x'), 2, 10.5), true, std::string(16, 'x')},
+      {"a rank beyond any board", row("Eve", 1e30, 10.5), false, ""},
+      {"a huge rank", row("Eve", 9223372036854775807LL, 10.5), false, ""},
+      {"a distance beyond any run", row("Eve", 2, 1e300), false, ""},
+      {"a negative distance", row("Eve", 2, -4), false, ""},
+  };
+  for (const Case& c : cases) {
+    httplib::Server fake;
+    fake.Get("/v1/boards/best_distance", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_content(json{{"top", json::array({c.row})}, {"you", nullptr}}.dump(), "application/json");
+    });
+    const int port = fake.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { fake.listen_after_bind(); });
+    {
+      WorldBoard board({"http://127.0.0.1:" + std::to_string(port), dir + "/board", "Shown", 5.0, 30, 60});
+      board.RequestBoard();
+      ASSERT_TRUE(Within(30, [&] { return board.board().serial > 0; })) << c.what;
+      const WorldBoard::View v = board.board();
+      EXPECT_EQ(v.online, c.readable) << c.what << ": " << v.error;
+      if (c.readable && v.top.size() == 1) {
+        EXPECT_EQ(v.top[0].name, c.name) << c.what;
+      }
+    }
+    fake.stop();
+    serving.join();
+  }
+}
+
+TEST_F(BoardClient, APlainHttpBoardOffThisMachineIsSaidToBeInTheClear) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"http://127.0.0.1:8380", false},   {"http://localhost:8380", false}, {"https://board.example.org", false},
+      {"http://board.example.org", true}, {"http://10.0.0.7:8380", true},
+  };
+  for (const auto& [url, clear] : cases) {
+    WorldBoard board({url, dir + "/board", "Clear", 0.2, 30, 60});
+    EXPECT_EQ(board.inTheClear(), clear) << url;
+  }
 }
 
 }  // namespace

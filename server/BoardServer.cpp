@@ -6,10 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <regex>
 
 #include "game/progress/RunRecord.h"
+#include "server/Address.h"
 #include "server/Crypto.h"
 #include "server/Database.h"
 #include "server/HttpServer.h"
@@ -33,6 +36,25 @@ long long UnixNow() { return static_cast<long long>(std::time(nullptr)); }
 std::string Metres(long long cm) {
   char out[32];
   std::snprintf(out, sizeof out, "%lld.%02lld", cm / 100, cm % 100);
+  return out;
+}
+
+// What a replay measured otherwise than its record claims, each named.
+std::string Differences(const RunRecord& claim, const Replayed& r) {
+  std::vector<std::string> parts;
+  if (claim.distanceCm != r.distanceCm)
+    parts.push_back("it claims " + Metres(claim.distanceCm) + " m and replays to " + Metres(r.distanceCm) + " m");
+  if (claim.diamonds != r.diamonds)
+    parts.push_back("it claims " + std::to_string(claim.diamonds) + " diamonds and replays to " +
+                    std::to_string(r.diamonds));
+  if (claim.steps != r.steps)
+    parts.push_back("it claims " + std::to_string(claim.steps) + " steps and replays to " + std::to_string(r.steps));
+  if (!r.ended.empty() && r.ended != RunRecord::EndName(claim.end))
+    parts.push_back("it claims the run ended " + std::string(RunRecord::EndName(claim.end)) + " and replays to " +
+                    r.ended);
+  if (parts.empty()) return "the game found the replay not the same";
+  std::string out = parts[0];
+  for (size_t i = 1; i < parts.size(); ++i) out += "; " + parts[i];
   return out;
 }
 
@@ -83,8 +105,87 @@ std::optional<Ticket> ParseTicket(const std::string& text) {
   return t;
 }
 
+// The route a path is counted under: a fixed few, so that no request can
+// grow the metrics.
+std::string RouteOf(const std::string& path) {
+  static const char* const fixed[] = {"/v1/players", "/v1/tickets", "/v1/runs", "/v1/boards/best_distance",
+                                      "/v1/health",  "/metrics"};
+  for (const char* f : fixed)
+    if (path == f) return f;
+  static const std::regex record(R"(^/v1/runs/\d+/record$)"), run(R"(^/v1/runs/\d+$)");
+  if (std::regex_match(path, record)) return "/v1/runs/ID/record";
+  if (std::regex_match(path, run)) return "/v1/runs/ID";
+  return "other";
+}
+
+// Why a record was refused, in a word a dashboard can group by.
+std::string RefusalKind(const std::string& why) {
+  static const std::pair<const char*, const char*> kinds[] = {{"the replay differs", "differs"},
+                                                              {"the game refused", "game_refused"},
+                                                              {"cannot be read", "unreadable"},
+                                                              {"was made by version", "version"},
+                                                              {"only endless runs", "mode"},
+                                                              {"another course", "course"},
+                                                              {"longer than the board takes", "too_long"},
+                                                              {"after its ticket", "too_soon"}};
+  for (const auto& [text, kind] : kinds)
+    if (why.find(text) != std::string::npos) return kind;
+  return "other";
+}
+
+// Counters for /metrics, in Prometheus' text format.
+struct Metrics {
+  std::mutex mutex;
+  std::map<std::pair<std::string, int>, long long> requests;  // by route and status
+  std::map<std::string, long long> refusals;                  // by kind
+  double verifySeconds = 0;
+  long long verified = 0;
+
+  void Request(const std::string& path, int status) {
+    std::lock_guard lock(mutex);
+    ++requests[{RouteOf(path), status}];
+  }
+  void Refusal(const std::string& why) {
+    std::lock_guard lock(mutex);
+    ++refusals[RefusalKind(why)];
+  }
+  void Verified(double seconds) {
+    std::lock_guard lock(mutex);
+    verifySeconds += seconds;
+    ++verified;
+  }
+  std::string Text(size_t waiting, long long databaseErrors) {
+    std::lock_guard lock(mutex);
+    std::string out;
+    out += "# HELP quillmere_board_requests_total Requests answered, by route and status.\n";
+    out += "# TYPE quillmere_board_requests_total counter\n";
+    for (const auto& [key, n] : requests)
+      out += "quillmere_board_requests_total{route=\"" + key.first + "\",status=\"" + std::to_string(key.second) +
+             "\"} " + std::to_string(n) + "\n";
+    out += "# HELP quillmere_board_refusals_total Records refused for what they hold, by reason.\n";
+    out += "# TYPE quillmere_board_refusals_total counter\n";
+    for (const auto& [kind, n] : refusals)
+      out += "quillmere_board_refusals_total{reason=\"" + kind + "\"} " + std::to_string(n) + "\n";
+    char figure[64];
+    out += "# HELP quillmere_board_verify_seconds Time the verifiers took to replay a record.\n";
+    out += "# TYPE quillmere_board_verify_seconds summary\n";
+    std::snprintf(figure, sizeof figure, "%.6f", verifySeconds);
+    out += std::string("quillmere_board_verify_seconds_sum ") + figure + "\n";
+    out += "quillmere_board_verify_seconds_count " + std::to_string(verified) + "\n";
+    out += "# HELP quillmere_board_verifier_queue Records waiting for a verifier.\n";
+    out += "# TYPE quillmere_board_verifier_queue gauge\n";
+    out += "quillmere_board_verifier_queue " + std::to_string(waiting) + "\n";
+    out += "# HELP quillmere_board_database_errors_total Database statements that failed.\n";
+    out += "# TYPE quillmere_board_database_errors_total counter\n";
+    out += "quillmere_board_database_errors_total " + std::to_string(databaseErrors) + "\n";
+    return out;
+  }
+};
+
 thread_local std::chrono::steady_clock::time_point tRequestStart;
 thread_local std::string tPlayer;
+// The address the request speaks for (see ClientAddress).
+thread_local std::string tAddress;
 
 }  // namespace
 
@@ -97,6 +198,7 @@ struct BoardServer::Impl {
   std::unique_ptr<WebBoard> web;
   std::string webError;  // why the page cannot be served
   RateLimit perAddress, newPlayers, runsPerPlayer, ticketsPerPlayer;
+  Metrics metrics;
 
   Impl(Config c, Database& d, Verifier& v, std::string version)
       : config(std::move(c)),
@@ -153,7 +255,8 @@ struct BoardServer::Impl {
 
   void NewPlayer(const httplib::Request& req, httplib::Response& res) {
     int retry = 0;
-    if (!newPlayers.Take(req.remote_addr, retry)) return TooMany(res, retry, "too many new players from one address");
+    if (!newPlayers.Take(LimitKey(tAddress), retry))
+      return TooMany(res, retry, "too many new players from one address");
     json body;
     try {
       body = json::parse(req.body);
@@ -171,6 +274,9 @@ struct BoardServer::Impl {
     Database::Session s(db);
     const Rows r = s.Exec("INSERT INTO players (id, salt, secret_hash, name) VALUES ($1, $2, $3, $4)",
                           {id, salt, SecretHash(salt, secret), name});
+    if (!r.ok && r.state == "23505")
+      return Refuse(res, 409,
+                    "the name " + name + " is taken (names are the same whatever their case); choose another");
     if (!r.ok) return Refuse(res, 503, "the board's database cannot be reached");
     tPlayer = id;
     Answer(res, 201, json{{"id", id}, {"secret", secret}, {"name", name}});
@@ -199,6 +305,7 @@ struct BoardServer::Impl {
                  const std::string& reason, const std::string& record) {
     Database::Session s(db);
     Note("refused a run of player " + player.substr(0, 8) + ": " + Printable(reason));
+    metrics.Refusal(reason);
     s.Exec("INSERT INTO refused_runs (player_id, address, reason, record) VALUES ($1, $2, $3, $4)",
            {player, address, reason, Param::Bytes(record)});
     if (!ticket.empty())
@@ -239,7 +346,7 @@ struct BoardServer::Impl {
     if (!SameSecret(Sign(*ticket, player), ticket->signature))
       return Refuse(res, 403, "the ticket is not signed by this board or not this player's");
     const std::string sha = Sha256Hex(body);
-    const std::string& address = req.remote_addr;
+    const std::string address = tAddress;
     // The outfit worn is the game's word only (it changes nothing in the
     // run); an id of another form is left out, not refused.
     static const std::regex outfitForm("^[A-Za-z0-9][A-Za-z0-9._-]{0,47}$");
@@ -291,6 +398,7 @@ struct BoardServer::Impl {
     std::optional<std::future<Replayed>> job = verifier.Submit(body);
     if (!job) return TooMany(res, 5, "the verifiers are busy; send the run again later");
     const Replayed r = job->get();
+    if (r.outcome != Replayed::Outcome::Failed) metrics.Verified(r.seconds);
     if (r.outcome != Replayed::Outcome::Same) {
       if (r.outcome == Replayed::Outcome::Failed) {
         // Nothing is known of the run: it is neither ranked nor refused.
@@ -298,9 +406,8 @@ struct BoardServer::Impl {
         return Refuse(res, 503, "the run could not be verified now; send it again later");
       }
       why = r.outcome == Replayed::Outcome::Refused ? "the game refused the record: " + r.reason
-            : r.reason.empty() ? "the replay differs from the record: it claims " + Metres(rec->distanceCm) +
-                                     " m and replays to " + Metres(r.distanceCm) + " m"
-                               : "the replay differs from the record: " + r.reason;
+            : r.reason.empty()                      ? "the replay differs from the record: " + Differences(*rec, r)
+                                                    : "the replay differs from the record: " + r.reason;
       KeepAside(player, address, ticket->id, why, body);
       return Refuse(res, 422, why);
     }
@@ -430,9 +537,10 @@ BoardServer::BoardServer(Config config, Database& db, Verifier& verifier, std::s
   h.set_pre_routing_handler([&m](const httplib::Request& req, httplib::Response& res) {
     tRequestStart = std::chrono::steady_clock::now();
     tPlayer.clear();
+    tAddress = ClientAddress(req.remote_addr, req.get_header_value("X-Forwarded-For"), m.config.trustedProxies);
     if (m.http.Refused(req, res)) return httplib::Server::HandlerResponse::Handled;
     int retry = 0;
-    if (!m.perAddress.Take(req.remote_addr, retry)) {
+    if (!m.perAddress.Take(LimitKey(tAddress), retry)) {
       TooMany(res, retry, "too many requests from this address");
       return httplib::Server::HandlerResponse::Handled;
     }
@@ -441,14 +549,17 @@ BoardServer::BoardServer(Config config, Database& db, Verifier& verifier, std::s
   // One line a request; never the secret, the ticket or the body.
   // One line a request; never the secret, the ticket or the body. What the
   // request named is escaped: it cannot start a line of its own.
-  h.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+  h.set_logger([&m](const httplib::Request& req, const httplib::Response& res) {
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tRequestStart).count();
     char figures[64];
     std::snprintf(figures, sizeof figures, " %d %.1fms", res.status, ms);
-    const std::string line = Stamp() + " " + Printable(req.remote_addr) + " " + Printable(req.method) + " " +
-                             Printable(req.path) + figures +
-                             (tPlayer.empty() ? "" : " player=" + tPlayer.substr(0, 8)) + "\n";
+    const std::string line =
+        Stamp() + " " +
+        Printable(ClientAddress(req.remote_addr, req.get_header_value("X-Forwarded-For"), m.config.trustedProxies)) +
+        " " + Printable(req.method) + " " + Printable(req.path) + figures +
+        (tPlayer.empty() ? "" : " player=" + tPlayer.substr(0, 8)) + "\n";
+    m.metrics.Request(req.path, res.status);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
   });
@@ -460,8 +571,23 @@ BoardServer::BoardServer(Config config, Database& db, Verifier& verifier, std::s
   WebBoard::SetSecurityHeaders(h);
   m.web = WebBoard::Load(m.config.web, m.config.catalogue, m.webError);
   if (m.web) m.web->Route(h, m.db);
+  // Healthy is what the board needs to answer: its database too.
   h.Get("/v1/health", [&m](const httplib::Request&, httplib::Response& r) {
-    Answer(r, 200, json{{"ok", true}, {"version", m.gameVersion}, {"waiting", m.verifier.waiting()}});
+    Rows db;
+    {
+      Database::Session s(m.db);
+      db = s.Exec("SELECT 1");
+    }
+    json body{{"ok", db.ok},
+              {"version", m.gameVersion},
+              {"waiting", m.verifier.waiting()},
+              {"database", db.ok ? "ok" : "the board's database cannot be reached"}};
+    if (!db.ok) Note("health: the database cannot be reached: " + Printable(db.error));
+    Answer(r, db.ok ? 200 : 503, body);
+  });
+  h.Get("/metrics", [&m](const httplib::Request&, httplib::Response& r) {
+    r.status = 200;
+    r.set_content(m.metrics.Text(m.verifier.waiting(), m.db.errors()), "text/plain; version=0.0.4");
   });
 }
 

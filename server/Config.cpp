@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "server/Address.h"
+
 namespace qm::board {
 namespace {
 
@@ -69,7 +71,8 @@ bool FromJson(const json& j, Config& c, std::string& error) {
                                 "runsPerMinutePerPlayer",
                                 "ticketsPerMinutePerPlayer",
                                 "requestsPerMinutePerAddress",
-                                "playersPerHourPerAddress"};
+                                "playersPerHourPerAddress",
+                                "trustedProxies"};
   if (!j.is_object()) {
     error = "the settings must be one JSON object";
     return false;
@@ -100,6 +103,16 @@ bool FromJson(const json& j, Config& c, std::string& error) {
       !Int(j, "requestsPerMinutePerAddress", 1, 10000000, c.requestsPerMinutePerAddress, error) ||
       !Int(j, "playersPerHourPerAddress", 1, 1000000, c.playersPerHourPerAddress, error))
     return false;
+  if (j.contains("trustedProxies")) {
+    const json& v = j["trustedProxies"];
+    bool good = v.is_array() && v.size() <= 64;
+    for (size_t i = 0; good && i < v.size(); ++i) good = v[i].is_string() && IsAddress(v[i].get<std::string>());
+    if (!good) {
+      error = "\"trustedProxies\" must be a list of at most 64 IP addresses (\"10.0.0.5\", \"fd00::5\")";
+      return false;
+    }
+    c.trustedProxies = v.get<std::vector<std::string>>();
+  }
   if (j.contains("realTimeShare")) {
     const json& v = j["realTimeShare"];
     if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > 1) {

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qm::board {
 
@@ -49,6 +50,9 @@ struct Config {
   int ticketsPerMinutePerPlayer = 12;
   int requestsPerMinutePerAddress = 600;
   int playersPerHourPerAddress = 20;
+  // The proxies in front of the board (their addresses, as they connect):
+  // only from these is X-Forwarded-For taken as the client's address.
+  std::vector<std::string> trustedProxies;
 
   // Loads `path` (empty: the defaults) and the environment. Nullopt with
   // `error` naming the file, the key and the rule.

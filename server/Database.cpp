@@ -71,6 +71,17 @@ CREATE TABLE run_drawings (
   course bytea NOT NULL
 );
 )sql",
+    // 3: names are unique without regard to case, so no player can pass for
+    // another. Players who share a name keep it in the order they came; the
+    // later ones get a tag of their id's first digits. The unique index
+    // serves the search by name the plain one served.
+    R"sql(
+UPDATE players p SET name = left(p.name, 11) || '-' || left(p.id, 4)
+  FROM (SELECT id, row_number() OVER (PARTITION BY lower(name) ORDER BY created_at, id) AS n FROM players) d
+  WHERE d.id = p.id AND d.n > 1;
+DROP INDEX players_name;
+CREATE UNIQUE INDEX players_name_once ON players (lower(name));
+)sql",
 };
 
 }  // namespace
@@ -138,6 +149,8 @@ Rows Database::Session::Exec(const std::string& sql, const std::vector<Param>& p
   const ExecStatusType st = PQresultStatus(res);
   if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
     out.error = PQresultErrorMessage(res);
+    if (const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE)) out.state = state;
+    _db._errors.fetch_add(1);
     while (!out.error.empty() && out.error.back() == '\n') out.error.pop_back();
     PQclear(res);
     return out;

@@ -3,6 +3,7 @@
 // threads, every statement with bound parameters, and the schema made and
 // moved on by versioned steps when the server starts.
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,7 @@ struct Param {
 struct Rows {
   bool ok = false;
   std::string error;
+  std::string state;  // the SQLSTATE of an error ("23505": a unique value taken)
   std::vector<std::vector<std::optional<std::string>>> rows;
   long long affected = 0;
   const std::string& at(size_t row, size_t col) const { return *rows.at(row).at(col); }
@@ -68,6 +70,8 @@ class Database {
   // Makes or moves the schema on to the newest version. False with `error`.
   bool Migrate(std::string& error);
   static int SchemaVersion();
+  // Statements that failed since the start.
+  long long errors() const { return _errors.load(); }
 
  private:
   Database() = default;
@@ -77,6 +81,7 @@ class Database {
   std::condition_variable _free;
   std::vector<pg_conn*> _idle;
   std::vector<pg_conn*> _all;
+  std::atomic<long long> _errors{0};
 };
 
 }  // namespace qm::board

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <regex>
 
 #include "platform/core/EngineLog.h"
@@ -96,6 +97,7 @@ struct WorldBoard::Impl {
 
   // The worker's own.
   std::string id, secret;
+  bool nameTaken = false;
   double delay = 0;
   Clock::time_point retryAt{};
   std::thread worker;
@@ -236,7 +238,18 @@ struct WorldBoard::Impl {
 
   bool SignUp() {
     std::string name = s.name;
+    // A name another player holds gets a tag of four digits.
+    if (nameTaken) {
+      std::random_device random;
+      name = name.substr(0, 11) + "-" + std::to_string(1000 + random() % 9000);
+    }
     const Answer a = Call("POST", "/v1/players", json{{"name", name}}.dump(), "application/json", false);
+    if (a.status == 409 && BoardRefusal(a)) {
+      EngineLog::Info("the board: " + ErrorOf(a) + "; signing up with a tag");
+      nameTaken = true;
+      Failed(a);
+      return false;
+    }
     if (a.status != 201) {
       if (!Passing(a.status)) EngineLog::Warning("the board did not sign the player up: " + ErrorOf(a));
       Failed(a);

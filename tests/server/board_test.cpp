@@ -200,5 +200,44 @@ TEST_F(Board, TheSchemaIsMadeOnceAndANewerOneStopsTheServer) {
       << newer.ReadLog();
 }
 
+TEST_F(Board, NamesAreOnePlayersWhateverTheirCase) {
+  {
+    BoardServer server(db);
+    server.NewPlayer("Ann");
+    for (const char* same : {"Ann", "ANN", "aNn"}) {
+      const Http h = server.Post("/v1/players", json{{"name", same}}.dump());
+      EXPECT_EQ(h.status, 409) << same << ": " << h.body;
+      EXPECT_NE(h.body.find("is taken"), std::string::npos) << h.body;
+    }
+    EXPECT_EQ(server.Post("/v1/players", json{{"name", "Anne"}}.dump()).status, 201);
+  }
+  // A board from before the rule, where two players took one name: the later
+  // one is told apart by a tag when the server moves the schema on.
+  ASSERT_TRUE(Exec(db, "DROP INDEX players_name_once"));
+  ASSERT_TRUE(Exec(db, "UPDATE players SET name = 'ANN' WHERE name = 'Anne'"));
+  ASSERT_TRUE(Exec(db, "UPDATE board_schema SET version = 2"));
+  BoardServer server(db);
+  EXPECT_EQ(Count(db, "players WHERE name = 'Ann'"), 1);
+  EXPECT_EQ(Count(db, "players WHERE name LIKE 'ANN-____'"), 1);
+}
+
+TEST_F(Board, AMismatchNamesWhatDiffers) {
+  BoardServer server(db);
+  const std::string ann = server.NewPlayer("Ann");
+  const auto [ticket, seed] = server.NewTicket(ann);
+  std::string why;
+  std::optional<RunRecord> r = RunRecord::Decode(HonestRecord(seed), why);
+  ASSERT_TRUE(r) << why;
+  const uint32_t diamonds = r->diamonds;
+  r->diamonds += 40;
+  const Http h = server.SendRun(ann, ticket, r->Encode());
+  EXPECT_EQ(h.status, 422) << h.body;
+  EXPECT_NE(
+      h.body.find("claims " + std::to_string(diamonds + 40) + " diamonds and replays to " + std::to_string(diamonds)),
+      std::string::npos)
+      << h.body;
+  EXPECT_EQ(h.body.find(" m and replays to"), std::string::npos) << "the distance is the same: " << h.body;
+}
+
 }  // namespace
 }  // namespace qm::boardtest

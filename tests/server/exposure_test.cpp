@@ -132,5 +132,67 @@ TEST_F(Exposure, APortAnotherServerHoldsIsRefused) {
   EXPECT_EQ(first.Get("/v1/health").status, 200);
 }
 
+TEST_F(Exposure, LimitsPerAddressTakeIPv6By64AndForwardedAddressesOnlyFromTrustedProxies) {
+  auto signUp = [](BoardServer& server, int i, const std::string& forwardedFor) {
+    return server
+        .Post("/v1/players", json{{"name", "Player " + std::to_string(i)}}.dump(), "",
+              {{"X-Forwarded-For", forwardedFor}})
+        .status;
+  };
+  {
+    // Without trusted proxies the header is the client's own word: ignored.
+    BoardServer server(db, {{"playersPerHourPerAddress", 3}});
+    int made = 0;
+    for (int i = 0; i < 5; ++i) made += signUp(server, i, "10.0.0." + std::to_string(i)) == 201;
+    EXPECT_EQ(made, 3);
+  }
+  BoardServer server(Postgres::Get().NewDatabase(),
+                     {{"playersPerHourPerAddress", 3}, {"trustedProxies", json::array({"127.0.0.1"})}});
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"2001:db8:0:1::1", 201},
+      {"2001:db8:0:1::2", 201},
+      {"2001:db8:0:1:ffff::3", 201},
+      {"2001:db8:0:1:abcd::9", 429},  // the same /64, a fourth time
+      {"2001:db8:0:2::1", 201},       // the next /64 is another household
+      {"10.0.0.1", 201},
+      {"10.0.0.2", 201},
+      // What the client wrote to the left of the proxy's entry proves nothing.
+      {"10.9.9.9, 2001:db8:0:1::7", 429},
+      {"not an address", 201},  // taken as the proxy's own
+  };
+  int i = 0;
+  for (const auto& [forwarded, status] : cases) EXPECT_EQ(signUp(server, i++, forwarded), status) << forwarded;
+}
+
+TEST_F(Exposure, HealthTellsWhetherTheDatabaseAnswersAndMetricsCount) {
+  BoardServer server(db);
+  EXPECT_EQ(server.Get("/v1/health").status, 200);
+  const std::string name = db.substr(db.rfind('/') + 1), admin = db.substr(0, db.rfind('/')) + "/postgres";
+  ASSERT_TRUE(Exec(admin, "ALTER DATABASE " + name + " ALLOW_CONNECTIONS false"));
+  Exec(admin, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + name + "'");
+  Http h = server.Get("/v1/health");
+  EXPECT_EQ(h.status, 503) << h.body;
+  EXPECT_NE(h.body.find("database cannot be reached"), std::string::npos) << h.body;
+  ASSERT_TRUE(Exec(admin, "ALTER DATABASE " + name + " ALLOW_CONNECTIONS true"));
+  EXPECT_EQ(server.Get("/v1/health").status, 200) << "the connections are made again";
+
+  const std::string ann = server.NewPlayer("Ann");
+  const auto [ticket, seed] = server.NewTicket(ann);
+  EXPECT_EQ(server.SendRun(ann, server.NewTicket(ann).first, "not a record").status, 422);
+  EXPECT_EQ(server.SendRun(ann, ticket, HonestRecord(seed)).status, 201);
+  server.Get("/v1/x%0aforged");
+  h = server.Get("/metrics");
+  EXPECT_EQ(h.status, 200);
+  EXPECT_NE(h.headers["Content-Type"].find("text/plain"), std::string::npos);
+  for (const char* line :
+       {"quillmere_board_requests_total{route=\"/v1/health\",status=\"503\"} 1\n",
+        "quillmere_board_requests_total{route=\"/v1/health\",status=\"200\"} 2\n",
+        "quillmere_board_requests_total{route=\"/v1/runs\",status=\"201\"} 1\n",
+        "quillmere_board_requests_total{route=\"other\",status=\"404\"} 1\n",
+        "quillmere_board_refusals_total{reason=\"unreadable\"} 1\n", "quillmere_board_verify_seconds_count 1\n",
+        "quillmere_board_verifier_queue 0\n", "# TYPE quillmere_board_database_errors_total counter\n"})
+    EXPECT_NE(h.body.find(line), std::string::npos) << line << " in\n" << h.body;
+}
+
 }  // namespace
 }  // namespace qm::boardtest

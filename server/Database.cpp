@@ -79,7 +79,7 @@ CREATE TABLE run_drawings (
 UPDATE players p SET name = left(p.name, 11) || '-' || left(p.id, 4)
   FROM (SELECT id, row_number() OVER (PARTITION BY lower(name) ORDER BY created_at, id) AS n FROM players) d
   WHERE d.id = p.id AND d.n > 1;
-DROP INDEX players_name;
+DROP INDEX IF EXISTS players_name;
 CREATE UNIQUE INDEX players_name_once ON players (lower(name));
 )sql",
 };

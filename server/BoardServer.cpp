@@ -13,6 +13,7 @@
 
 #include "game/progress/RunRecord.h"
 #include "server/Address.h"
+#include "server/Admin.h"
 #include "server/Crypto.h"
 #include "server/Database.h"
 #include "server/HttpServer.h"
@@ -239,12 +240,17 @@ struct BoardServer::Impl {
     const std::string id = auth.substr(prefix.size(), colon - prefix.size()), secret = auth.substr(colon + 1);
     if (Hex(id, 32) && Hex(secret, 64)) {
       Database::Session s(db);
-      const Rows r = s.Exec("SELECT salt, secret_hash FROM players WHERE id = $1", {id});
+      const Rows r = s.Exec("SELECT salt, secret_hash, banned_at IS NOT NULL FROM players WHERE id = $1", {id});
       if (!r.ok) {
         Refuse(res, 503, "the board's database cannot be reached");
         return {};
       }
       if (!r.empty() && SameSecret(SecretHash(r.at(0, 0), secret), r.at(0, 1))) {
+        if (r.at(0, 2) == "t") {
+          tPlayer = id;
+          Refuse(res, 403, "this player is banned from the board");
+          return {};
+        }
         tPlayer = id;
         return id;
       }
@@ -412,8 +418,12 @@ struct BoardServer::Impl {
       return Refuse(res, 422, why);
     }
 
-    // Ranked at the distance the replay measured.
+    // Ranked at the distance the replay measured. Presses no person makes
+    // do not stop that (a replay cannot tell who pressed), but mark the run
+    // for review with the figures.
     const long long cm = r.distanceCm;
+    const std::string review = ReviewFigures(rec->changes, config.reviewOneStepShare);
+    if (!review.empty()) Note("marked a run of player " + player.substr(0, 8) + " for review: " + review);
     s = std::make_unique<Database::Session>(db);
     Rows w = s->Exec("BEGIN");
     if (w.ok) w = s->Exec("UPDATE tickets SET used_at = now() WHERE id = $1 AND used_at IS NULL", {ticket->id});
@@ -425,12 +435,12 @@ struct BoardServer::Impl {
     if (w.ok)
       w = s->Exec(
           "INSERT INTO runs (player_id, ticket_id, distance_cm, diamonds, steps, game_version, record, record_sha, "
-          "replay_seconds, outfit, pack) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) "
+          "replay_seconds, outfit, pack, review) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12) "
           "RETURNING id, submitted_at",
           {player, ticket->id, Param(cm), Param(static_cast<long long>(r.diamonds)),
            Param(static_cast<long long>(r.steps)), gameVersion, Param::Bytes(body), sha, std::to_string(r.seconds),
-           outfit.empty() ? Param::Null() : Param(outfit),
-           rec->backpack.empty() ? Param::Null() : Param(rec->backpack)});
+           outfit.empty() ? Param::Null() : Param(outfit), rec->backpack.empty() ? Param::Null() : Param(rec->backpack),
+           review.empty() ? Param::Null() : Param(review)});
     std::string runId, at;
     if (w.ok) {
       runId = w.at(0, 0);

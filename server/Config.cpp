@@ -72,7 +72,10 @@ bool FromJson(const json& j, Config& c, std::string& error) {
                                 "ticketsPerMinutePerPlayer",
                                 "requestsPerMinutePerAddress",
                                 "playersPerHourPerAddress",
-                                "trustedProxies"};
+                                "trustedProxies",
+                                "refusedDays",
+                                "cleanupSeconds",
+                                "reviewOneStepShare"};
   if (!j.is_object()) {
     error = "the settings must be one JSON object";
     return false;
@@ -101,8 +104,18 @@ bool FromJson(const json& j, Config& c, std::string& error) {
       !Int(j, "runsPerMinutePerPlayer", 1, 1000000, c.runsPerMinutePerPlayer, error) ||
       !Int(j, "ticketsPerMinutePerPlayer", 1, 1000000, c.ticketsPerMinutePerPlayer, error) ||
       !Int(j, "requestsPerMinutePerAddress", 1, 10000000, c.requestsPerMinutePerAddress, error) ||
-      !Int(j, "playersPerHourPerAddress", 1, 1000000, c.playersPerHourPerAddress, error))
+      !Int(j, "playersPerHourPerAddress", 1, 1000000, c.playersPerHourPerAddress, error) ||
+      !Int(j, "refusedDays", 1, 3650, c.refusedDays, error) ||
+      !Int(j, "cleanupSeconds", 1, 7 * 24 * 3600, c.cleanupSeconds, error))
     return false;
+  if (j.contains("reviewOneStepShare")) {
+    const json& v = j["reviewOneStepShare"];
+    if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > 1) {
+      error = "\"reviewOneStepShare\" must be a number from 0 to 1";
+      return false;
+    }
+    c.reviewOneStepShare = v.get<double>();
+  }
   if (j.contains("trustedProxies")) {
     const json& v = j["trustedProxies"];
     bool good = v.is_array() && v.size() <= 64;
@@ -140,6 +153,36 @@ bool FromJson(const json& j, Config& c, std::string& error) {
 }
 
 }  // namespace
+
+const char* Config::Help() {
+  return "settings (a JSON object in the --config file; the environment's QM_BOARD_LISTEN=host:port,\n"
+         "QM_BOARD_DATABASE_URL, QM_BOARD_GAME, QM_BOARD_VERIFIERS and QM_BOARD_TICKET_KEY go over it):\n"
+         "  host \"127.0.0.1\"            the address to listen on\n"
+         "  port 8380                    the port (0: a free one); one another process holds is refused\n"
+         "  databaseUrl                  libpq URL (postgresql:///quillmere_board); never logged\n"
+         "  databaseConnections 4        connections the server holds\n"
+         "  httpThreads 8                requests served at once\n"
+         "  requestSeconds 20            a request must arrive whole within this\n"
+         "  game                         the verifier (the quillmere beside the server, else /usr/games/quillmere)\n"
+         "  verifiers 2                  replays at once\n"
+         "  verifierQueue 16             records waiting beyond this are answered 429\n"
+         "  verifierSeconds 30           a replay's time limit\n"
+         "  verifierMemoryMb 1024        a replay's address-space limit (0: none)\n"
+         "  maxRecordBytes 65536         the largest record taken\n"
+         "  maxRunSeconds 3600           the longest run taken\n"
+         "  ticketKeyFile                the key tickets are signed with: 32 bytes or more, mode 0600\n"
+         "  ticketHours 24               how long a ticket holds\n"
+         "  realTimeShare 1              a record must come this share of its play time after its ticket\n"
+         "  runsPerMinutePerPlayer 6     sends a player may make\n"
+         "  ticketsPerMinutePerPlayer 12 tickets a player may take\n"
+         "  requestsPerMinutePerAddress 600, playersPerHourPerAddress 20\n"
+         "                               limits per address (IPv6 by its /64)\n"
+         "  trustedProxies []            proxies whose X-Forwarded-For names the client\n"
+         "  refusedDays 30               refused records are kept this long for review\n"
+         "  cleanupSeconds 3600          how often out-of-date tickets and records are removed\n"
+         "  reviewOneStepShare 0.05      presses let go after one step beyond this share mark a run for review\n"
+         "  web, catalogue               the board's page and the game's catalogue (found by default)\n";
+}
 
 std::optional<Config> Config::Load(const std::string& path, std::string& error) {
   Config c;

@@ -50,6 +50,14 @@ struct Config {
   int ticketsPerMinutePerPlayer = 12;
   int requestsPerMinutePerAddress = 600;
   int playersPerHourPerAddress = 20;
+
+  // Housekeeping: refused records are kept this many days for review; the
+  // clean-up runs at start and every `cleanupSeconds`.
+  int refusedDays = 30;
+  int cleanupSeconds = 3600;
+  // A ranked run is marked for review when more than this share of its
+  // presses are let go one step after they were made.
+  double reviewOneStepShare = 0.05;
   // The proxies in front of the board (their addresses, as they connect):
   // only from these is X-Forwarded-For taken as the client's address.
   std::vector<std::string> trustedProxies;
@@ -57,6 +65,8 @@ struct Config {
   // Loads `path` (empty: the defaults) and the environment. Nullopt with
   // `error` naming the file, the key and the rule.
   static std::optional<Config> Load(const std::string& path, std::string& error);
+  // Every setting, its default and what it does, for --help.
+  static const char* Help();
 };
 
 }  // namespace qm::board

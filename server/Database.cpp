@@ -82,6 +82,21 @@ UPDATE players p SET name = left(p.name, 11) || '-' || left(p.id, 4)
 DROP INDEX IF EXISTS players_name;
 CREATE UNIQUE INDEX players_name_once ON players (lower(name));
 )sql",
+    // 4: review and administration: a ranked run's figures when no person
+    // plays like that, a banned player, and a line for every admin action.
+    R"sql(
+ALTER TABLE runs ADD COLUMN review text;
+CREATE INDEX runs_review ON runs (submitted_at) WHERE review IS NOT NULL;
+ALTER TABLE players ADD COLUMN banned_at timestamptz;
+CREATE TABLE admin_audit (
+  id bigserial PRIMARY KEY,
+  at timestamptz NOT NULL DEFAULT now(),
+  actor text NOT NULL,
+  action text NOT NULL,
+  target text NOT NULL,
+  reason text NOT NULL
+);
+)sql",
 };
 
 }  // namespace
@@ -98,6 +113,10 @@ std::unique_ptr<Database> Database::Open(const std::string& url, int connections
       if (c) PQfinish(c);
       return nullptr;
     }
+    // The server's log is its own: PostgreSQL's notices ("relation already
+    // exists, skipping") are not written to stderr.
+    PQsetNoticeProcessor(
+        c, [](void*, const char*) {}, nullptr);
     db->_all.push_back(c);
     db->_idle.push_back(c);
   }

@@ -7,17 +7,23 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "server/Admin.h"
 #include "server/BoardServer.h"
 #include "server/Config.h"
 #include "server/Crypto.h"
 #include "server/Database.h"
+#include "server/Log.h"
 #include "server/Verifier.h"
 
 namespace {
@@ -65,44 +71,64 @@ std::string FindCatalogue(const std::string& setting, const std::string& game) {
 int main(int argc, char** argv) {
   using namespace qm::board;
   std::string configPath;
+  std::vector<std::string> admin;
+  bool isAdmin = false;
+  const char* usage =
+      "usage: quillmere-board [--config FILE]            serve the board\n"
+      "       quillmere-board [--config FILE] admin ...  see: quillmere-board admin\n"
+      "       quillmere-board --version | --help\n";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--config" && i + 1 < argc) {
+    if (isAdmin) {
+      admin.push_back(a);
+    } else if (a == "--config" && i + 1 < argc) {
       configPath = argv[++i];
+    } else if (a == "admin") {
+      isAdmin = true;
+    } else if (a == "--version") {
+      std::printf("quillmere-board %s\n", QM_VERSION);
+      return 0;
     } else if (a == "--help") {
-      std::printf("usage: quillmere-board [--config FILE]\n");
+      std::printf("%s\n%s\n%s", usage, Config::Help(), kAdminUsage);
       return 0;
     } else {
-      std::fprintf(stderr, "quillmere-board: unknown argument %s (usage: quillmere-board [--config FILE])\n",
-                   a.c_str());
+      std::fprintf(stderr, "quillmere-board: unknown argument %s\n%s", a.c_str(), usage);
       return 2;
     }
   }
   std::string error;
   std::optional<Config> config = Config::Load(configPath, error);
   if (!config) {
-    std::fprintf(stderr, "quillmere-board: %s\n", error.c_str());
+    Note("quillmere-board: " + error);
     return 2;
+  }
+  if (isAdmin) {
+    std::unique_ptr<Database> db = Database::Open(config->databaseUrl, 1, error);
+    if (!db || !db->Migrate(error)) {
+      std::fprintf(stderr, "quillmere-board admin: %s\n", error.c_str());
+      return 1;
+    }
+    return Admin(*db, admin);
   }
   if (config->ticketKey.empty()) {
     // Tickets then hold for this process only: set a key shared by every
     // server of the board.
     config->ticketKey = RandomHex(32);
-    std::fprintf(stderr,
-                 "quillmere-board: no ticket key set (QM_BOARD_TICKET_KEY or ticketKeyFile); tickets made now are "
-                 "valid until this server stops\n");
+    Note(
+        "quillmere-board: no ticket key set (QM_BOARD_TICKET_KEY or ticketKeyFile); tickets made now are valid "
+        "until this server stops");
   }
   config->game = FindGame(config->game);
   config->web = FindWeb(config->web);
   config->catalogue = FindCatalogue(config->catalogue, config->game);
   const std::string version = Verifier::GameVersion(config->game, error);
   if (version.empty()) {
-    std::fprintf(stderr, "quillmere-board: %s\n", error.c_str());
+    Note("quillmere-board: " + error);
     return 1;
   }
   std::unique_ptr<Database> db = Database::Open(config->databaseUrl, config->databaseConnections, error);
   if (!db || !db->Migrate(error)) {
-    std::fprintf(stderr, "quillmere-board: %s\n", error.c_str());
+    Note("quillmere-board: " + error);
     return 1;
   }
 
@@ -119,13 +145,27 @@ int main(int argc, char** argv) {
                     config->verifierQueue);
   BoardServer server(*config, *db, verifier, version);
   if (!server.Bind(error)) {
-    std::fprintf(stderr, "quillmere-board: %s\n", error.c_str());
+    Note("quillmere-board: " + error);
     return 1;
   }
-  std::printf("quillmere-board listening on %s:%d, ranking version %s with %d verifiers (%s), schema %d\n",
-              config->host.c_str(), server.port(), version.c_str(), config->verifiers, verifier.isolation().c_str(),
-              Database::SchemaVersion());
+  std::printf("%s quillmere-board listening on %s:%d, ranking version %s with %d verifiers (%s), schema %d\n",
+              Stamp().c_str(), config->host.c_str(), server.port(), version.c_str(), config->verifiers,
+              verifier.isolation().c_str(), Database::SchemaVersion());
   std::fflush(stdout);
+  // The clean-up, at start and then every cleanupSeconds, until the stop.
+  std::mutex cleanMutex;
+  std::condition_variable cleanWake;
+  bool stopped = false;
+  std::thread cleaner([&] {
+    std::unique_lock lock(cleanMutex);
+    while (!stopped) {
+      lock.unlock();
+      const std::string line = CleanUp(*db, *config);
+      lock.lock();
+      Note(line);
+      cleanWake.wait_for(lock, std::chrono::seconds(config->cleanupSeconds), [&] { return stopped; });
+    }
+  });
   std::thread waiter([&] {
     int sig = 0;
     sigwait(&stopSignals, &sig);
@@ -135,6 +175,12 @@ int main(int argc, char** argv) {
   // Serve also ends when listening fails; the waiter is then woken by hand.
   pthread_kill(waiter.native_handle(), SIGTERM);
   waiter.join();
-  std::printf("quillmere-board stopped\n");
+  {
+    std::lock_guard lock(cleanMutex);
+    stopped = true;
+  }
+  cleanWake.notify_all();
+  cleaner.join();
+  std::printf("%s quillmere-board stopped\n", Stamp().c_str());
   return 0;
 }

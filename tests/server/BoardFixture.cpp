@@ -258,6 +258,15 @@ Http BoardServer::SendRun(const std::string& auth, const std::string& ticket, co
   return Post("/v1/runs", record, auth, {{"X-Ticket", ticket}}, "application/octet-stream");
 }
 
+std::pair<std::string, int> BoardServer::Admin(const std::string& args) const {
+  FILE* p = ::popen(("'" QM_BOARD_PATH "' --config '" + _config + "' admin " + args + " 2>&1").c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buf{};
+  while (p && std::fgets(buf.data(), buf.size(), p)) out += buf.data();
+  const int status = p ? ::pclose(p) : -1;
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
 std::string Raw(int port, const std::string& bytes, double seconds) {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};

@@ -68,6 +68,8 @@ class BoardServer {
   // A ticket: its text and seed.
   std::pair<std::string, int> NewTicket(const std::string& auth);
   Http SendRun(const std::string& auth, const std::string& ticket, const std::string& record) const;
+  // `quillmere-board --config (this server's) admin ARGS`: its output and exit code.
+  std::pair<std::string, int> Admin(const std::string& args) const;
 
  private:
   std::string _dir, _config, _log;

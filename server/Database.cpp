@@ -85,10 +85,10 @@ CREATE UNIQUE INDEX players_name_once ON players (lower(name));
     // 4: review and administration: a ranked run's figures when no person
     // plays like that, a banned player, and a line for every admin action.
     R"sql(
-ALTER TABLE runs ADD COLUMN review text;
-CREATE INDEX runs_review ON runs (submitted_at) WHERE review IS NOT NULL;
-ALTER TABLE players ADD COLUMN banned_at timestamptz;
-CREATE TABLE admin_audit (
+ALTER TABLE runs ADD COLUMN IF NOT EXISTS review text;
+CREATE INDEX IF NOT EXISTS runs_review ON runs (submitted_at) WHERE review IS NOT NULL;
+ALTER TABLE players ADD COLUMN IF NOT EXISTS banned_at timestamptz;
+CREATE TABLE IF NOT EXISTS admin_audit (
   id bigserial PRIMARY KEY,
   at timestamptz NOT NULL DEFAULT now(),
   actor text NOT NULL,

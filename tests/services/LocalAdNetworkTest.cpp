@@ -144,7 +144,13 @@ TEST_F(AdNetworkTest, ARequestOutOfBoundsFailsItsLoadWithTheRuleItBroke) {
   auto l = Listen();
   l.failedToLoad = [&why](const std::string& w) { why = w; };
   LocalAdNetwork::AdRequestBuilder many;
-  for (size_t i = 0; i <= LocalAdNetwork::kMaxTestDevices; ++i) many.AddTestDevice("D" + std::to_string(i));
+  // Appended rather than concatenated: GCC 12's optimiser warns falsely on
+  // a literal plus a temporary string.
+  for (size_t i = 0; i <= LocalAdNetwork::kMaxTestDevices; ++i) {
+    std::string id = "D";
+    id += std::to_string(i);
+    many.AddTestDevice(id);
+  }
   net.Load(net.CreateRewardedAd("unit", l), many.AddKeyword("Earn250").Build());
   RunTo(1);
   EXPECT_EQ(why, "invalid request: at most 64 test devices");

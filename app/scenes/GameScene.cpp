@@ -639,6 +639,7 @@ void BuildWorldBoard(GameBuild& b) {
   link.game = b.game;
   link.endless = b.game->defsMainGame;
   link.tape = b.tape;
+  link.settings = b.settings;
   if (LeaderboardManager* lb = b.screenLinks.leaderboard) {
     lb->world = world;
     lb->watchRecord = [folder](const std::string& record, std::string& error) {

@@ -872,6 +872,7 @@ class ScreensBuilder {
         lb->rows.push_back(row);
       }
       lb->caption = &In<Text>("LeaderboardPanel", "LeaderboardCaption");
+      lb->webButton = &ObjIn("LeaderboardPanel", "LeaderboardWebButton");
     }
     GameController* game = _links.game;
     Bind("Title", "LeaderboardButton", [game, lb] {
@@ -882,6 +883,9 @@ class ScreensBuilder {
     });
     Bind("LeaderboardPanel", "LeaderboardCloseButton", [lb] {
       if (lb) lb->Close();
+    });
+    Bind("LeaderboardPanel", "LeaderboardWebButton", [lb] {
+      if (lb) lb->OpenPage();
     });
   }
 

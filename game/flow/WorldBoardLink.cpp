@@ -4,6 +4,7 @@
 #include "game/flow/RunTape.h"
 #include "game/level/Level.h"
 #include "game/progress/Log.h"
+#include "game/progress/SavedSettings.h"
 
 namespace qm {
 
@@ -20,7 +21,9 @@ void WorldBoardLink::Start() {
   tape->onNewBest = [this](const RunRecord& r) {
     if (!_ticket || r.mode != LevelMode::MainMode || r.seed != _ticket->seed) return;
     std::string error;
-    if (!board->Queue(*_ticket, r.Encode(), error)) Log::warn("world board: the new best is not queued: " + error);
+    const std::string outfit = settings ? settings->CurrentCostume() : std::string();
+    if (!board->Queue(*_ticket, r.Encode(), error, outfit))
+      Log::warn("world board: the new best is not queued: " + error);
     _ticket.reset();
   };
 }

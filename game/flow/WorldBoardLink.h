@@ -15,6 +15,7 @@ namespace qm {
 class GameController;
 class Level;
 class RunTape;
+class SavedSettings;
 
 class WorldBoardLink : public Component {
  public:
@@ -22,6 +23,7 @@ class WorldBoardLink : public Component {
   GameController* game = nullptr;
   Level* endless = nullptr;
   RunTape* tape = nullptr;
+  SavedSettings* settings = nullptr;  // optional: the outfit worn goes with a run
 
   void Start() override;
   void Update() override;

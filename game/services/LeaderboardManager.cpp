@@ -6,6 +6,7 @@
 
 #include "game/progress/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/services/ExternalLink.h"
 #include "platform/services/GameServices.h"
 #include "platform/services/WorldBoard.h"
 #include "platform/ui/Image.h"
@@ -61,6 +62,11 @@ void LeaderboardManager::Update() {
       ShowLocal(GameTexts::Or(texts).boardOffline);
     }
   }
+  // A page no browser could open is said on the board itself.
+  if (IsShowing() && !_page.empty() && status) {
+    const std::string failure = ExternalLink::TakeFailure();
+    if (!failure.empty()) status->SetText(GameTexts::Or(texts).linkFailed);
+  }
   while (auto f = world->TakeFetched()) {
     std::string error = f->error;
     if (f->record.empty() || !watchRecord || !watchRecord(f->record, error)) {
@@ -88,6 +94,8 @@ void LeaderboardManager::ShowLocal(const std::string& note) {
     if (r.date) r.date->SetText(e.date);
     if (r.background) r.background->color = e.isPlayer ? playerRowColour : rowColour;
   }
+  _page.clear();
+  if (webButton) webButton->SetActive(false);
   if (caption) caption->SetText(GameTexts::Or(texts).localBoard);
   if (status)
     status->SetText(!note.empty()                              ? note
@@ -124,6 +132,8 @@ void LeaderboardManager::ShowWorld(const WorldBoard::View& v) {
     }
     if (r.background) r.background->color = e.you ? playerRowColour : rowColour;
   }
+  _page = v.page;
+  if (webButton) webButton->SetActive(!_page.empty());
   if (caption) caption->SetText(GameTexts::Or(texts).worldBoard);
   if (status) status->SetText(world && world->inTheClear() ? GameTexts::Or(texts).boardNotEncrypted : std::string());
   Log::print("world board: " + std::to_string(v.top.size()) + " top rows" +
@@ -133,6 +143,11 @@ void LeaderboardManager::ShowWorld(const WorldBoard::View& v) {
 void LeaderboardManager::Watch(size_t i) {
   if (!world || i >= rows.size() || rows[i].run <= 0) return;
   world->RequestRecord(rows[i].run);
+}
+
+void LeaderboardManager::OpenPage() {
+  if (_page.empty()) return;
+  if (!ExternalLink::Open(_page) && status) status->SetText(GameTexts::Or(texts).linkFailed);
 }
 
 void LeaderboardManager::Close() {

@@ -39,8 +39,10 @@ class LeaderboardManager : public Component {
   std::string leaderboardId = "best_distance";
   SceneObject* panel = nullptr;  // the board's screen
   std::vector<Row> rows;
-  Text* status = nullptr;       // "NOT SIGNED IN", a failure, or empty
-  Text* caption = nullptr;      // which board is shown
+  Text* status = nullptr;   // "NOT SIGNED IN", a failure, or empty
+  Text* caption = nullptr;  // which board is shown
+  // SEE ON THE WEB: shown while the world board shown has a web page.
+  SceneObject* webButton = nullptr;
   WorldBoard* world = nullptr;  // null: the board is local
   // Plays a fetched record; false with a reason when it cannot.
   std::function<bool(const std::string& record, std::string& error)> watchRecord;
@@ -54,6 +56,9 @@ class LeaderboardManager : public Component {
   bool IsShowing() const;
   // WATCH on row `i`: its run's record is fetched, then played.
   void Watch(size_t i);
+  // SEE ON THE WEB: the board's page, in the desktop's browser.
+  void OpenPage();
+  const std::string& page() const { return _page; }
   const std::string& playerName() const { return _playerName; }
   int64_t pendingScore() const { return _pending; }
 
@@ -63,6 +68,7 @@ class LeaderboardManager : public Component {
   std::string _playerName;
   int64_t _pending = -1;  // a best not yet recorded
   uint64_t _shownSerial = 0;
+  std::string _page;  // the world board's page, while one is shown
 };
 
 }  // namespace qm

@@ -24,6 +24,12 @@ using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kMaxAnswer = 1u << 20;
+
+// An item id, as the catalogue spells them ("costume.scout").
+bool GoodOutfit(const std::string& outfit) {
+  static const std::regex form("^[A-Za-z0-9][A-Za-z0-9._-]{0,47}$");
+  return std::regex_match(outfit, form);
+}
 constexpr size_t kMaxQueued = 64;  // the queue holds bests, so this is never near
 constexpr int64_t kMaxRank = 1000000000000LL;
 constexpr double kMaxMetres = 1e7;
@@ -102,9 +108,9 @@ struct WorldBoard::Impl {
   Clock::time_point retryAt{};
   std::thread worker;
 
-  // `ticket`: the run's, sent as X-Ticket.
+  // `ticket`: the run's, sent as X-Ticket; `outfit`, as X-Outfit.
   Answer Call(const std::string& method, const std::string& path, const std::string& body, const char* type,
-              bool signedIn, const std::string& ticket = {}) {
+              bool signedIn, const std::string& ticket = {}, const std::string& outfit = {}) {
     Answer a;
     httplib::Client cli(s.url);
     if (!cli.is_valid()) {
@@ -140,6 +146,7 @@ struct WorldBoard::Impl {
     req.path = path;
     if (signedIn) req.headers.emplace("Authorization", "Bearer " + id + ":" + secret);
     if (!ticket.empty()) req.headers.emplace("X-Ticket", ticket);
+    if (!outfit.empty()) req.headers.emplace("X-Outfit", outfit);
     if (method != "GET") {
       req.body = body;
       req.headers.emplace("Content-Type", type ? type : "application/octet-stream");
@@ -324,6 +331,16 @@ struct WorldBoard::Impl {
         };
         for (const json& e : j.at("top")) v.top.push_back(entry(e));
         if (!j.at("you").is_null()) v.you = entry(j.at("you"));
+        // A page on this server: a path of plain characters, never another host.
+        static const std::regex pageForm("^/[A-Za-z0-9/_.-]{0,200}$");
+        if (j.contains("page") && j["page"].is_string()) {
+          const std::string page = j["page"];
+          if (std::regex_match(page, pageForm) && page.rfind("//", 0) != 0) {
+            std::string base = s.url;
+            while (!base.empty() && base.back() == '/') base.pop_back();
+            v.page = base + page;
+          }
+        }
         v.online = true;
       } catch (const std::exception& e) {
         v.error = std::string("the board's answer cannot be read: ") + e.what();
@@ -367,6 +384,8 @@ struct WorldBoard::Impl {
     fs::path ticketFile = run;
     ticketFile.replace_extension(".ticket");
     fs::remove(ticketFile, ec);
+    ticketFile.replace_extension(".outfit");
+    fs::remove(ticketFile, ec);
     Files::WriteAtomically(to.string() + ".why", why + "\n", 0600, error);
     EngineLog::Warning("the board refused the run " + run.filename().string() + ": " + why + " (kept in " + refused +
                        ")");
@@ -384,7 +403,12 @@ struct WorldBoard::Impl {
       queuedCount = Queued().size();
       return;
     }
-    const Answer a = Call("POST", "/v1/runs", *record, "application/octet-stream", true, *ticketText);
+    fs::path outfitFile = run;
+    outfitFile.replace_extension(".outfit");
+    std::string outfitError;
+    const auto outfit = Files::ReadAll(outfitFile.string(), 64, outfitError);
+    const Answer a = Call("POST", "/v1/runs", *record, "application/octet-stream", true, *ticketText,
+                          outfit && GoodOutfit(*outfit) ? *outfit : std::string());
     if (Unknown(a)) return;
     // Only the board's own answer ends a queued run: its ranking, with the
     // run's number, or its refusal, with the reason. Anything else (a
@@ -398,8 +422,10 @@ struct WorldBoard::Impl {
       return Failed(a);
     }
     Reached();
+    // Answered: the outfit is not sent again, whatever the answer.
+    std::error_code ec;
+    fs::remove(outfitFile, ec);
     if (ranked) {
-      std::error_code ec;
       fs::remove(ticketFile, ec);
       fs::remove(run, ec);
       EngineLog::Info("the board ranked the run " + run.filename().string() + ": " + a.parsed.dump());
@@ -525,7 +551,7 @@ std::optional<WorldBoard::Ticket> WorldBoard::TakeTicket() {
   return t;
 }
 
-bool WorldBoard::Queue(const Ticket& ticket, const std::string& record, std::string& error) {
+bool WorldBoard::Queue(const Ticket& ticket, const std::string& record, std::string& error, const std::string& outfit) {
   static const std::regex ticketForm("^([0-9a-f]{32})\\.[0-9]+\\.[0-9]+\\.[0-9a-f]{64}$");
   std::smatch m;
   if (!std::regex_match(ticket.text, m, ticketForm)) {
@@ -544,6 +570,7 @@ bool WorldBoard::Queue(const Ticket& ticket, const std::string& record, std::str
   const std::string base = _impl->outbox + "/" + stamp + "-" + m[1].str();
   // The ticket first: a record is only ever there beside its ticket.
   if (!Files::WriteAtomically(base + ".ticket", ticket.text, 0600, error) ||
+      (GoodOutfit(outfit) && !Files::WriteAtomically(base + ".outfit", outfit, 0600, error)) ||
       !Files::WriteAtomically(base + ".qmrun", record, 0600, error))
     return false;
   {

@@ -56,6 +56,7 @@ class WorldBoard {
     std::vector<Entry> top;
     std::optional<Entry> you;
     std::string error;    // why the server could not be read
+    std::string page;     // the board's web page (a full link), when the server has one
     uint64_t serial = 0;  // grows with every answer
   };
   struct Fetched {
@@ -78,8 +79,10 @@ class WorldBoard {
   bool inTheClear() const;
   // A fresh ticket for the next run, taken once; nullopt while none is here.
   std::optional<Ticket> TakeTicket();
-  // Queues a run that may be ranked (written to the data folder first).
-  bool Queue(const Ticket& ticket, const std::string& record, std::string& error);
+  // Queues a run that may be ranked (written to the data folder first),
+  // with the outfit worn (an item id, shown on the board's page; it changes
+  // nothing in the run, so it is not in the record).
+  bool Queue(const Ticket& ticket, const std::string& record, std::string& error, const std::string& outfit = {});
   size_t queued() const;
   // How many queued runs the server has answered so far (ranked or refused).
   uint64_t answered() const;

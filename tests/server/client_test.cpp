@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -166,9 +167,21 @@ TEST_F(BoardClient, TheGameRanksItsNewBestAndShowsTheWorldBoard) {
   EXPECT_NEAR(top[0]["distance_m"].get<double>(), metres, 0.051);
 
   // The next start sends whatever is left, and RANKS shows the world's board.
-  std::ofstream(dir + "/ranks.txt") << "0.5 tap LeaderboardButton\n";
-  const std::string shown = Game("--seconds 4 --input '" + dir + "/ranks.txt'" + board);
+  // The outfit worn went with the run, for the board's page.
+  const json web = server.Get("/v1/web/top").json();
+  ASSERT_TRUE(web.is_object() && web["top"].size() == 1u) << web.dump();
+  EXPECT_EQ(web["top"][0]["outfit"], "Scout") << "the outfit by its name";
+
+  // The next start sends whatever is left, and RANKS shows the world's
+  // board, with SEE ON THE WEB opening its page (headless: logged).
+  std::ofstream(dir + "/ranks.txt") << "0.5 tap LeaderboardButton\n3 tap LeaderboardWebButton\n";
+  // (With QM_WEB_PICTURES set, a picture of the panel for the notes.)
+  const char* pictures = std::getenv("QM_WEB_PICTURES");
+  const std::string shot =
+      pictures && *pictures ? " --screenshot '" + std::string(pictures) + "/51-ranks-see-on-the-web.png@3.5'" : "";
+  const std::string shown = Game("--seconds 4 --input '" + dir + "/ranks.txt'" + board + shot);
   EXPECT_NE(shown.find("world board: 1 top rows, the player ranked 1"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Open link (headless, not opened): " + server.url() + "/"), std::string::npos) << shown;
   EXPECT_EQ(Count(db, "runs"), 1);
   size_t left = 0;
   for (const auto& e : fs::directory_iterator(dir + "/game/board/outbox")) left += e.path().extension() == ".qmrun";

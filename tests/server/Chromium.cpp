@@ -180,7 +180,8 @@ json Chromium::Raw(const std::string& method, const json& params, bool onPage) {
     _error = "chromium is not listening";
     return nullptr;
   }
-  const double deadline = Now() + 60;
+  // A loaded machine starts a browser slowly: the first call waits longer.
+  const double deadline = Now() + (id == 1 ? 240 : 90);
   while (Now() < deadline) {
     json answer = Read(deadline - Now());
     if (answer.is_null()) break;

@@ -19,13 +19,14 @@ play=(
 # Testing: the test and benchmark libraries, a virtual display, the desktop
 # and AppStream validators, a private session bus and gdbus for the
 # reminders, sqlite3 for looking at saves, the formatter the tree is
-# checked with, the package's tools, PostgreSQL for the board server, and
+# checked with, the package's tools (systemd-analyze checks the board's
+# unit), PostgreSQL for the board server, and
 # Chromium, headless, for the board's web page.
 testing=(
   git sqlite3 libgtest-dev libgmock-dev libbenchmark-dev clang-format
   xvfb xauth desktop-file-utils appstream
   dbus-daemon dbus-bin libglib2.0-bin
-  debhelper lintian
+  debhelper lintian systemd
   libpq-dev postgresql openssl
   chromium
 )

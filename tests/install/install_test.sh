@@ -66,4 +66,28 @@ if "$work/moved/games/quillmere" --headless --data-dir "$work/third/saves" --sec
 fi
 grep -q "$work/moved/games/../share/quillmere" "$work/err" || fail "the message does not name the place: $(cat "$work/err")"
 grep -q -- "--assets DIR" "$work/err" || fail "the message does not name the option: $(cat "$work/err")"
+
+# The board server's package: as clean as the game's, the game of its own
+# version, its settings a conffile, and a unit systemd finds nothing wrong
+# with (checked in a root of the package's files over this system's units).
+board=$(ls "$work"/quillmere-board_*_*.deb)
+lintian -EI --pedantic "$board" >"$work/lintian-board.txt" 2>&1 || true
+grep -v "running with root privileges" "$work/lintian-board.txt" >"$work/tags-board.txt" || true
+[ ! -s "$work/tags-board.txt" ] || fail "lintian: $(cat "$work/tags-board.txt")"
+dpkg-deb -I "$board" > "$work/board-info"
+version=$(dpkg-deb -f "$deb" Version)
+grep -q "Depends:.*quillmere (= $version)" "$work/board-info" || fail "the board does not depend on its own game: $(grep Depends "$work/board-info")"
+dpkg-deb -e "$board" "$work/board-control"
+grep -qx /etc/quillmere-board/board.json "$work/board-control/conffiles" || fail "the board's settings are not a conffile"
+grep -q "ticket.key" "$work/board-control/postinst" || fail "the board's postinst makes no key"
+mkdir "$work/board-root"
+dpkg-deb -x "$board" "$work/board-root"
+for f in usr/games/quillmere-board usr/share/man/man6/quillmere-board.6.gz usr/share/quillmere-board/web/index.html \
+         lib/systemd/system/quillmere-board.service etc/quillmere-board/board.json; do
+  [ -e "$work/board-root/$f" ] || fail "the board's package lacks $f"
+done
+cp -an /lib/systemd/system/. "$work/board-root/lib/systemd/system/"
+verify=$(MANPATH="$work/board-root/usr/share/man" systemd-analyze verify --root="$work/board-root" \
+  /lib/systemd/system/quillmere-board.service 2>&1) || fail "systemd-analyze verify: $verify"
+[ -z "$verify" ] || fail "systemd-analyze verify: $verify"
 echo "packaged, linted, moved and played: ok"

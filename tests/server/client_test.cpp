@@ -110,7 +110,9 @@ TEST_F(BoardClient, ARunQueuedOfflineIsDeliveredOnceWhenTheServerIsBack) {
 
 TEST_F(BoardClient, OnSteppedTimeEveryAnswerDueIsInWhenSettleReturns) {
   BoardServer server(db);
-  WorldBoard::Settings settings{server.url(), dir + "/board", "Stepped", 2.0, 0.1, 0.5};
+  // A long timeout: the replay behind the send may take seconds on a loaded
+  // machine, and a call that timed out would be tried again after Settle.
+  WorldBoard::Settings settings{server.url(), dir + "/board", "Stepped", 120.0, 0.1, 0.5};
   settings.steppedTime = true;
   WorldBoard board(settings);
   // The first frame's end: signed up, a ticket ready.

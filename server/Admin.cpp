@@ -103,13 +103,14 @@ int Admin(Database& db, const std::vector<std::string>& args) {
     Rows r;
     if (cmd == "marked")
       r = s.Exec(
-          "SELECT r.id, r.submitted_at, p.id, p.name, r.distance_cm / 100.0, r.review FROM runs r "
+          "SELECT r.id, r.submitted_at, p.id, p.name, round(r.distance_cm / 100.0, 2), r.review FROM runs r "
           "JOIN players p ON p.id = r.player_id WHERE r.review IS NOT NULL ORDER BY r.submitted_at DESC LIMIT $1",
           {Param(n)});
     else if (cmd == "top")
       r = s.Exec(
           "SELECT row_number() OVER (ORDER BY b.distance_cm DESC, b.achieved_at, b.player_id), b.run_id, p.id, "
-          "p.name, b.distance_cm / 100.0, r.review IS NOT NULL FROM best_runs b JOIN players p ON p.id = b.player_id "
+          "p.name, round(b.distance_cm / 100.0, 2), CASE WHEN r.review IS NULL THEN '' ELSE 'marked' END FROM "
+          "best_runs b JOIN players p ON p.id = b.player_id "
           "JOIN runs r ON r.id = b.run_id ORDER BY b.distance_cm DESC, b.achieved_at, b.player_id LIMIT $1",
           {Param(n)});
     else

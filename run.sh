@@ -18,7 +18,13 @@ demo() {
   # The demo's bot accepts the consent screen as a player would, so it keeps
   # its saves in a folder of its own, never in the player's.
   demo_data=$(mktemp -d "${TMPDIR:-/tmp}/quillmere-demo.XXXXXX")
-  exec "$game" --headless --seconds 12 --autoplay --data-dir "$demo_data" --screenshot "$here/quillmere-demo.png@8" "$@"
+  # Removed however the demo ends (its status, Ctrl+C or a kill of the script).
+  trap 'rm -rf -- "$demo_data"' EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  local demo_status=0
+  "$game" --headless --seconds 12 --autoplay --data-dir "$demo_data" --screenshot "$here/quillmere-demo.png@8" "$@" || demo_status=$?
+  exit "$demo_status"
 }
 
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

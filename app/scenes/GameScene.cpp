@@ -261,6 +261,7 @@ void BuildPlayerController(GameBuild& b) {
   player.charredMaterial = Material::Create("Charred", b.look["charredColour"].asColor());
   player.visualHookPoint = visual.visualHookPoint;
   player.playerRenderer = visual.torso;
+  player.figure = &visual.figure->gameObject();
   player.suitRenderers = visual.suit;
   player.accentRenderers = visual.accent;
   player.skinRenderers = visual.skin;

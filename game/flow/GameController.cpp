@@ -286,6 +286,10 @@ void GameController::ShowChestPrizeInRoom(const Costume* outfit, const Backpack*
   changingRoom->ShowPrizeFlare();
 }
 
+void GameController::HideChestDiamondPrize() {
+  if (changingRoom && changingRoom->rewardDiamond) changingRoom->rewardDiamond->SetActive(false);
+}
+
 void GameController::ShowChestTier(int tier) {
   if (!changingRoom) return;
   changingRoom->SetChestTier(tier);

@@ -167,9 +167,12 @@ class GameController : public Component,
   void BookNextDailyReward() override;
   // Leaves the chest screen after its reveal (or the notifications prompt).
   void OnDailyRewardComplete() override;
+  void HideChestDiamondPrize() override;
   // NO THANKS on a closed chest: the screen is left, the chest stays due and
   // is offered again once the next run has ended.
   void DeclineDailyReward() override;
+  // Back on the chest screen: the chest is held off as NO THANKS holds it.
+  void HoldOffDailyReward() { _dailyRewardDeclined = true; }
   void UserRequestNotification();
   void UserDismissesNotificationsRequest();
 

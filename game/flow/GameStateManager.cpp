@@ -262,8 +262,11 @@ void GameStateManager::OnBackButtonPressed() {
       break;
     default: break;
   }
+  const State left = _uiState;
   if (!TriggerTransition(ReturnToMainMenu)) return;
   SetUiState(State::Main);
+  // Back on the day's chest is a no thanks: it would come up again at once.
+  if (left == State::DailyReward && game) game->HoldOffDailyReward();
   PushBackChest();
 }
 

@@ -28,6 +28,7 @@ void BestScoreMarker::ResetIndicator(bool show) {
   _active = show;
   if (settings && bestDistance < static_cast<float>(settings->BestDistance()))
     bestDistance = static_cast<float>(settings->BestDistance());
+  _recordAtStart = bestDistance;
   if (bestDistance == 0 || !show) {
     gameObject().SetActive(false);
     return;
@@ -43,8 +44,11 @@ void BestScoreMarker::ResetIndicator(bool show) {
 void BestScoreMarker::OnPlayerReachDistance(float x, float start, float scale) {
   if (!_active) return;
   _startOffset = start;
-  bestDistance = std::max(bestDistance, std::floor((x - start) * scale));
-  if (!_bested && x > transform().localPosition().x) {
+  const float metres = std::floor((x - start) * scale);
+  bestDistance = std::max(bestDistance, metres);
+  // Beaten by a whole metre, as the record is kept: a first run of 0 m is
+  // no record, nor is one that ends in the record's own metre.
+  if (!_bested && metres > _recordAtStart && x > transform().localPosition().x) {
     _bested = true;
     SetShattered(true);
   }

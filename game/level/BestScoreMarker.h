@@ -31,6 +31,7 @@ class BestScoreMarker : public Component {
  private:
   void SetShattered(bool on);
   bool _bested = false;
+  float _recordAtStart = 0;  // whole metres, the record the run has to beat
   float _startOffset = 0;
   bool _active = false;
 };

@@ -22,6 +22,9 @@ class ChestHost {
   virtual void WinChestDiamonds(int amount) = 0;
   // They fly to the balance now (a flight of nothing when none were won).
   virtual void FlyChestDiamonds() = 0;
+  // The diamond prize leaves its stand in the changing room's picture (its
+  // diamonds fly).
+  virtual void HideChestDiamondPrize() = 0;
   // The reveal is over: leave the chest screen.
   virtual void OnDailyRewardComplete() = 0;
   // The prize in the changing room's picture: the outfit, the backpack, or

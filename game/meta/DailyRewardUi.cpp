@@ -215,6 +215,9 @@ Routine DailyRewardUi::Complete() {
   co_await WaitSeconds{3.0f};
   if (_diamondRewardAmount > 0) {
     if (chestTransitionFx) chestTransitionFx->Play(true);
+    // The diamond on its stand is what flies: it leaves the stand.
+    if (prizeImage) prizeImage->gameObject().SetActive(false);
+    if (game) game->HideChestDiamondPrize();
     if (game) game->FlyChestDiamonds();
   }
   co_await WaitSeconds{flurryDuration};

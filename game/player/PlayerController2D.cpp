@@ -304,6 +304,8 @@ void PlayerController2D::ResetPlayer() {
     inputFlags->IgnoreUntilReleased();
   }
   if (playerRenderer) playerRenderer->SetEnabled(true);
+  for (Renderer* r : _hiddenAtFinish) r->SetEnabled(true);
+  _hiddenAtFinish.clear();
   teleportedOut = false;
   SetRagdollEnabled(false);
   puppet->IsPlaying(false);
@@ -471,6 +473,17 @@ void PlayerController2D::OnFinishLineCrossed() {
   EngineLog::Info("Disable renderer");
   if (enableTeleportOutFx) {
     if (playerRenderer) playerRenderer->SetEnabled(false);
+    // The whole figure goes, not its torso alone: the head, the limbs, the
+    // face and the shoes are renderers of their own beside it.
+    if (figure) {
+      std::vector<Renderer*> parts;
+      figure->GetComponentsInChildren<Renderer>(parts);
+      for (Renderer* r : parts)
+        if (r->enabled()) {
+          r->SetEnabled(false);
+          _hiddenAtFinish.push_back(r);
+        }
+    }
     if (glow) glow->SetMode(PlayerGlow::GlowType::TeleportOut);
     if (attachments) attachments->DisableAll();
     if (grapplingHookOnPack) grapplingHookOnPack->SetActive(false);

@@ -59,6 +59,7 @@ class PlayerController2D : public Component {
   std::shared_ptr<Material> charredMaterial;  // the body after the zap, until the next run
   Transform* visualHookPoint = nullptr;
   Renderer* playerRenderer = nullptr;      // the body: wears the costume's material
+  SceneObject* figure = nullptr;           // every part of the visible body, hidden together at the finish line
   std::vector<Renderer*> suitRenderers;    // arms: the costume's material too
   std::vector<Renderer*> accentRenderers;  // legs: the costume's accent material
   std::vector<Renderer*> skinRenderers;    // head and hands: never dressed, zapped with the rest
@@ -178,6 +179,7 @@ class PlayerController2D : public Component {
   std::map<std::string, SceneObject*> _backpackCache, _hookCache, _hookOnRopeCache;
   bool _zapped = false;
   RoutineId _zapRoutine = 0;
+  std::vector<Renderer*> _hiddenAtFinish;            // what the finish line hid, shown again at the reset
   std::vector<std::shared_ptr<Material>> _zapSkins;  // the body's materials before the zap
   DeathReason _lastDeathReason = DeathReason::Drowned;
   float _distanceAtDeath = 0;

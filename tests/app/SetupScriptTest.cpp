@@ -117,3 +117,65 @@ TEST_F(SetupScriptTest, WithoutDpkgItNamesThePackagesAndStops) {
 
 }  // namespace
 }  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+// ./run.sh's demo (no display) plays in a temporary data folder of its own,
+// which goes when the demo ends, however it ends. The build and the game are
+// stand-ins here: the script is what is tested.
+class RunScriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path src = fs::path(QM_ASSETS_DIR).parent_path();
+    fs::create_directories(repo / "tools");
+    fs::create_directories(repo / "build/release");
+    fs::copy_file(src / "run.sh", repo / "run.sh");
+    fs::create_directories(bin);
+    fs::create_directories(tmp / "t");
+    for (const char* t : {"bash", "env", "dirname", "mktemp", "rm", "cat"})
+      fs::create_symlink(fs::path("/usr/bin") / t, bin / t);
+    Script(repo / "tools/install-deps.sh", "exit 0\n");
+    Script(bin / "cmake", "exit 0\n");
+    // The game names the data folder it was given, and ends with $FAKE_STATUS.
+    Script(repo / "build/release/quillmere",
+           "headless=0\n"
+           "while [ $# -gt 0 ]; do\n"
+           "  [ \"$1\" = --headless ] && headless=1\n"
+           "  [ \"$1\" = --data-dir ] && echo \"$2\" > \"$FAKE_LOG\"\n"
+           "  shift\n"
+           "done\n"
+           "[ $headless = 0 ] && exit \"${FAKE_WINDOW_STATUS:-0}\"\n"
+           "exit \"${FAKE_STATUS:-0}\"\n");
+  }
+  static void Script(const fs::path& p, const std::string& body) {
+    std::ofstream(p) << "#!/bin/bash\n" << body;
+    chmod(p.c_str(), 0755);
+  }
+  RunResult Run(std::vector<std::string> extra) {
+    std::vector<std::string> env{"PATH=" + bin.string(), "TMPDIR=" + (tmp / "t"), "FAKE_LOG=" + (tmp / "log")};
+    env.insert(env.end(), extra.begin(), extra.end());
+    return RunProgram({"/bin/bash", (repo / "run.sh").string()}, tmp.path(), &env);
+  }
+  TempDir tmp;
+  fs::path repo = tmp / "repo", bin = tmp / "bin";
+};
+
+TEST_F(RunScriptTest, TheDemoRemovesItsDataFolderAtExit) {
+  struct Case {
+    std::vector<std::string> env;
+    int status;
+  };
+  for (const Case& c : {Case{{}, 0}, Case{{"FAKE_STATUS=1"}, 1}, Case{{"DISPLAY=:99", "FAKE_WINDOW_STATUS=3"}, 0}}) {
+    SCOPED_TRACE(c.env.empty() ? "no display" : c.env.back());
+    RunResult r = Run(c.env);
+    EXPECT_EQ(r.exitCode, c.status) << r.out << r.err;
+    EXPECT_NE(r.out.find("running a short headless demo"), std::string::npos) << r.out;
+    const std::string used = ReadFile(tmp / "log");
+    ASSERT_NE(used.find("quillmere-demo."), std::string::npos) << used;
+    EXPECT_TRUE(fs::is_empty(tmp / "t")) << "left behind: " << used;
+  }
+}
+
+}  // namespace
+}  // namespace qm::test

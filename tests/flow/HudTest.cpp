@@ -153,6 +153,24 @@ TEST_F(HudTest, AfterBeatingTheRecordTheGameOverPanelShowsTheNewRecord) {
   EXPECT_TRUE(ui->bestDistanceText->gameObject().activeSelf());
 }
 
+// Without a record yet, a run must make a whole metre to be one: a tap that
+// falls at once into the water is no NEW BEST!.
+TEST_F(HudTest, AFirstRunOfNoWholeMetreIsNoRecord) {
+  LaunchHud();
+  auto& marker = scene->CreateObject("Best").AddComponent<BestScoreMarker>();
+  scene->RunStarts();
+  marker.ResetIndicator(true);
+  ui->best = &marker;
+  ui->newBestBadge = &Label("NewBest");
+  marker.OnPlayerReachDistance(4.9f, 0, 0.2f);  // 0.98 m
+  ui->ShowScreen(UiController::UiScreen::GameOver);
+  Frames(1);
+  EXPECT_FALSE(marker.IsBested());
+  EXPECT_FALSE(ui->newBestBadge->gameObject().activeSelf());
+  marker.OnPlayerReachDistance(5.1f, 0, 0.2f);  // 1 m
+  EXPECT_TRUE(marker.IsBested()) << "the first metre is a record";
+}
+
 TEST_F(HudTest, InterfaceSoundsShareOneSourceAndRespectTheSoundSwitch) {
   LaunchHud();
   SceneObject& o = scene->CreateObject("UiSounds");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/flow/ChangingRoom.h"
 #include "game/flow/GameController.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/UiController.h"
@@ -13,6 +14,7 @@
 #include "game/player/Puppet.h"
 #include "game/services/AdManager.h"
 #include "platform/physics/Body2D.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/services/LocalAdNetwork.h"
 #include "progress/SettingsFixture.h"
 
@@ -346,6 +348,28 @@ TEST_F(GameControllerTest, TheChestsDiamondsAreKeptWithTheBookingAndCreditedOnce
   game->FlyChestDiamonds();
   for (int i = 0; i < 5 * 60; ++i) scene->Frame(1.0 / 60);
   EXPECT_EQ(settings->CoinBalance(), balance + 50);
+}
+
+// The diamond prize stands in the changing room until its diamonds fly: then
+// it is they that are seen, flying to the balance, and the stand is empty.
+TEST_F(GameControllerTest, TheDiamondPrizeLeavesItsStandAsItsDiamondsFly) {
+  inv.rareRewards = {{ShopInventory::ChestContentType::Coin50, 1.0f}};
+  Build();
+  game->dailyRewardDelaysSeconds = {600};
+  auto& room = scene->CreateObject("Room").AddComponent<ChangingRoom>();
+  room.rewardDiamond = &scene->CreateObject("Diamond");
+  game->changingRoom = &room;
+  auto& chest = scene->CreateObject("Chest").AddComponent<DailyRewardUi>();
+  chest.settings = settings;
+  chest.game = game;
+  chest.prizeInRoom = true;
+  settings->SetNextDailyUnlockDateTime(Clock::Now().AddSeconds(-5));
+  gsm->OnShowDailyReward();
+  chest.OnTapDailyRewardChest();
+  chest.OnChestOpenAnimComplete();
+  EXPECT_TRUE(room.rewardDiamond->activeSelf()) << "the prize shows on its stand";
+  for (int i = 0; i < 60 * 3 + 10; ++i) scene->Frame(1.0 / 60);
+  EXPECT_FALSE(room.rewardDiamond->activeSelf()) << "it flies as diamonds";
 }
 
 TEST_F(GameControllerTest, NoThanksOnAClosedChestLeavesWithoutOpeningIt) {

@@ -319,6 +319,32 @@ TEST_F(HazardFixture, AfterTheFinishLineTheWaterSplashesButNobodyDies) {
   EXPECT_FALSE(player->KillPlayer(PlayerController2D::DeathReason::Electrocuted));
 }
 
+// The figure is many renderers (head, limbs, face, shoes beside the torso):
+// every one of them goes at the finish line, and the reset brings back the
+// ones it hid, not one it found hidden.
+TEST_F(HazardFixture, TheWholeFigureTeleportsOutAndComesBackAtTheReset) {
+  player->enableTeleportOutFx = true;
+  SceneObject& figure = scene.CreateObject("Figure", &player->transform());
+  SceneObject& head = scene.CreateObject("Head", &figure.transform());
+  auto& headMesh = head.AddComponent<MeshRenderer>(MeshBuilder::Sphere(0.3f, 8), skin);
+  auto& eye =
+      scene.CreateObject("Eye", &head.transform()).AddComponent<MeshRenderer>(MeshBuilder::Sphere(0.05f, 8), skin);
+  auto& shoe = scene.CreateObject("Shoe", &figure.transform())
+                   .AddComponent<MeshRenderer>(MeshBuilder::Box({0.2f, 0.1f, 0.3f}), skin);
+  shoe.SetEnabled(false);
+  player->figure = &figure;
+  StartAndAttach();
+  game->OnFinishLineCrossed();
+  EXPECT_FALSE(headMesh.enabled());
+  EXPECT_FALSE(eye.enabled());
+  EXPECT_FALSE(torso->enabled());
+  player->ResetPlayer();
+  EXPECT_TRUE(headMesh.enabled());
+  EXPECT_TRUE(eye.enabled());
+  EXPECT_TRUE(torso->enabled());
+  EXPECT_FALSE(shoe.enabled()) << "hidden before the finish line, and left so";
+}
+
 TEST_F(HazardFixture, ResetPutsTheBodyBack) {
   StartAndAttach();
   player->KillPlayer(PlayerController2D::DeathReason::Drowned);

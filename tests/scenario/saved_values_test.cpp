@@ -168,3 +168,29 @@ TEST_F(SavedValues, AChestsDiamondsArePaidOnceWhateverStopsTheFlight) {
 
 }  // namespace
 }  // namespace qm::scenario
+
+namespace qm::scenario {
+namespace {
+
+// Back on the day's chest is a no thanks: the chest stays away until the
+// next run has ended, instead of coming up again two seconds later.
+TEST_F(SavedValues, BackOnTheDaysChestHoldsItOffUntilTheNextRunHasEnded) {
+  SetPref("GDPRAccept", 1);
+  SetPrefAs("NextDailyUnlockDateTime", "text", "-8584343812854775808");  // 2026-01-01: due
+  std::string script = WriteScript("back.txt", "6 back\n12 hold\n12.6 release\n22 tap ContinueButton\n");
+  const std::string run = "--seed 3 --clock 2027-01-02T10:00:00 --input '" + script + "' --seconds ";
+  RunResult held = Run(run + "11.5");
+  ASSERT_EQ(ExitCode(held), 0) << held.output;
+  EXPECT_EQ(held.summary["screen"], "Main") << "held off after back";
+  EXPECT_LE(StoredInt("ChestsUnlocked"), 0) << "and still closed";
+  std::filesystem::remove_all(dir + "/prefs.sqlite3");
+  SetPref("GDPRAccept", 1);
+  SetPrefAs("NextDailyUnlockDateTime", "text", "-8584343812854775808");
+  RunResult after = Run(run + "27");
+  ASSERT_EQ(ExitCode(after), 0) << after.output;
+  ASSERT_EQ(after.summary["runs"].size(), 1u) << after.summary.dump();
+  EXPECT_EQ(after.summary["screen"], "DailyReward") << "offered again once a run has ended";
+}
+
+}  // namespace
+}  // namespace qm::scenario

@@ -46,6 +46,7 @@ GameTexts GameTexts::Load(const std::string& file) {
   text("outOfLives", t.outOfLives);
   text("lives", t.lives, true);
   text("youMadeIt", t.youMadeIt, true);
+  text("missionLeft", t.missionLeft);
   text("yesPlease", t.yesPlease);
   text("rareChest", t.rareChest);
   text("epicChest", t.epicChest);

@@ -34,8 +34,9 @@ struct GameTexts {
   std::string difficulty;  // "DIFFICULTY: {}"
   std::string reach;       // "REACH {} METERS"
   std::string outOfLives;
-  std::string lives;      // "LIVES x{}"
-  std::string youMadeIt;  // "YOU MADE IT {}%"
+  std::string lives;        // "LIVES x{}"
+  std::string youMadeIt;    // "YOU MADE IT {}%"
+  std::string missionLeft;  // the menu's footer after back in a mission run
   // The daily chest.
   std::string yesPlease;
   std::string rareChest, epicChest, legendaryChest;

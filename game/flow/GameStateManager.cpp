@@ -230,6 +230,16 @@ void GameStateManager::OnReturnToMissionsMenu() {
   if (game) game->ResetGame(game->currentLevel());
 }
 
+// A mission run left half-way costs its life, as a death would: the flow goes
+// back to the missions menu, where that is said and the lives counter shows it.
+void GameStateManager::LeaveMissionRun() {
+  if (!TriggerTransition(ReturnToMissionMenu)) return;
+  game->AbandonRun();
+  _uiState = State::DailyMissions;
+  _lastSeenLivesCount = settings ? settings->MissionLives() : 0;
+  if (missionsUI) missionsUI->OnMissionLeft();
+}
+
 void GameStateManager::OnBackButtonPressed() {
   switch (_uiState) {
     case State::Main: return;
@@ -240,6 +250,10 @@ void GameStateManager::OnBackButtonPressed() {
       // The run is left, not kept going under the menu; while its own start
       // transition still holds the latch, back waits like any other request.
       if (!_uiInteractionEnabled) return;
+      if (game && !game->IsMainGameMode()) {
+        LeaveMissionRun();
+        return;
+      }
       if (game) game->AbandonRun();
       break;
     case State::StartMission:

@@ -127,6 +127,7 @@ class GameStateManager : public Component, public ConsentHost {
   void PushBackChest();
   void UpdateAttemptLabel();
   void HoldRunEnd(PendingRunEnd p);
+  void LeaveMissionRun();
 
   bool _uiInteractionEnabled = true;
   State _uiState = State::Main;

@@ -120,6 +120,12 @@ void DailyMissionsUI::RefreshUi() {
   UpdateProgress(0);
 }
 
+void DailyMissionsUI::OnMissionLeft() {
+  RefreshUi();
+  if (modeInstructions) modeInstructions->SetText(GameTexts::Or(texts).missionLeft);
+  ShakeLivesCounter();
+}
+
 void DailyMissionsUI::Update() {
   if (!settings) return;
   if (countdownText) countdownText->SetText(Countdown(settings->TimeUntilMissionRefresh()));

@@ -57,6 +57,9 @@ class DailyMissionsUI : public Component, public IRewardAdCallback {
   void OnClickStartHardMission() { StartMission(LevelMode::HardMission); }
   void OnClickReplenishLives();
   void OnEntering() { RefreshUi(); }
+  // Back in a mission run: the menu shows again, its footer saying that the
+  // run cost a life (until the menu is next refreshed), and the lives shake.
+  void OnMissionLeft();
   void RefreshUi();
   void RefreshGameplayUi();
   void UpdateProgress(float progress);

@@ -10,6 +10,7 @@
 #include "FlowFixture.h"
 #include "app/scenes/Screens.h"
 #include "game/flow/UiController.h"
+#include "game/level/Level.h"
 #include "game/player/TouchCatcher.h"
 #include "game/services/SettingsUi.h"
 #include "platform/core/DataFile.h"
@@ -232,6 +233,42 @@ TEST_F(ScreensBuildTest, NoThanksOnTheMissionBundleTurnsItDownAndReturnsToTheMen
   ASSERT_TRUE(Tap("BackButton"));
   Seconds(1.0);
   EXPECT_EQ(gsm->UiState(), State::Main);
+}
+
+// Back in a mission run spends the life, as a death would: the missions menu
+// comes back saying so, not the main screen.
+TEST_F(ScreensBuildTest, BackInAMissionRunReturnsToTheMenuSayingALifeWasSpent) {
+  ScreenParts parts = BuildAll();
+  Level& main = scene->CreateObject("Main").AddComponent<Level>();
+  Level& easy = scene->CreateObject("Easy").AddComponent<Level>();
+  easy.levelMode = LevelMode::EasyMission;
+  easy.levelLength = 150;
+  game->defsMainGame = &main;
+  game->defsMissionEasy = &easy;
+  Seconds(0.5);
+  ASSERT_TRUE(Tap("MissionsButton"));
+  Seconds(1.0);
+  const std::string footer = parts.missions->modeInstructions->text;
+  ASSERT_TRUE(Tap("EasyMissionButton"));
+  Seconds(1.0);
+  game->OnIsPlaying();
+  Seconds(1.0);
+  ASSERT_EQ(gsm->UiState(), State::Playing);
+  const int lives = settings->MissionLives();
+  gsm->OnBackButtonPressed();
+  Seconds(1.0);
+  EXPECT_EQ(gsm->UiState(), State::DailyMissions);
+  EXPECT_FALSE(game->IsPlaying());
+  EXPECT_EQ(settings->MissionLives(), lives - 1);
+  EXPECT_EQ(parts.missions->modeInstructions->text, "MISSION LEFT:\nONE LIFE SPENT");
+  EXPECT_EQ(parts.missions->livesText->text, "LIVES x" + std::to_string(lives - 1));
+  // The menu answers as ever, and says what it always says when next shown.
+  ASSERT_TRUE(Tap("BackButton"));
+  Seconds(1.0);
+  EXPECT_EQ(gsm->UiState(), State::Main);
+  ASSERT_TRUE(Tap("MissionsButton"));
+  Seconds(1.0);
+  EXPECT_EQ(parts.missions->modeInstructions->text, footer);
 }
 
 // Back on the main screen after a run left with back: the attempt just

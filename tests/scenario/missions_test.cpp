@@ -55,6 +55,21 @@ TEST_F(Missions, BackFromAMissionsStartScreenPlaysTheMainCourse) {
   EXPECT_EQ(StoredInt("MissionLives"), 3) << "a run from the main screen is no mission";
 }
 
+// Back in a mission run costs its life, as a death would, and says so: the
+// flow lands on the missions menu, whose footer names the life spent, not
+// on the main screen.
+TEST_F(Missions, BackInAMissionRunLandsOnTheMenuSayingALifeWasSpent) {
+  std::string script =
+      WriteScript("leave.txt", "0.5 tap MissionsButton\n2 tap EasyMissionButton\n3.5 hold\n4.0 back\n");
+  RunResult r = Run("--seed 3 --clock 2027-03-01T10:00:00 --seconds 6 --input '" + script + "' --screenshot '" + dir +
+                    "/left.png@5.9'");
+  ASSERT_EQ(ExitCode(r), 0) << r.output;
+  ASSERT_EQ(r.summary["runs"].size(), 1u) << r.summary.dump();
+  EXPECT_EQ(r.summary["runs"][0]["ended"], "Left");
+  EXPECT_EQ(r.summary["screen"], "DailyMissions") << r.summary.dump();
+  EXPECT_EQ(StoredInt("MissionLives"), 2);
+}
+
 TEST_F(Missions, TheFinishLineCompletesAMissionOnceADay) {
   // A short easy course, so that the bot reaches its end.
   const std::string assets = AssetsWith("levels.json", P("/levels/EasyMission/levelLength"), 12);

@@ -244,9 +244,16 @@ class ScreensBuilder {
     notice.panel = &Panel("NoticePanel");
     notice.message = &In<Text>("NoticePanel", "NoticeText");
     _canvas->AddComponent<IdleDrawRate>().game = _links.game;
+    // Where a picture went: at the top, between the back button and the
+    // balance, where no screen has a control, and for a moment only.
+    auto& pictureNotice = _canvas->AddComponent<StartupNotice>();
+    pictureNotice.panel = &Panel("PictureNoticePanel");
+    pictureNotice.message = &In<Text>("PictureNoticePanel", "PictureNoticeText");
+    pictureNotice.seconds = _root["timings"].FloatIn("pictureNotice", 1.0f, 30.0f);
+    pictureNotice.showsStartupProblems = false;
     auto& shot = _canvas->AddComponent<ScreenshotCapture>();
     shot.canvas = _canvas->GetComponent<Canvas>();
-    shot.notice = &notice;
+    shot.notice = &pictureNotice;
     shot.texts = _texts;
     _parts.missions = &Panel("MissionsPanel").AddComponent<DailyMissionsUI>();
     _parts.missions->texts = _texts;

@@ -8,7 +8,7 @@
 namespace qm {
 
 void StartupNotice::Start() {
-  if (!StartupProblems::Any()) return;
+  if (!showsStartupProblems || !StartupProblems::Any()) return;
   std::string text;
   for (const std::string& m : StartupProblems::All()) text += (text.empty() ? "" : "\n") + m;
   if (message) message->SetText(text);

@@ -2,7 +2,7 @@
 // Tells the player, on screen, what went wrong at start-up (progress that
 // cannot be saved, a damaged save moved aside): the list of start-up
 // problems in a box at the foot of the screen for some seconds, then gone.
-// Later messages for the player (where a picture went) use the same box.
+// A second one, placed elsewhere, says where a picture went.
 
 #include <memory>
 #include <string>
@@ -19,6 +19,7 @@ class StartupNotice : public Component {
   SceneObject* panel = nullptr;
   Text* message = nullptr;
   float seconds = 10.0f;
+  bool showsStartupProblems = true;  // off for a box that only shows later messages
 
   // Shows `text` in the box for `seconds`, over whatever it showed.
   void Show(const std::string& text);

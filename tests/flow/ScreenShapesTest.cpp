@@ -7,9 +7,12 @@
 
 #include "FlowFixture.h"
 #include "app/scenes/Screens.h"
+#include "game/services/StartupNotice.h"
 #include "platform/core/Input.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 
@@ -126,6 +129,50 @@ TEST_F(ScreenShapesTest, NoTextRunsOffTheScreenOrLiesOverAnotherAtAnyShape) {
       }
     }
   }
+}
+
+// F12's notice says where the picture went over whatever screen is up: it
+// covers no button and no text of any screen, at any shape, and goes soon.
+TEST_F(ScreenShapesTest, ThePictureNoticeCoversNoControlAndNoTextAndGoesSoon) {
+  StartupNotice* notice = nullptr;
+  scene->ForEachObject([&](SceneObject& o) {
+    std::vector<StartupNotice*> found;
+    o.GetComponents<StartupNotice>(found);
+    for (StartupNotice* n : found)
+      if (n->panel && n->panel->name == "PictureNoticePanel") notice = n;
+  });
+  ASSERT_NE(notice, nullptr);
+  notice->Show("PICTURE SAVED TO\n/home/someone/Pictures/quillmere-2027-01-05-10-00-03.png");
+  std::string error;
+  for (const Shape& s : kShapes) {
+    Screen::SetSize(s.w, s.h);
+    ASSERT_TRUE(rs->OpenOffscreen(s.w, s.h, error)) << error;
+    for (const char* panel : kPanels) {
+      ShowOnly(panel);
+      notice->panel->SetActive(true);
+      Frames(2);
+      const std::vector<Text*> texts = DrawnTexts();
+      const Rect box = notice->panel->GetComponent<RectTransform>()->worldRect();
+      auto overlaps = [&](const Rect& r) {
+        return r.width > 0 && box.x < r.x + r.width && r.x < box.x + box.width && box.y < r.y + r.height &&
+               r.y < box.y + box.height;
+      };
+      scene->ForEachObject([&](SceneObject& o) {
+        if (o.activeInHierarchy() && o.GetComponent<Button>()) {
+          EXPECT_FALSE(overlaps(o.GetComponent<RectTransform>()->worldRect()))
+              << s.name << " " << panel << ": the notice covers " << o.name;
+        }
+      });
+      for (Text* t : texts)
+        if (!t->transform().IsChildOf(&notice->panel->transform())) {
+          EXPECT_FALSE(Overlap(box, t->drawnRect))
+              << s.name << " " << panel << ": the notice covers \"" << t->text << "\"";
+        }
+    }
+  }
+  Seconds(notice->seconds + 0.1);
+  EXPECT_FALSE(notice->panel->activeSelf());
+  EXPECT_LE(notice->seconds, 5.0f) << "a moment, not the time to read a page";
 }
 
 }  // namespace

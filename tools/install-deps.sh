@@ -16,7 +16,8 @@ play=(
   libcpp-httplib-dev libssl-dev
   fonts-dejavu-core
 )
-# Testing: the test and benchmark libraries, a virtual display, the desktop
+# Testing: the test and benchmark libraries, a virtual display and a window
+# manager on it (the window's place under a title bar), the desktop
 # and AppStream validators, a private session bus and gdbus for the
 # reminders, sqlite3 for looking at saves, the formatter the tree is
 # checked with, the package's tools (systemd-analyze checks the board's
@@ -24,7 +25,7 @@ play=(
 # Chromium, headless, for the board's web page.
 testing=(
   git sqlite3 libgtest-dev libgmock-dev libbenchmark-dev clang-format
-  xvfb xauth desktop-file-utils appstream
+  xvfb xauth openbox desktop-file-utils appstream
   dbus-daemon dbus-bin libglib2.0-bin
   debhelper lintian systemd
   libpq-dev postgresql openssl

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
+#include "platform/app/WindowPlace.h"
 #include "platform/core/EngineLog.h"
 #include "platform/core/Files.h"
 
@@ -53,27 +55,35 @@ Window::Window(const std::string& title, int width, int height) {
       width = fitW;
     }
   }
-  // Then as the player last left it, while that place is still on a display.
+  // Then as the player last left it, fitted into the usable area of the
+  // display it is mostly on; a place on no display is not taken.
   if (!_geometryFile.empty()) {
     std::string why;
-    if (auto text = Files::ReadAll(_geometryFile, 256, why)) {
-      int gx, gy, gw, gh;
-      char tail;
-      if (std::sscanf(text->c_str(), "%d %d %d %d %c", &gx, &gy, &gw, &gh, &tail) == 4 && gw >= 180 && gh >= 320 &&
-          gw <= 16384 && gh <= 16384) {
-        bool onDisplay = false;
-        for (int d = 0, n = SDL_GetNumVideoDisplays(); d < n && !onDisplay; ++d) {
-          SDL_Rect b{};
-          if (SDL_GetDisplayBounds(d, &b) != 0) continue;
-          // Enough of the title bar's height on the display to grab it.
-          onDisplay = gx + gw > b.x + 40 && gx < b.x + b.w - 40 && gy >= b.y - 20 && gy < b.y + b.h - 40;
+    std::error_code ec;
+    if (std::filesystem::exists(_geometryFile, ec)) {
+      if (auto text = Files::ReadAll(_geometryFile, 256, why)) {
+        if (auto kept = WindowPlace::Parse(*text, why)) {
+          std::vector<WindowPlace> displays;
+          for (int d = 0, n = SDL_GetNumVideoDisplays(); d < n; ++d) {
+            SDL_Rect b{};
+            if (SDL_GetDisplayUsableBounds(d, &b) == 0) displays.push_back({b.x, b.y, b.w, b.h});
+          }
+          if (auto fit = WindowPlace::FitInto(*kept, displays)) {
+            x = static_cast<int>(fit->x);
+            y = static_cast<int>(fit->y);
+            width = static_cast<int>(fit->w);
+            height = static_cast<int>(fit->h);
+            _placed = true;
+            _placeX = x;
+            _placeY = y;
+          } else {
+            EngineLog::Info("the window's kept place is on no display: it opens in the middle");
+          }
+        } else {
+          EngineLog::Warning(Str(_geometryFile, ": ", why, "; the window opens in the middle"));
         }
-        if (onDisplay) {
-          x = gx;
-          y = gy;
-          width = gw;
-          height = gh;
-        }
+      } else {
+        EngineLog::Warning(Str(_geometryFile, ": ", why, "; the window opens in the middle"));
       }
     }
   }

@@ -526,10 +526,18 @@ WorldBoard::~WorldBoard() {
 }
 
 bool WorldBoard::ValidUrl(const std::string& url, std::string& error) {
-  static const std::regex form("^https?://[A-Za-z0-9.-]+(:[0-9]{1,5})?/?$");
-  if (url.size() > 512 || !std::regex_match(url, form)) {
+  static const std::regex form("^https?://[A-Za-z0-9.-]+(:([0-9]{1,5}))?/?$");
+  std::smatch m;
+  if (url.size() > 512 || !std::regex_match(url, m, form)) {
     error = "a board's address is http://HOST[:PORT] or https://HOST[:PORT], not " + url.substr(0, 80);
     return false;
+  }
+  if (m[2].matched) {
+    const long port = std::stol(m[2].str());
+    if (port < 1 || port > 65535) {
+      error = "a board's port is 1 to 65535, not " + m[2].str();
+      return false;
+    }
   }
   return true;
 }

@@ -124,12 +124,21 @@ TEST(CommandLineTest, RefusesMalformedFlagsWithAReason) {
       {{"--ads", "sometimes"}, "--ads needs always, never or flaky"},
       {{"--vsync", "1"}, "--vsync needs on or off"},
       {{"--headless=yes"}, "--headless takes no value"},
+      {{"--board", "ftp://example.org"}, "--board: a board's address is http"},
+      {{"--board", "http://127.0.0.1:99999"}, "--board: a board's port is 1 to 65535, not 99999"},
+      {{"--board", "http://127.0.0.1:0"}, "--board: a board's port is 1 to 65535, not 0"},
+      {{"--board", "https://board.example.org:65536/"}, "a board's port is 1 to 65535"},
   };
   for (const auto& c : cases) {
     LaunchOptions o;
     std::string error;
     EXPECT_FALSE(Parse(c.args, o, error)) << c.args[0];
     EXPECT_NE(error.find(c.reason), std::string::npos) << "got: " << error;
+  }
+  for (const char* edge : {"http://127.0.0.1:1", "https://board.example.org:65535/", "http://localhost"}) {
+    LaunchOptions o;
+    std::string error;
+    EXPECT_TRUE(Parse({"--board", edge}, o, error)) << edge << ": " << error;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -309,6 +310,30 @@ TEST_F(GameRun, TheWindowFitsTheDisplayAndIsRememberedAsLeft) {
   std::filesystem::create_directories(third);
   std::ofstream(third + "/window.txt") << "5000 4000 400 700\n";
   EXPECT_EQ(windowed(third).find("at 400x700"), std::string::npos);
+  // Hanging off the display, larger than it, or numbers past an int: the
+  // window opens inside the display (and is kept so), or in the middle.
+  struct Kept {
+    const char* text;
+    bool warned;
+  };
+  for (const Kept k : {Kept{"1000 600 540 960\n", false}, Kept{"10 10 16384 16384\n", false},
+                       Kept{"2147483600 0 1000 1000\n", true}}) {
+    const std::string data = dir + "/kept" + std::to_string(std::strlen(k.text));
+    std::filesystem::create_directories(data);
+    std::ofstream(data + "/window.txt") << k.text;
+    windowed(data);
+    std::ifstream after(data + "/window.txt");
+    int ax, ay, aw, ah;
+    ASSERT_TRUE(after >> ax >> ay >> aw >> ah) << k.text;
+    EXPECT_GE(ax, 0) << k.text;
+    EXPECT_GE(ay, 0) << k.text;
+    EXPECT_LE(ax + aw, 1280) << k.text;
+    EXPECT_LE(ay + ah, 720) << k.text;
+    std::ifstream log(data + "/quillmere.log");
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_EQ(text.str().find("the window opens in the middle") != std::string::npos, k.warned) << text.str();
+  }
 }
 
 }  // namespace

@@ -10,27 +10,25 @@ include(GNUInstallDirs)
 set(QM_APP_ID io.github.quillmere.quillmere)
 set(QM_GENERATED ${CMAKE_BINARY_DIR}/generated)
 
-# The icons, drawn by the game at build time.
+# The icons, drawn by the game each time it is linked: building the program
+# alone (as ./run.sh does) leaves everything `cmake --install` copies.
 set(QM_ICON_SIZES 16 22 24 32 48 64 128 256 512)
-set(QM_ICON_FILES "")
+set(QM_ICON_COMMANDS "")
 foreach(size ${QM_ICON_SIZES})
   set(icon ${QM_GENERATED}/icons/${size}x${size}/quillmere.png)
-  add_custom_command(OUTPUT ${icon}
+  list(APPEND QM_ICON_COMMANDS
     COMMAND ${CMAKE_COMMAND} -E make_directory ${QM_GENERATED}/icons/${size}x${size}
-    COMMAND $<TARGET_FILE:quillmere> --write-icon ${icon} --size ${size}
-    DEPENDS quillmere
-    COMMENT "Drawing the ${size}px icon")
-  list(APPEND QM_ICON_FILES ${icon})
+    COMMAND $<TARGET_FILE:quillmere> --write-icon ${icon} --size ${size})
   install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 set(QM_SVG_ICON ${QM_GENERATED}/icons/scalable/quillmere.svg)
-add_custom_command(OUTPUT ${QM_SVG_ICON}
+add_custom_command(TARGET quillmere POST_BUILD
+  ${QM_ICON_COMMANDS}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QM_GENERATED}/icons/scalable
   COMMAND $<TARGET_FILE:quillmere> --write-icon ${QM_SVG_ICON}
-  DEPENDS quillmere
-  COMMENT "Drawing the scalable icon")
+  COMMENT "Drawing the icons"
+  VERBATIM)
 install(FILES ${QM_SVG_ICON} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-add_custom_target(quillmere_icons ALL DEPENDS ${QM_ICON_FILES} ${QM_SVG_ICON})
 
 configure_file(${CMAKE_SOURCE_DIR}/packaging/${QM_APP_ID}.metainfo.xml ${QM_GENERATED}/${QM_APP_ID}.metainfo.xml @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/quillmere.6 ${QM_GENERATED}/quillmere.6 @ONLY)

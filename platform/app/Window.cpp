@@ -281,6 +281,21 @@ bool Window::PumpEvents() {
       default: break;
     }
   }
+  // A window manager that draws a frame may take the place asked for at
+  // creation as the frame's: the window's own area then lands lower by the
+  // title bar, and would creep down at every start. Once the window is up
+  // (the manager has framed it), its own area is put where it was left.
+  if (_placed && _placeFrames < kPlaceFrames) {
+    ++_placeFrames;
+    int px = 0, py = 0;
+    SDL_GetWindowPosition(_window, &px, &py);
+    if (px != _placeX || py != _placeY) {
+      if (!_placeMoved) {
+        SDL_SetWindowPosition(_window, _placeX, _placeY);
+        _placeMoved = true;
+      }
+    }
+  }
   // The drawable size is read again every frame: a fullscreen change (or a
   // window manager that sends no resize) must not leave the picture drawn
   // at the old size.

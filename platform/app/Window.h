@@ -46,8 +46,11 @@ class Window {
   bool _spaceHolds = false;            // the space bar is down and holds the rope (not pressing a focused button)
   int _windowedW = 0, _windowedH = 0;  // the size to come back to from fullscreen
   int _windowedX = 0, _windowedY = 0;
-  bool _placed = false;          // opened at a kept place (its own area's, not its frame's)
-  int _placeX = 0, _placeY = 0;  // that place
+  bool _placed = false;                    // opened at a kept place (its own area's, not its frame's)
+  int _placeX = 0, _placeY = 0;            // that place
+  static constexpr int kPlaceFrames = 30;  // frames in which the window manager may still move it
+  int _placeFrames = 0;
+  bool _placeMoved = false;
   static inline std::string _geometryFile;
   void SaveGeometry() const;
   // A gamepad's arrival, departure, buttons and stick, into Input.

@@ -189,6 +189,22 @@ TEST_F(GameBinaryTest, VersionAndTheEndOfTheOptions) {
 }
 
 // The manual page and --help list the same options, so they cannot drift.
+// The README's option block is --help's text, word for word: the one table
+// of the options is the usage, and the README cannot fall behind it.
+TEST(CommandLineTest, TheReadmesOptionBlockIsTheUsage) {
+  std::ifstream in(std::string(QM_SOURCE_DIR) + "/README.md");
+  std::stringstream readme;
+  readme << in.rdbuf();
+  const std::string text = readme.str();
+  const size_t start = text.find("```\nquillmere [options]\n");
+  ASSERT_NE(start, std::string::npos) << "the README's option block";
+  const size_t end = text.find("```", start + 4);
+  ASSERT_NE(end, std::string::npos);
+  const std::string usage = UsageText();
+  ASSERT_EQ(usage.rfind("usage: ", 0), 0u);
+  EXPECT_EQ(text.substr(start + 4, end - start - 4), usage.substr(7));
+}
+
 TEST(CommandLineTest, TheManualPageListsEveryOptionOfTheUsage) {
   auto options = [](const std::string& text, const std::string& dash) {
     std::set<std::string> out;

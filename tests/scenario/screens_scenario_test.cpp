@@ -415,3 +415,39 @@ TEST_F(GameRun, WindowPicturesAreTheFramesShown) {
 
 }  // namespace
 }  // namespace qm::scenario
+
+namespace qm::scenario {
+namespace {
+
+// Under a window manager that draws a title bar, the window opens where it
+// was left, its own area at the kept place, start after start: it does not
+// creep down by the title bar each time.
+TEST_F(GameRun, UnderAWindowManagerTheWindowStaysWhereItWasLeft) {
+  if (std::system("command -v Xvfb >/dev/null && command -v openbox >/dev/null") != 0)
+    GTEST_SKIP() << "Xvfb and openbox are installed by tools/install-deps.sh";
+  const std::string script =
+      WriteScript("starts.sh",
+                  "d=:$((200 + $$ % 300))\n"
+                  "Xvfb $d -screen 0 1280x1024x24 >/dev/null 2>&1 & xv=$!\n"
+                  "sleep 1\n"
+                  "DISPLAY=$d openbox >/dev/null 2>&1 & ob=$!\n"
+                  "sleep 1\n"
+                  "for i in 1 2 3; do\n"
+                  "  DISPLAY=$d SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout 60 \"$1\" "
+                  "--data-dir \"$2\" --seconds 1.5 >/dev/null 2>&1 || echo failed\n"
+                  "  cat \"$2/window.txt\"\n"
+                  "done\n"
+                  "kill $ob $xv\n");
+  std::ofstream(dir + "/window.txt") << "100 49 372 662\n";
+  const std::string cmd = "env -u SDL_VIDEODRIVER bash '" + script + "' '" + binary + "' '" + dir + "'";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[256];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  pclose(p);
+  EXPECT_EQ(out, "100 49 372 662\n100 49 372 662\n100 49 372 662\n");
+}
+
+}  // namespace
+}  // namespace qm::scenario

@@ -1,5 +1,6 @@
 #include "app/scenes/CharacterModel.h"
 
+#include <cmath>
 #include <string>
 
 #include "game/catalogue/CostumePieces.h"
@@ -21,7 +22,8 @@ namespace qm {
 namespace {
 
 // The animation graph: the five parameters the puppet and the player set,
-// and one state per pose, each telling the rig where to go.
+// and one state per pose, each telling the rig where to go and blending it
+// by the parameter it reads.
 AnimationController& BuildAnimator(SceneObject& on, PuppetRig& rig) {
   auto& a = on.AddComponent<AnimationController>();
   a.AddBool("Playing");
@@ -38,6 +40,9 @@ AnimationController& BuildAnimator(SceneObject& on, PuppetRig& rig) {
   state("Flying", PuppetRig::Pose::Flying);
   state("Spinning", PuppetRig::Pose::Spinning);
   state("Zapped", PuppetRig::Pose::Zapped);
+  // On the rope the figure leans out as hard as the swing pulls; a fast roll tucks it tighter.
+  layer.State("Hanging").Blend(Puppet::kCentrifugal, [&rig](float pull) { rig.SetLean(pull); });
+  layer.State("Spinning").Blend(Puppet::kRoll, [&rig](float roll) { rig.SetTuck(std::fabs(roll)); });
   a.AddAnyStateTransition(layer, "Zapped").When(Puppet::kElectrocuted);
   a.AddTransition(layer, "Zapped", "Idle").WhenNot(Puppet::kElectrocuted);
   for (const char* s : {"Idle", "Flying", "Spinning"}) a.AddTransition(layer, s, "Hanging").When(Puppet::kOnRope);
@@ -222,7 +227,6 @@ CharacterModel BuildCharacter(Scene& scene, Transform* parent, const CharacterLo
 
   AnimationSystem::Ensure(scene);
   c.animator = &BuildAnimator(modelObj, rig);
-  rig.animator = c.animator;
   return c;
 }
 

@@ -1,9 +1,8 @@
 #include "game/player/PuppetRig.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "game/player/Puppet.h"
-#include "platform/anim/AnimationController.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/RagdollLimb.h"
@@ -26,6 +25,15 @@ PuppetRig::Angles PuppetRig::PoseAngles(Pose p) {
   return {};
 }
 
+PuppetRig::Angles PuppetRig::LeanAngles() {
+  // Arms locked straight over the head, head thrown back, legs straight and
+  // together, flung out behind: the body arched out by the swing's pull.
+  return {{{-16, 0, 0}, {-6, 0, -176}, {-6, 0, 176}, {-50, 0, 2}, {-46, 0, -2}}};
+}
+
+void PuppetRig::SetLean(float w) { _lean = std::clamp(w, 0.0f, 1.0f); }
+void PuppetRig::SetTuck(float w) { _tuck = std::clamp(w, 0.0f, 1.0f); }
+
 void PuppetRig::Bind() {
   for (Bone& b : bones)
     if (b.bone) {
@@ -38,14 +46,11 @@ void PuppetRig::SetPose(Pose p) { _pose = p; }
 
 PuppetRig::Angles PuppetRig::TargetAngles() const {
   Angles a = PoseAngles(_pose);
-  if (!animator) return a;
-  const float centrifugal = animator->HasParameter(Puppet::kCentrifugal) ? animator->GetFloat(Puppet::kCentrifugal) : 0;
-  const float roll = animator->HasParameter(Puppet::kRoll) ? animator->GetFloat(Puppet::kRoll) : 0;
   if (_pose == Pose::Hanging) {
-    // Swinging hard pulls the legs straight out along the rope.
-    for (int leg : {LegL, LegR}) a[static_cast<size_t>(leg)] = a[static_cast<size_t>(leg)] * (1 - centrifugal);
+    const Angles out = LeanAngles();
+    for (size_t j = 0; j < a.size(); ++j) a[j] = a[j] + (out[j] - a[j]) * _lean;
   } else if (_pose == Pose::Spinning) {
-    const float tight = 1 + 0.15f * std::fabs(roll);
+    const float tight = 1 + 0.15f * _tuck;
     for (Vector3& j : a) j = j * tight;
   } else if (_pose == Pose::Zapped) {
     // A shake from a fixed pattern of the rig's own clock: no draw from the

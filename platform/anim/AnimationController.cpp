@@ -40,6 +40,11 @@ AnimState& AnimState::Track(Curve c, std::function<void(float)> apply) {
   return *this;
 }
 
+AnimState& AnimState::Blend(int paramId, std::function<void(float)> apply) {
+  blends.push_back({paramId, std::move(apply)});
+  return *this;
+}
+
 AnimState& AnimState::Tween(float from, float to, Curve progress, std::function<void(float)> apply) {
   AnimTrack t;
   t.curve = std::move(progress);
@@ -243,6 +248,10 @@ void AnimationController::Enter(LayerRuntime& l, int state) {
 
 void AnimationController::Sample(LayerRuntime& l) {
   AnimState& s = l.def->states[static_cast<size_t>(l.current)];
+  for (const AnimBlend& b : s.blends) {
+    const Param* p = Find(b.paramId);
+    b.apply(p ? p->value : 0.0f);
+  }
   if (s.tracks.empty() || l.settled) return;
   float t = l.time;
   if (s.length > 0) t = s.loop ? std::fmod(t, s.length) : std::min(t, s.length);

@@ -13,7 +13,8 @@
 //  - Entering a state restarts it at time 0: its tracks capture their start
 //    values, events at time 0 fire, and it is sampled at once.
 //  - A state that does not loop writes its tracks up to its end, then leaves
-//    the values alone until it is entered again.
+//    the values alone until it is entered again. Its blends (by a float
+//    parameter) are written every step it plays.
 //  - Controllers step in the frame's animation phase (AnimationSystem), with
 //    the frame's game time, while their object is live and they are enabled.
 //
@@ -90,6 +91,13 @@ struct AnimTrack {
   float from = 0, to = 0;
 };
 
+// A float parameter handed to apply() every step while the state plays: a
+// blend of the state's pose by that parameter, as a blend tree is.
+struct AnimBlend {
+  int paramId = 0;
+  std::function<void(float)> apply;
+};
+
 struct AnimEvent {
   float time = 0;  // seconds into the state
   std::function<void()> fn;
@@ -101,6 +109,7 @@ struct AnimState {
   bool loop = false;
   float speed = 1.0f;
   std::vector<AnimTrack> tracks;
+  std::vector<AnimBlend> blends;
   std::vector<AnimEvent> events;
 
   // Builder helpers, chainable.
@@ -109,6 +118,8 @@ struct AnimState {
   AnimState& OnEnd(std::function<void()> fn) { return Event(length, std::move(fn)); }
   AnimState& Show(SceneObject* o, float at = 0);
   AnimState& Hide(SceneObject* o, float at = 0);
+  // apply(the float parameter's value) every step, settled or not.
+  AnimState& Blend(int paramId, std::function<void(float)> apply);
   // apply(curve(t)) every step.
   AnimState& Track(Curve c, std::function<void(float)> apply);
   // apply(from + (to - from) * progress(t)) with fixed ends.

@@ -236,6 +236,54 @@ TEST(PuppetPoses, HangingRaisesTheArmsAndTheRigSettlesThere) {
   EXPECT_GT(arm->localPosition().y, shoulder.y) << "the arm's middle is above the shoulder";
 }
 
+// The lean on a swing, measured on the puppet: the puppet feeds the pull to
+// the graph, whose hanging state leans the figure out by it. A slow swing
+// barely bends the hanging pose; a fast one stretches the figure out.
+TEST(PuppetPoses, AFastSwingLeansTheFigureOutASlowOneBarely) {
+  struct Measure {
+    float lean;      // the rig's lean
+    float legAngle;  // the leg's turn from straight down, degrees, in the figure's frame
+  };
+  auto swing = [](float speed) {
+    Time::Reset();
+    Scene scene;
+    DataDocument doc = DataDocument::Load("game.json");
+    SceneObject& idle = scene.CreateObject("Tuning");
+    idle.SetActive(false);
+    auto& tuning = idle.AddComponent<PlayerController2D>();
+    tuning.rotationDampingOnRope = 0.2f;
+    auto& movement = idle.AddComponent<MovingObject>();
+    movement.speed = {speed, 0, 0};
+    SceneObject& p = scene.CreateObject("Player");
+    CharacterModel c = BuildCharacter(scene, &p.transform(), {doc.root()["player"]["look"], nullptr, nullptr, false});
+    auto& puppet = p.AddComponent<Puppet>();
+    puppet.model = c.model;
+    puppet.limbs = c.animator;
+    puppet.movement = &movement;
+    puppet.player = &tuning;
+    auto& strings = p.AddComponent<Strings>();
+    float angle = 0;
+    strings.pull = [&] {
+      angle += speed * 6 * Time::fixedDeltaTime();
+      puppet.PullStrings(true, {0, 0, 0}, angle, false);
+    };
+    c.animator->SetBool(Puppet::kPlaying, true);
+    for (int i = 0; i < 120; ++i) scene.Frame(Time::fixedDeltaTime());
+    EXPECT_EQ(c.animator->CurrentStateName(), "Hanging");
+    // In the figure's own frame: from the hip (the leg's pivot) to the shoe.
+    const PuppetRig::Bone& leg = c.rig->bones[PuppetRig::LegL];
+    const Vector3 hip = leg.restPosition + leg.restRotation * leg.hinge;
+    const Vector3 shoe = c.figure->InverseTransformPoint(leg.bone->children().front()->position());
+    const Vector3 d = shoe - hip;
+    return Measure{c.rig->lean(), std::acos(std::clamp(-d.y / d.magnitude(), -1.0f, 1.0f)) * 57.29578f};
+  };
+  const Measure slow = swing(4), fast = swing(10);
+  // The pull is the square of the smoothed RemapClamped(v², 0, 120, 0, 1).
+  EXPECT_NEAR(slow.lean, std::pow(16.0f / 120, 2), 0.01f);
+  EXPECT_NEAR(fast.lean, std::pow(100.0f / 120, 2), 0.02f);
+  EXPECT_GT(fast.legAngle - slow.legAngle, 15) << "slow " << slow.legAngle << ", fast " << fast.legAngle;
+}
+
 }  // namespace
 }  // namespace qm
 

@@ -13,6 +13,7 @@
 #include "game/meta/ShopUi.h"
 #include "game/player/PlayerAttachments.h"
 #include "game/player/PuppetRig.h"
+#include "game/scenery/Spin.h"
 #include "platform/anim/AnimationController.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
@@ -45,13 +46,6 @@ class FlameFlicker : public Component {
     const float h = 0.8f + 0.14f * std::sin(t) + 0.08f * std::sin(t * 2.3f + 1.7f);
     transform().SetLocalScale({1, h, 1});
   }
-};
-
-// Turns a prop about its vertical axis.
-class Turner : public Component {
- public:
-  float degreesPerSecond = 60;
-  void Update() override { transform().Rotate({0, degreesPerSecond * Time::deltaTime(), 0}); }
 };
 
 // The avatar's own moves on top of its poses: "PunchAir" and
@@ -273,7 +267,7 @@ RoomParts BuildChangingRoom(Scene& scene, const DataNode& d, const DataNode& loo
   // The won diamond stands on the backpacks' stand: both are filmed from one viewpoint.
   SceneObject& diamond = Shape(scene, "RewardDiamond", stage, {12, 1.3f, 0}, MeshBuilder::Diamond(0.6f, 1.0f, 8),
                                d["diamondColour"].asColor());
-  diamond.AddComponent<Turner>();
+  diamond.AddComponent<Spin>().ySpinRate = d.FloatIn("diamondSpinRate", -720, 720);
   ParticleSystem& flare = BuildBurst(scene, "PrizeFlare", d["flareColour"].asColor(), d.IntIn("flareCount", 1, 500));
   flare.transform().SetParent(stage, false);
   flare.transform().SetLocalPosition({0, 1.2f, -0.5f});

@@ -19,6 +19,7 @@
 #include "game/player/PlayerController2D.h"
 #include "game/progress/SavedSettings.h"
 #include "game/scenery/CourseScenery.h"
+#include "game/scenery/ParticleEventTrigger.h"
 #include "game/scenery/ShowPlaneXz.h"
 #include "game/scenery/WaterSurface.h"
 #include "platform/anim/AnimationController.h"
@@ -360,6 +361,9 @@ MarkerParts BuildMarkers(Scene& scene, const DataNode& data, const GameTexts& te
     ParticleSystem& shards = BuildBurst(scene, "BestShards", bestColour, data.IntIn("shatterShards", 1, 500));
     shards.transform().SetParent(&best.transform(), false);
     shards.transform().SetLocalPosition({0, data.Float("labelY") * 0.5f, 0.5f});
+    // The shatter state's opening event bursts the shards.
+    auto& burst = best.AddComponent<ParticleEventTrigger>();
+    burst.particles = &shards;
     auto& a = best.AddComponent<AnimationController>();
     const int shattered = a.AddBool("Shattered");
     AnimLayer& l = a.AddLayer("Base");
@@ -372,7 +376,7 @@ MarkerParts BuildMarkers(Scene& scene, const DataNode& data, const GameTexts& te
     const float length = data.FloatIn("shatterSeconds", 0.05f, 5);
     BestScoreMarker* marker = m.best;
     a.AddState(l, "Shatter", length)
-        .OnEnter([&shards] { shards.Play(true); })
+        .OnEnter([&burst] { burst.PlayParticleEffect(); })
         .Track(Curve::Linear(0, 1, length, 0),
                [line, text](float v) {
                  line->SetLocalScale({v, 1, 1});

@@ -33,6 +33,7 @@
 #include "game/player/TouchCatcher.h"
 #include "game/progress/SavedSettings.h"
 #include "game/scenery/PulsingButton.h"
+#include "game/scenery/StartupActiveStateGuard.h"
 #include "game/services/AdCard.h"
 #include "game/services/AdManager.h"
 #include "game/services/DisableIfNoRewardAd.h"
@@ -321,7 +322,7 @@ class ScreensBuilder {
     _setup.gdpr = HiddenPanel(Panel("ConsentPanel"));
     // Over everything while a run stands still in the background.
     SceneObject& pausePanel = Panel("PausePanel");
-    pausePanel.SetActive(false);
+    _startHidden.push_back(&pausePanel);
     auto& runPause = _scene.CreateObject("RunPause").AddComponent<RunPause>();
     runPause.game = _links.game;
     runPause.panel = &pausePanel;
@@ -393,7 +394,7 @@ class ScreensBuilder {
     p.getAlpha = [w] { return w->color.a; };
     p.setAlpha = [w](float a) { w->color.a = a; };
     p.setAlpha(0);
-    hint.SetActive(false);
+    _startHidden.push_back(&hint);
     _setup.tutorialHint = p;
     Tutorial* tut = _parts.tutorial;
     GameController* game = _links.game;
@@ -798,6 +799,13 @@ class ScreensBuilder {
     }
     BuildAdCard();
     BuildFlurry();
+    // What is built showing but must not be there when the game starts (the
+    // pause panel, the tutorial's hint) is put away at creation.
+    // Its object wakes only once the lists are set.
+    SceneObject& guardObj = _scene.CreateObject("StartupGuard", &_canvas->transform());
+    guardObj.SetActive(false);
+    guardObj.AddComponent<StartupActiveStateGuard>().ShouldBeInactive = _startHidden;
+    guardObj.SetActive(true);
     // One rule for every ad button: its video mark shows only while an ad
     // can be shown (a press without one shakes the button or says so).
     if (_links.adManager) {
@@ -1056,6 +1064,7 @@ class ScreensBuilder {
   SceneObject* _canvas = nullptr;
   ScreenFlowSetup _setup;
   ScreenParts _parts;
+  std::vector<SceneObject*> _startHidden;  // for the start-up guard
   const GameTexts* _texts = nullptr;
   std::vector<SceneObject*> _tileShakes;
 };

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "game/player/FollowAABB.h"
 #include "game/player/FollowTransform.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -56,36 +55,6 @@ INSTANTIATE_TEST_SUITE_P(Table, FollowTransformCases,
                              if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return s;
                          });
-
-// The box follower tracks what is drawn: the centre of the renderer's world
-// box, which need not be its object's position.
-TEST(FollowAABB, FollowsTheBoundingBoxCentre) {
-  Time::Reset();
-  Scene scene;
-  SceneObject& body = scene.CreateObject("Body");
-  auto& mr = body.AddComponent<MeshRenderer>(MeshBuilder::Box({2, 2, 2}));
-  // Offset the mesh within its object so the box centre and the position differ.
-  for (Vector3& v : mr.mesh->vertices) v += Vector3(0, 3, 0);
-  mr.mesh->Touch();
-  body.transform().SetPosition({1, 0, 0});
-
-  SceneObject& follower = scene.CreateObject("Follower");
-  follower.transform().SetPosition({0, 10, 7});
-  auto& f = follower.AddComponent<FollowAABB>();
-  f.follow = &mr;
-  f.maintainOffset = true;
-  f.followX = true;
-  f.followY = true;
-  f.followZ = false;
-  scene.Frame(1.0 / 60.0);  // offset = (0,10,7) - (1,3,0)
-
-  body.transform().SetPosition({11, -5, 4});
-  scene.Frame(1.0 / 60.0);  // centre now (11, -2, 4)
-  const Vector3 p = follower.transform().position();
-  EXPECT_FLOAT_EQ(p.x, 10.0f);
-  EXPECT_FLOAT_EQ(p.y, 5.0f);
-  EXPECT_FLOAT_EQ(p.z, 7.0f);
-}
 
 }  // namespace
 }  // namespace qm

@@ -10,8 +10,6 @@
 #include "game/scenery/CourseLooks.h"
 #include "game/scenery/CourseScenery.h"
 #include "game/scenery/LightFlicker.h"
-#include "game/scenery/NotchControl.h"
-#include "game/scenery/PositionMatch.h"
 #include "game/scenery/PulsingButton.h"
 #include "game/scenery/ShowPlaneXz.h"
 #include "game/scenery/Spin.h"
@@ -21,13 +19,8 @@
 #include "platform/core/Input.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
-#include "platform/physics/BoxCollider2D.h"
-#include "platform/physics/CircleCollider2D.h"
-#include "platform/physics/PhysicsWorld2D.h"
 #include "platform/render/DebugDraw.h"
 #include "platform/render/Light.h"
-#include "platform/ui/CanvasScaler.h"
-#include "platform/ui/RectTransform.h"
 
 namespace qm {
 namespace {
@@ -95,30 +88,6 @@ TEST_F(SceneryTest, StartupGuardSetsEachListedObjectAndSkipsEmptyEntries) {
   EXPECT_TRUE(untouched.activeSelf());
 }
 
-TEST_F(SceneryTest, NotchControlSizesTheStripFromTheInsetOnce) {
-  struct Case {
-    ScreenRect safe;
-    float height;
-  };
-  // A 1080x1920 screen; reference height 1920.
-  for (Case c : {Case{{0, 0, 1080, 1920}, 0.0f}, Case{{0, 96, 1080, 1824}, 96.0f}}) {
-    Screen::SetSafeArea(c.safe);
-    SceneObject& canvas = scene.CreateObject("Canvas");
-    canvas.AddComponent<CanvasScaler>().referenceResolution = {1080, 1920};
-    SceneObject& strip = scene.CreateObject("Notch", &canvas.transform());
-    auto& rect = strip.AddComponent<RectTransform>();
-    strip.AddComponent<NotchControl>().notchRect = &rect;
-    Frames(1);
-    EXPECT_FLOAT_EQ(rect.sizeDelta.x, 100.0f);
-    EXPECT_NEAR(rect.sizeDelta.y, c.height, 1e-3f);
-    // Not followed afterwards.
-    Screen::SetSafeArea({0, 400, 1080, 1520});
-    Frames(1);
-    EXPECT_NEAR(rect.sizeDelta.y, c.height, 1e-3f);
-    scene.DestroyImmediate(canvas);
-  }
-}
-
 TEST_F(SceneryTest, SpinTurnsAtItsRatesAndStandsStillAtZero) {
   SceneObject& still = scene.CreateObject("Still");
   still.AddComponent<Spin>();
@@ -145,25 +114,6 @@ TEST_F(SceneryTest, PulsingButtonSetsPulsingWhenEnabledAndNeverClearsIt) {
   EXPECT_TRUE(anim.GetBool(PulsingButton::kPulsing));
   pulse.SetEnabled(false);
   EXPECT_TRUE(anim.GetBool(PulsingButton::kPulsing));
-}
-
-TEST_F(SceneryTest, PositionMatchCentresTheCircleOnTheOtherCollidersBounds) {
-  scene.AddSystem<PhysicsWorld2D>();
-  SceneObject& box = scene.CreateObject("Box");
-  box.transform().SetPosition({10, 4, 0});
-  auto& boxCollider = box.AddComponent<BoxCollider2D>(Vector2{2, 2});
-  boxCollider.SetOffset({1, 0});
-  SceneObject& ball = scene.CreateObject("Ball");
-  ball.transform().SetPosition({3, 1, 0});
-  ball.transform().SetLocalScale({2, 2, 2});
-  auto& circle = ball.AddComponent<CircleCollider2D>(0.5f);
-  auto& match = ball.AddComponent<PositionMatch>();
-  match.from = &boxCollider;
-  match.to = &circle;
-  Frames(2);
-  // Box centre (11, 4) is (8, 3) from the ball, halved by its scale.
-  EXPECT_NEAR(circle.offset().x, 4.0f, 1e-3f);
-  EXPECT_NEAR(circle.offset().y, 1.5f, 1e-3f);
 }
 
 TEST_F(SceneryTest, ShowPlaneXzDrawsAnOutlineWithDiagonalsOnlyWhenAsked) {

@@ -36,6 +36,7 @@ void Flurry::TriggerFlurry(Vector3 screenPos, int diamondsToAdd) {
   // A flight still on its way keeps its diamonds: they join this one.
   const bool pending = gameObject().activeSelf() && !_startup;
   _diamondsToAdd = (pending ? _diamondsToAdd : 0) + std::max(0, diamondsToAdd);
+  if (!pending) _chestDiamonds = 0;
   // The flight's own draws are made from a copy of the shared sequence, so
   // that a flight leaves the course's draws as they were.
   const Random::State before = Random::GetState();
@@ -57,10 +58,24 @@ void Flurry::TriggerFlurry(Vector3 screenPos, int diamondsToAdd) {
   _isTriggeredAndWaiting = true;
 }
 
+void Flurry::TriggerChestFlurry(Vector3 screenPos, int diamondsToAdd) {
+  TriggerFlurry(screenPos, diamondsToAdd);
+  _chestDiamonds += std::max(0, diamondsToAdd);
+}
+
 void Flurry::CreditPending() {
   if (_diamondsToAdd <= 0 || !gameObject().activeSelf()) return;
-  settings->AdjustCoinBalance(_diamondsToAdd);
+  Credit();
+}
+
+void Flurry::Credit() {
+  const int amount = _diamondsToAdd;
+  const int chest = _chestDiamonds;
   _diamondsToAdd = 0;
+  _chestDiamonds = 0;
+  SavedSettings::Transaction together(*settings);
+  settings->AdjustCoinBalance(amount);
+  if (chest > 0) settings->SetPendingChestDiamonds(std::max(0, settings->PendingChestDiamonds() - chest));
 }
 
 // The images hang from the canvas's bottom-left corner: their anchored
@@ -73,9 +88,7 @@ void Flurry::Place(RectTransform& rt, Vector3 screenPoint, float scale, float k)
 void Flurry::Land() {
   for (RectTransform* d : diamonds) d->gameObject().SetActive(false);
   gameObject().SetActive(false);
-  const int amount = _diamondsToAdd;
-  _diamondsToAdd = 0;
-  settings->AdjustCoinBalance(amount);
+  Credit();
   if (gameState && gameState->anim) gameState->anim->SetTrigger(GameStateManager::PulseBalance);
 }
 

@@ -8,7 +8,10 @@
 //
 // A second flight requested before the first has landed adds its diamonds
 // to it, and a flight still pending when the game closes is credited then
-// (CreditPending): won diamonds are never lost.
+// (CreditPending): won diamonds are never lost. A chest's diamonds stay in
+// the save as pending until the flight that carries them lands, and the
+// landing credits them and clears them from pending in one commit, so a
+// kill at any moment pays them exactly once (the next start pays pending).
 
 #include <vector>
 
@@ -40,9 +43,14 @@ class Flurry : public Component {
   // A flight from a screen point (pixels, origin bottom-left) that credits
   // `diamondsToAdd` when it lands.
   void TriggerFlurry(Vector3 screenPos, int diamondsToAdd);
+  // The same for a chest's diamonds, which are the save's pending chest
+  // diamonds until they land.
+  void TriggerChestFlurry(Vector3 screenPos, int diamondsToAdd);
   // Credits a flight that has not landed (the game is closing).
   void CreditPending();
   int pendingDiamonds() const { return _diamondsToAdd; }
+  // Of those, the chest's (still pending in the save).
+  int chestDiamondsInFlight() const { return _chestDiamonds; }
 
   int executionOrder() const override;
   void Start() override;
@@ -52,12 +60,15 @@ class Flurry : public Component {
   Vector3 EndPoint() const;
   void Place(RectTransform& rt, Vector3 screenPoint, float scale, float k);
   void Land();
+  // Credits what the flight carries, and takes the chest's share off pending, in one commit.
+  void Credit();
 
   std::vector<const Curve*> _xWiggles, _yWiggles, _speedChoices;
   float _startTime = -3.4028235e38f;
   float _scaleX = 0, _scaleY = 0;
   Vector3 _startPos;
   int _diamondsToAdd = 0;
+  int _chestDiamonds = 0;  // of _diamondsToAdd
   bool _startup = true;
   bool _isTriggeredAndWaiting = false;
 };

@@ -459,20 +459,23 @@ void GameController::WinChestDiamonds(int amount) {
 }
 
 void GameController::FlyChestDiamonds() {
-  const int amount = settings->PendingChestDiamonds();
-  if (amount <= 0) {
-    if (flurry) flurry->TriggerFlurry({Screen::width() * 0.5f, Screen::height() * 0.5f, 0}, 0);
+  const Vector3 centre{Screen::width() * 0.5f, Screen::height() * 0.5f, 0};
+  // Only what no flight carries yet; it stays pending until it lands.
+  const int amount = settings->PendingChestDiamonds() - (flurry ? flurry->chestDiamondsInFlight() : 0);
+  if (!flurry) {
+    CreditChestDiamonds();
     return;
   }
-  settings->SetPendingChestDiamonds(0);
-  FlurryDiamonds(amount);
+  flurry->TriggerChestFlurry(centre, std::max(0, amount));
 }
 
 void GameController::CreditChestDiamonds() {
-  const int amount = settings->PendingChestDiamonds();
+  // A flight on its way pays its own share when it lands.
+  const int pending = settings->PendingChestDiamonds();
+  const int amount = pending - (flurry ? flurry->chestDiamondsInFlight() : 0);
   if (amount <= 0) return;
   SavedSettings::Transaction together(*settings);
-  settings->SetPendingChestDiamonds(0);
+  settings->SetPendingChestDiamonds(pending - amount);
   settings->AdjustCoinBalance(amount);
 }
 

@@ -150,7 +150,8 @@ class GameController : public Component,
   // prizes are unlocked and worn and the game returns to the missions menu.
   void OnClaimMissionRewardClicked();
   static constexpr int kMissionBundleDiamonds = 250;
-  // The chest's diamonds, already credited with its opening, fly for the eye.
+  // The chest's diamonds: kept pending in the save with the chest's booking,
+  // and credited (and cleared from pending, in one commit) as they land.
   void WinChestDiamonds(int amount) override;
   void FlyChestDiamonds() override;
   static constexpr float kClaimDelay = 1.7f;

@@ -37,6 +37,25 @@ void RunTape::Start() {
   Require(game, "game");
   Require(player, "player");
   Require(settings, "settings");
+  // A stop after the last run was kept and before the best was: the last run is the best.
+  if (!folder.empty()) {
+    std::string error;
+    if (auto last = RunRecord::Load(In(LastFile()), error)) KeepIfBest(*last, "the last run");
+  }
+}
+
+bool RunTape::KeepIfBest(const RunRecord& r, const std::string& what) {
+  if (folder.empty() || r.mode != LevelMode::MainMode) return false;
+  const auto best = BestRecord();
+  if (best && r.distanceCm <= best->distanceCm) return false;
+  std::string error;
+  if (!r.Save(In(BestFile()), error)) {
+    EngineLog::Warning("the best run is not kept: " + error);
+    return false;
+  }
+  EngineLog::Warning(what + " (" + std::to_string(r.distanceCm / 100) + " m) beats the best run kept: the game " +
+                     "stopped before keeping it; it is kept as the best run now");
+  return true;
 }
 
 void RunTape::Replay(const RunRecord& record) {
@@ -173,15 +192,18 @@ void RunTape::Keep(const RunRecord& r, const RunPath& p) {
     EngineLog::Warning("runs are not kept: " + error);
     return;
   }
-  if (!r.Save(In(LastFile()), error)) EngineLog::Warning("the last run is not kept: " + error);
   if (r.mode == LevelMode::MainMode) {
     const auto best = BestRecord();
-    if (!best || r.distanceCm > best->distanceCm) {
-      if (!r.Save(In(BestFile()), error)) EngineLog::Warning("the best run is not kept: " + error);
-      if (onNewBest) onNewBest(r);
-    }
+    const bool newBest = !best || r.distanceCm > best->distanceCm;
+    // The board's queue first, then the last run, then the best: a stop
+    // between any two leaves what the next start finishes (the queue's own
+    // order, and KeepIfBest from the queue or the last run).
+    if (newBest && onNewBest) onNewBest(r);
+    if (!r.Save(In(LastFile()), error)) EngineLog::Warning("the last run is not kept: " + error);
+    if (newBest && !r.Save(In(BestFile()), error)) EngineLog::Warning("the best run is not kept: " + error);
     return;
   }
+  if (!r.Save(In(LastFile()), error)) EngineLog::Warning("the last run is not kept: " + error);
   DropOtherDays(r.seed);
   const auto best = BestMissionRecord(r.mode, r.seed);
   const bool better = !best || (r.end == RunRecord::End::Finished && best->end != RunRecord::End::Finished) ||

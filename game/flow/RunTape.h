@@ -65,6 +65,10 @@ class RunTape : public Component, public InputTap {
   std::optional<RunRecord> BestMissionRecord(LevelMode mode, int32_t seed);
   // The best endless run's record, if one was kept.
   std::optional<RunRecord> BestRecord();
+  // Keeps `r` as the best endless run when it beats the one kept (or none
+  // is), with a warning naming `what`: a run that a stop between its writes
+  // left queued or kept as the last run but not as the best.
+  bool KeepIfBest(const RunRecord& r, const std::string& what);
 
   bool OnSample(bool live) override;
   int executionOrder() const override;

@@ -13,6 +13,11 @@ void WorldBoardLink::Start() {
   Require(game, "game");
   Require(endless, "endless");
   Require(tape, "tape");
+  // A run queued before a stop that came before it was kept as the best.
+  for (const std::string& bytes : board->QueuedRecords()) {
+    std::string error;
+    if (auto r = RunRecord::Decode(bytes, error)) tape->KeepIfBest(*r, "a run queued for the world board");
+  }
   endless->runSeedSource = [this]() -> std::optional<int32_t> {
     _ticket = board->TakeTicket();
     if (!_ticket) return std::nullopt;

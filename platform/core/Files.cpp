@@ -138,27 +138,32 @@ bool WriteWhole(const std::string& path, const std::string& content, unsigned mo
   return false;
 }
 
-bool WriteAtomically(const std::string& path, const std::string& content, unsigned mode, std::string& error) {
-  const std::string tmp = path + ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
+bool WriteSynced(const std::string& path, const std::string& content, unsigned mode, std::string& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd < 0) {
-    error = Str(tmp, ": cannot be written (", std::strerror(errno), ")");
+    error = Str(path, ": cannot be written (", std::strerror(errno), ")");
     return false;
   }
   if (!WriteFd(fd, content)) {
-    error = Str(tmp, ": cannot be written (", std::strerror(errno), ")");
+    error = Str(path, ": cannot be written (", std::strerror(errno), ")");
     ::close(fd);
-    ::unlink(tmp.c_str());
+    ::unlink(path.c_str());
     return false;
   }
   const bool synced = ::fsync(fd) == 0;
   const int syncErr = errno;
   const bool closed = ::close(fd) == 0;
   if (!synced || !closed) {
-    error = Str(tmp, ": cannot be written (", std::strerror(synced ? errno : syncErr), ")");
-    ::unlink(tmp.c_str());
+    error = Str(path, ": cannot be written (", std::strerror(synced ? errno : syncErr), ")");
+    ::unlink(path.c_str());
     return false;
   }
+  return true;
+}
+
+bool WriteAtomically(const std::string& path, const std::string& content, unsigned mode, std::string& error) {
+  const std::string tmp = path + ".tmp";
+  if (!WriteSynced(tmp, content, mode, error)) return false;
   if (std::rename(tmp.c_str(), path.c_str()) != 0) {
     error = Str(path, ": cannot be replaced (", std::strerror(errno), ")");
     ::unlink(tmp.c_str());

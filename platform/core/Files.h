@@ -40,6 +40,12 @@ inline constexpr std::initializer_list<const char*> kSqliteCompanions = {"-wal",
 // when any write, flush or close failed.
 bool WriteAtomically(const std::string& path, const std::string& content, unsigned mode, std::string& error);
 
+// Writes `content` to `path` (created or emptied, with `mode`) and syncs it
+// to the disk before it returns: the first half of WriteAtomically, for a
+// writer that renames the file itself later. False with `error` (and the
+// file removed) when any write, the sync or the close failed.
+bool WriteSynced(const std::string& path, const std::string& content, unsigned mode, std::string& error);
+
 // Writes `content` to `path` in place (a new file gets `mode`): for paths
 // the user names, which may be devices or sit in folders we cannot write
 // beside. False with `error` naming the file when any write or the close

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -43,6 +44,13 @@ std::string ShownName(const std::string& name) {
     out += c >= 0x20 && c < 0x7f ? ch : '?';
   }
   return out;
+}
+
+// What a queued run's files are called while they are written.
+constexpr const char* kPartial = ".tmp";
+const std::regex& TicketForm() {
+  static const std::regex form("^([0-9a-f]{32})\\.[0-9]+\\.[0-9]+\\.[0-9a-f]{64}$");
+  return form;
 }
 
 struct Answer {
@@ -365,6 +373,55 @@ struct WorldBoard::Impl {
     fetched.push_back(std::move(f));
   }
 
+  // What a stop while a run was being queued left: finished when its ticket
+  // and record were both on the disk, removed otherwise; each said on the log.
+  void SweepOutbox() {
+    std::error_code ec;
+    std::vector<std::string> bases;
+    for (const auto& e : fs::directory_iterator(outbox, ec)) {
+      std::string name = e.path().filename().string();
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, kPartial) == 0) name.resize(name.size() - 4);
+      for (const char* ext : {".qmrun", ".ticket", ".outfit"})
+        if (name.size() > std::strlen(ext) && name.compare(name.size() - std::strlen(ext), std::string::npos, ext) == 0)
+          bases.push_back(outbox + "/" + name.substr(0, name.size() - std::strlen(ext)));
+    }
+    std::sort(bases.begin(), bases.end());
+    bases.erase(std::unique(bases.begin(), bases.end()), bases.end());
+    auto there = [&](const std::string& p) { return fs::is_regular_file(fs::symlink_status(p, ec)); };
+    for (const std::string& base : bases) {
+      const std::string record = base + ".qmrun", ticket = base + ".ticket";
+      const std::string name = fs::path(base).filename().string();
+      if (there(record) && there(ticket)) {
+        for (const std::string& left : {record + kPartial, ticket + kPartial, base + ".outfit" + kPartial})
+          fs::remove(left, ec);
+        continue;
+      }
+      std::string error;
+      bool ticketWhole = there(ticket);
+      if (!ticketWhole && there(ticket + kPartial)) {
+        // Written whole and synced before the stop when it reads as a ticket.
+        const auto text = Files::ReadAll(ticket + kPartial, 1024, error);
+        ticketWhole = text && std::regex_match(*text, TicketForm()) &&
+                      std::rename((ticket + kPartial).c_str(), ticket.c_str()) == 0;
+      }
+      // The record was synced before its ticket was written.
+      if (ticketWhole && !there(record) && there(record + kPartial) &&
+          std::rename((record + kPartial).c_str(), record.c_str()) == 0) {
+        EngineLog::Info("the board's run " + name + ", cut short by a stop as it was queued, is queued again");
+        continue;
+      }
+      if (there(record) && !ticketWhole) {
+        EngineLog::Warning("the board's queued run " + name + " has no ticket; it cannot be sent and is removed");
+        fs::remove(record, ec);
+      }
+      for (const std::string& left :
+           {ticket, ticket + kPartial, record + kPartial, base + ".outfit", base + ".outfit" + kPartial})
+        if (fs::remove(left, ec))
+          EngineLog::Warning("the board's outbox held " + fs::path(left).filename().string() +
+                             ", left by a stop before its run was queued; it is removed");
+    }
+  }
+
   std::vector<fs::path> Queued() const {
     std::vector<fs::path> out;
     std::error_code ec;
@@ -501,6 +558,7 @@ WorldBoard::WorldBoard(Settings settings) : _impl(std::make_unique<Impl>()), _se
   std::string error;
   if (!Files::MakePrivateFolder(m.s.folder, error) || !Files::MakePrivateFolder(m.outbox, error))
     EngineLog::Warning("the board's folder cannot be used: " + error);
+  m.SweepOutbox();
   m.queuedCount = m.Queued().size();
   if (inTheClear())
     EngineLog::Warning("the world board " + m.s.url +
@@ -560,9 +618,8 @@ std::optional<WorldBoard::Ticket> WorldBoard::TakeTicket() {
 }
 
 bool WorldBoard::Queue(const Ticket& ticket, const std::string& record, std::string& error, const std::string& outfit) {
-  static const std::regex ticketForm("^([0-9a-f]{32})\\.[0-9]+\\.[0-9]+\\.[0-9a-f]{64}$");
   std::smatch m;
-  if (!std::regex_match(ticket.text, m, ticketForm)) {
+  if (!std::regex_match(ticket.text, m, TicketForm())) {
     error = "the ticket is not one the board signed";
     return false;
   }
@@ -576,11 +633,31 @@ bool WorldBoard::Queue(const Ticket& ticket, const std::string& record, std::str
   char stamp[24];
   std::snprintf(stamp, sizeof stamp, "%013lld", static_cast<long long>(ms));
   const std::string base = _impl->outbox + "/" + stamp + "-" + m[1].str();
-  // The ticket first: a record is only ever there beside its ticket.
-  if (!Files::WriteAtomically(base + ".ticket", ticket.text, 0600, error) ||
-      (GoodOutfit(outfit) && !Files::WriteAtomically(base + ".outfit", outfit, 0600, error)) ||
-      !Files::WriteAtomically(base + ".qmrun", record, 0600, error))
+  // One order that a stop at any point leaves whole or undone: the record
+  // and the ticket on the disk under passing names, the ticket renamed, and
+  // the record renamed last, which queues the run. A stop after the ticket's
+  // sync is finished at the next start (SweepOutbox).
+  const std::string record_tmp = base + ".qmrun" + kPartial;
+  const std::string ticket_tmp = base + ".ticket" + kPartial;
+  auto undo = [&] {
+    ::unlink(record_tmp.c_str());
+    ::unlink(ticket_tmp.c_str());
+    ::unlink((base + ".ticket").c_str());
+    ::unlink((base + ".outfit").c_str());
+  };
+  if (!Files::WriteSynced(record_tmp, record, 0600, error) ||
+      !Files::WriteSynced(ticket_tmp, ticket.text, 0600, error)) {
+    undo();
     return false;
+  }
+  // The outfit worn is a detail of the send: a stop before it is written sends the run without it.
+  if (std::rename(ticket_tmp.c_str(), (base + ".ticket").c_str()) != 0 ||
+      (GoodOutfit(outfit) && !Files::WriteAtomically(base + ".outfit", outfit, 0600, error)) ||
+      std::rename(record_tmp.c_str(), (base + ".qmrun").c_str()) != 0) {
+    error = base + ".qmrun: cannot be queued (" + std::strerror(errno) + ")";
+    undo();
+    return false;
+  }
   {
     std::lock_guard lock(_impl->mutex);
     ++_impl->queuedCount;
@@ -589,6 +666,15 @@ bool WorldBoard::Queue(const Ticket& ticket, const std::string& record, std::str
   }
   _impl->wake.notify_one();
   return true;
+}
+
+std::vector<std::string> WorldBoard::QueuedRecords() const {
+  std::vector<std::string> out;
+  for (const fs::path& p : _impl->Queued()) {
+    std::string error;
+    if (auto text = Files::ReadAll(p.string(), 1u << 20, error)) out.push_back(std::move(*text));
+  }
+  return out;
 }
 
 size_t WorldBoard::queued() const {

@@ -84,6 +84,8 @@ class WorldBoard {
   // nothing in the run, so it is not in the record).
   bool Queue(const Ticket& ticket, const std::string& record, std::string& error, const std::string& outfit = {});
   size_t queued() const;
+  // The records of the runs waiting to be sent, oldest first.
+  std::vector<std::string> QueuedRecords() const;
   // How many queued runs the server has answered so far (ranked or refused).
   uint64_t answered() const;
 

@@ -141,6 +141,8 @@ void GameController::AdvanceUnlockProgress(float distanceLastGame, int& newProgr
     return;
   }
   settings->SetCurrentUnlockTargetDistanceIdx(std::min(storedIdx + 1, last));
+  // Offered on its panel in the main mode only: a mission's death shows none.
+  if (IsMainGameMode()) settings->SetRewardOutfitOffered(true);
   _rewardCostumeId = candidate->Uid;
   reward = candidate;
   newProgress = 0;
@@ -150,6 +152,9 @@ void GameController::OnPlayerDied() {
   // Only a run can end: a death reported after the run was left is no run's.
   if (_deathImmunity || !_isPlaying) return;
   _isPlaying = false;
+  // What a death changes commits as one: the advance towards an outfit and
+  // its offer are never apart.
+  SavedSettings::Transaction together(*settings);
   settings->SetPlayTime(settings->PlayTime() + (Time::unscaledTime() - _gameStartEpoch));
   _finalDistance = player && player->IsDead() ? player->distanceAtDeath() : DistanceTraveled();
   const float distanceLastGame = _finalDistance * distanceScale;
@@ -209,6 +214,10 @@ void GameController::OnDestroy() {
 }
 
 void GameController::CreditUnclaimedDiamonds() {
+  // The reward outfit's panel left without an answer (back, the game
+  // closing): the outfit goes as LOSE IT lets it go.
+  if (gameState->UiState() == GameStateManager::State::GameOver && settings->RewardOutfitOffered())
+    settings->LetRewardOutfitGo();
   if (flurry) flurry->CreditPending();
   CreditChestDiamonds();
   if (diamondsThisGame <= 0 || gameState->UiState() != GameStateManager::State::GameOver) return;
@@ -347,8 +356,12 @@ void GameController::Claim2xDiamonds() {
 void GameController::OnRewardSuccessful(InitiatorHandle initiator, const std::string&) {
   switch (initiator) {
     case InitiatorHandle::ClaimUnlockableRewardCostume: {
-      settings->UnlockAsset(_rewardCostumeId);
-      settings->SetCurrentCostume(_rewardCostumeId);
+      {
+        SavedSettings::Transaction together(*settings);
+        settings->UnlockAsset(_rewardCostumeId);
+        settings->SetCurrentCostume(_rewardCostumeId);
+        settings->SetRewardOutfitOffered(false);
+      }
       if (const Costume* c = settings->CostumeById(_rewardCostumeId))
         settings->TelemetryEvent(SavedSettings::Telemetry::EquipCostume, c->ItemName);
       if (player) player->ApplyCostumeAndBackpack();
@@ -391,6 +404,10 @@ void GameController::OnClaimMissionRewardClicked() {
   _claimingBundle = true;
   PunchAir();
   settings->TelemetryEvent(SavedSettings::Telemetry::ClaimMissionReward);
+  // The run's own diamonds are the player's too, credited at once as a claim does.
+  settings->AdjustCoinBalance(diamondsThisGame);
+  _wonThisRun += diamondsThisGame;
+  diamondsThisGame = 0;
   if (flurry && claimMissionBundleButtonPosition) {
     flurry->TriggerFlurry(claimMissionBundleButtonPosition->worldCenter(), kMissionBundleDiamonds);
   } else {
@@ -433,8 +450,7 @@ void GameController::OnLoseItClicked() {
     gameState->ExitMissionsRewarded();
     return;
   }
-  settings->SetCurrentUnlockTargetDistanceProgress(0);
-  settings->SetCurrentUnlockTargetDistanceIdx(std::max(0, settings->CurrentUnlockTargetDistanceIdx() - 1));
+  settings->LetRewardOutfitGo();
   if (ui) ui->SetUnlockProgress(0, true);
   gameState->ExitGameOverRewarded();
 }
@@ -442,7 +458,9 @@ void GameController::OnLoseItClicked() {
 void GameController::OnLoseMissionBundleClicked() {
   // Through the reset, so that the state follows the menu on screen (showing
   // the menu alone would leave the flow in GameOver, where the menu's
-  // buttons are refused).
+  // buttons are refused). The run's own diamonds are kept, as every panel keeps them.
+  settings->AdjustCoinBalance(diamondsThisGame);
+  diamondsThisGame = 0;
   gameState->OnReturnToMissionsMenu();
 }
 

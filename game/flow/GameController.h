@@ -146,8 +146,9 @@ class GameController : public Component,
   void OnRewardSuccessful(InitiatorHandle initiator, const std::string& payload) override;
   void OnRewardUnsuccessful(InitiatorHandle initiator, const std::string& payload) override;
   void OnMissionsButtonPressed();
-  // The mission bundle: 250 diamonds fly in; after the claim delay both
-  // prizes are unlocked and worn and the game returns to the missions menu.
+  // The mission bundle: the run's diamonds are credited and 250 more fly in;
+  // after the claim delay both prizes are unlocked and worn and the game
+  // returns to the missions menu.
   void OnClaimMissionRewardClicked();
   static constexpr int kMissionBundleDiamonds = 250;
   // The chest's diamonds: kept pending in the save with the chest's booking,
@@ -156,8 +157,9 @@ class GameController : public Component,
   void FlyChestDiamonds() override;
   static constexpr float kClaimDelay = 1.7f;
   void OnLoseItClicked();
-  // "NO THANKS" on the mission bundle: nothing is credited or unlocked, and
-  // the flow returns to the missions menu as after any mission.
+  // "NO THANKS" on the mission bundle: neither the bundle's diamonds nor its
+  // prizes, only the run's own diamonds; the flow returns to the missions
+  // menu as after any mission.
   void OnLoseMissionBundleClicked();
   // The daily chest: its diamonds, its completion, and the notifications prompt after it.
   void FlurryDiamonds(int amount);

@@ -232,6 +232,7 @@ void SavedSettings::DropWrongTypes() {
       {Keys::NotificationsAllowed, T::Int},
       {Keys::GhostEnabled, T::Int},
       {Keys::PendingChestDiamonds, T::Int},
+      {Keys::RewardOutfitOffered, T::Int},
   };
   static constexpr const char* kNames[] = {"an int", "a float", "a text"};
   auto expect = [this](const std::string& key, T type) {
@@ -339,6 +340,14 @@ void SavedSettings::ReadAllSettings() {
     SetIntSetting(Keys::PendingChestDiamonds, 0);
     AdjustCoinBalance(pending);
   }
+  // The game stopped on the reward outfit's panel: neither claimed nor let
+  // go. It ends as LOSE IT does, never harsher.
+  if (ReadSwitch(Keys::RewardOutfitOffered, false)) {
+    Log::warn(
+        "the reward outfit on offer when the game stopped is let go, as LOSE IT does: the distance target "
+        "steps back");
+    LetRewardOutfitGo();
+  }
   _livesMission = GetIntSetting(Keys::MissionLives, kFullLives);
   if (_livesMission < 0 || _livesMission > kFullLives) {
     Log::warn(Str("stored \"", Keys::MissionLives, "\" (", _livesMission, ") is not a number of lives; ", kFullLives,
@@ -436,6 +445,18 @@ void SavedSettings::SetAudioMuteMusic(bool mute) {
 
 void SavedSettings::SetPendingChestDiamonds(int amount) {
   _pendingChestDiamonds = SetIntSetting(Keys::PendingChestDiamonds, std::max(0, amount));
+}
+
+void SavedSettings::SetRewardOutfitOffered(bool offered) {
+  SetBoolSetting(Keys::RewardOutfitOffered, offered);
+  _rewardOutfitOffered = offered;
+}
+
+void SavedSettings::LetRewardOutfitGo() {
+  Transaction together(*this);
+  SetCurrentUnlockTargetDistanceProgress(0);
+  SetCurrentUnlockTargetDistanceIdx(std::max(0, CurrentUnlockTargetDistanceIdx() - 1));
+  SetRewardOutfitOffered(false);
 }
 
 void SavedSettings::SetGhostEnabled(bool on) {

@@ -119,6 +119,14 @@ class SavedSettings : public Component {
   // Diamonds won from a chest that have not yet flown to the balance.
   int PendingChestDiamonds() const { return _pendingChestDiamonds; }
   void SetPendingChestDiamonds(int amount);
+  // A distance reward outfit is on offer on its panel: set with the death
+  // that drew it and cleared by its claim or loss. Still set at a start (the
+  // game stopped on the panel), it is let go as LOSE IT would.
+  bool RewardOutfitOffered() const { return _rewardOutfitOffered; }
+  void SetRewardOutfitOffered(bool offered);
+  // LOSE IT's effect on the distance target: the advance made at the death
+  // is undone, and the progress is 0; the offer is over. One commit.
+  void LetRewardOutfitGo();
   // The player's answer to the reminders prompt: false until it was yes.
   bool NotificationsAllowed() const { return _notificationsAllowed; }
   void SetNotificationsAllowed(bool allowed);
@@ -237,6 +245,7 @@ class SavedSettings : public Component {
     static constexpr const char* NotificationsAllowed = "NotificationsAllowed";
     static constexpr const char* GhostEnabled = "GhostEnabled";
     static constexpr const char* PendingChestDiamonds = "PendingChestDiamonds";
+    static constexpr const char* RewardOutfitOffered = "RewardOutfitOffered";
   };
 
   // The longest wait for a chest the game can book (its longest delay); a
@@ -272,6 +281,7 @@ class SavedSettings : public Component {
   bool _notificationsAllowed = false;
   bool _ghostEnabled = true;
   int32_t _pendingChestDiamonds = 0;
+  bool _rewardOutfitOffered = false;
   std::string _currentCostume;
   std::string _currentBackpack;
   int32_t _coinBalance = 0;

@@ -223,10 +223,11 @@ TEST_F(ScreensBuildTest, NoThanksOnTheMissionBundleTurnsItDownAndReturnsToTheMen
   }
   ASSERT_EQ(gsm->UiState(), State::GameOver);
   const int balance = settings->CoinBalance();
+  game->diamondsThisGame = 7;  // picked up on the way to the finish line
   ASSERT_TRUE(Tap("LoseItButton"));
   Seconds(1.0);
   EXPECT_EQ(gsm->UiState(), State::DailyMissions) << "the menu, with the flow there too";
-  EXPECT_EQ(settings->CoinBalance(), balance);
+  EXPECT_EQ(settings->CoinBalance(), balance + 7) << "the run's own diamonds, nothing of the bundle";
   EXPECT_FALSE(settings->IsUnlockedAsset("c.prize"));
   EXPECT_FALSE(settings->IsUnlockedAsset("b.prize"));
   // And the menu answers: back goes to the main screen.

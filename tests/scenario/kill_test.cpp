@@ -68,5 +68,81 @@ TEST_F(KilledGame, AChestsDiamondsArePaidExactlyOnceWhateverWriteAKillFallsOn) {
   EXPECT_GT(inFlight, 0) << "no kill fell between the opening and the landing";
 }
 
+// A distance reward outfit on its panel, neither claimed nor let go: the
+// game closed on it, left with back, or killed on it. Each ends as LOSE IT
+// does (the target that the death advanced steps back, the progress is 0),
+// never harsher.
+TEST_F(KilledGame, AnOutfitLeftOnItsPanelInAnyWayGoesAsLoseItLetsItGo) {
+  const std::string first = WriteScript("first.txt", kToMain);
+  auto nearTheThirdOutfit = [&] {
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() != ".txt") fs::remove_all(e.path());
+    ASSERT_EQ(ExitCode(Run("--seconds 1.5 --input '" + first + "'")), 0);
+    SetPref("UnlockTargetDistIndex", 2);
+    SetPref("UnlockTargetDistProgress", 399);  // one metre short of the third target
+  };
+  const std::string die = "1 hold\n1.8 release\n";
+  auto play = [&](const std::string& name, const std::string& then, double seconds, const std::string& prefix = "") {
+    const std::string script = WriteScript(name + ".txt", die + then);
+    return RunIn(dir, "--seed 7 --seconds " + std::to_string(seconds) + " --input '" + script + "'", prefix);
+  };
+  struct Left {
+    int index, progress, offered;
+  };
+  auto left = [&] {
+    return Left{StoredInt("UnlockTargetDistIndex"), StoredInt("UnlockTargetDistProgress"),
+                StoredInt("RewardOutfitOffered")};
+  };
+
+  nearTheThirdOutfit();
+  RunResult lose = play("lose", "7 tap LoseItButton\n", 9);
+  ASSERT_EQ(ExitCode(lose), 0) << lose.output;
+  const Left reference = left();
+  ASSERT_EQ(reference.index, 2) << "LOSE IT undid the death's advance" << lose.output;
+  ASSERT_EQ(reference.progress, 0);
+
+  nearTheThirdOutfit();
+  RunResult onPanel = play("panel", "", 8);
+  ASSERT_EQ(ExitCode(onPanel), 0) << onPanel.output;
+  EXPECT_EQ(onPanel.summary["screen"], "GameOver");
+  EXPECT_EQ(left().index, reference.index) << "closed on the panel";
+  EXPECT_EQ(left().progress, reference.progress);
+
+  nearTheThirdOutfit();
+  RunResult back = play("back", "7 back\n", 9);
+  ASSERT_EQ(ExitCode(back), 0) << back.output;
+  EXPECT_EQ(back.summary["screen"], "Main");
+  EXPECT_EQ(left().index, reference.index) << "back from the panel";
+  EXPECT_EQ(left().progress, reference.progress);
+
+  // Killed on the panel: at each write of a run that ends there (one of
+  // them falls after the death's and before the closing's own).
+  nearTheThirdOutfit();
+  KillAt count;
+  count.paths = "prefs.sqlite3";
+  count.trace = dir + "/writes.log";
+  play("count", "", 8, count.Prefix());
+  const long writes = static_cast<long>(KillAt::Traced(count.trace).size());
+  ASSERT_GT(writes, 3);
+  int openAtTheKill = 0;
+  for (long k = 1; k <= writes; ++k) {
+    nearTheThirdOutfit();
+    KillAt kill = count;
+    kill.trace.clear();
+    kill.at = k;
+    ASSERT_TRUE(Killed(play("kill", "", 8, kill.Prefix()))) << "write " << k;
+    if (StoredInt("RewardOutfitOffered") != 1) continue;  // before the death's commit, or after the closing's
+    ++openAtTheKill;
+    RunResult next = Run("--seconds 1");
+    ASSERT_EQ(ExitCode(next), 0) << next.output;
+    EXPECT_NE(next.output.find("the reward outfit on offer when the game stopped is let go"), std::string::npos)
+        << next.output;
+    EXPECT_EQ(left().index, reference.index) << "killed on the panel at write " << k;
+    EXPECT_EQ(left().progress, reference.progress);
+    EXPECT_EQ(left().offered, 0);
+  }
+  EXPECT_GT(openAtTheKill, 0) << "no kill fell while the outfit was on offer";
+}
+
 }  // namespace
 }  // namespace qm::scenario

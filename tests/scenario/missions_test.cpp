@@ -99,7 +99,11 @@ TEST_F(Missions, TheThirdCompletionGivesTheBundle) {
   EXPECT_EQ(StoredInt("EasyMissionCompletionMark"), seed) << r.summary.dump();
   EXPECT_EQ(StoredInt("MediumMissionCompletionMark"), seed);
   EXPECT_EQ(StoredInt("HardMissionCompletionMark"), seed);
-  EXPECT_GE(StoredInt("CoinBalance"), 250) << "the bundle's diamonds";
+  // The bundle's 250 diamonds, and every run's own, the bundle run's too.
+  int picked = 0;
+  for (const auto& run : r.summary["runs"]) picked += run["diamonds"].get<int>();
+  EXPECT_GT(r.summary["runs"].back()["diamonds"].get<int>(), 0) << r.summary.dump();
+  EXPECT_EQ(StoredInt("CoinBalance"), 250 + picked) << r.summary.dump();
   // And the bundle's outfit and backpack, worn.
   EXPECT_NE(StoredInt("unlock_" + StoredText("CurrentCostume")), 0);
   EXPECT_NE(StoredText("CurrentCostume"), "costume.scout");

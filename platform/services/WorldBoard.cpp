@@ -407,6 +407,7 @@ struct WorldBoard::Impl {
       // The record was synced before its ticket was written.
       if (ticketWhole && !there(record) && there(record + kPartial) &&
           std::rename((record + kPartial).c_str(), record.c_str()) == 0) {
+        fs::remove(base + ".outfit" + kPartial, ec);  // the run goes without it
         EngineLog::Info("the board's run " + name + ", cut short by a stop as it was queued, is queued again");
         continue;
       }

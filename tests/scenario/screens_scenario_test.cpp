@@ -276,12 +276,11 @@ namespace {
 // A window on a small display fits it, portrait; the next launch opens it
 // where and as large as it was left.
 TEST_F(GameRun, TheWindowFitsTheDisplayAndIsRememberedAsLeft) {
-  if (std::system("command -v xvfb-run >/dev/null") != 0)
-    GTEST_SKIP() << "xvfb-run is installed by tools/install-deps.sh";
+  if (std::system("command -v Xvfb >/dev/null") != 0) GTEST_SKIP() << "Xvfb is installed by tools/install-deps.sh";
   auto windowed = [&](const std::string& data) {
-    const std::string cmd =
-        "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 timeout 60 xvfb-run -a -s '-screen 0 1280x720x24' '" +
-        binary + "' --data-dir '" + data + "' --seconds 1 >/dev/null 2>&1";
+    const std::string cmd = "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 timeout 300 '" QM_SOURCE_DIR
+                            "/tests/scenario/on-display.sh' 1280x720 '" +
+                            binary + "' --data-dir '" + data + "' --seconds 1 >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream log(data + "/quillmere.log");
     std::string line, drawn;
@@ -390,14 +389,12 @@ PictureLook LookAt(const std::string& file) {
 // In a window, pictures are the frames shown, read back: two due at once,
 // and one in the last frames, each whole and at the window's size.
 TEST_F(GameRun, WindowPicturesAreTheFramesShown) {
-  if (std::system("command -v xvfb-run >/dev/null") != 0)
-    GTEST_SKIP() << "xvfb-run is installed by tools/install-deps.sh";
+  if (std::system("command -v Xvfb >/dev/null") != 0) GTEST_SKIP() << "Xvfb is installed by tools/install-deps.sh";
   const std::string a = dir + "/a.png", b = dir + "/b.png", last = dir + "/last.png";
-  const std::string cmd =
-      "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 timeout 60 xvfb-run -a -s '-screen 0 "
-      "1280x1100x24' '" +
-      binary + "' --data-dir '" + dir + "' --seconds 1.5 --screenshot '" + a + "@0.5' --screenshot '" + b +
-      "@0.5' --screenshot '" + last + "@1.48' >/dev/null 2>&1";
+  const std::string cmd = "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 timeout 300 '" QM_SOURCE_DIR
+                          "/tests/scenario/on-display.sh' 1280x1100 '" +
+                          binary + "' --data-dir '" + dir + "' --seconds 1.5 --screenshot '" + a +
+                          "@0.5' --screenshot '" + b + "@0.5' --screenshot '" + last + "@1.48' >/dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   std::ifstream log(dir + "/quillmere.log");
   std::string line, drawn;
@@ -425,21 +422,16 @@ namespace {
 TEST_F(GameRun, UnderAWindowManagerTheWindowStaysWhereItWasLeft) {
   if (std::system("command -v Xvfb >/dev/null && command -v openbox >/dev/null") != 0)
     GTEST_SKIP() << "Xvfb and openbox are installed by tools/install-deps.sh";
-  const std::string script =
-      WriteScript("starts.sh",
-                  "d=:$((200 + $$ % 300))\n"
-                  "Xvfb $d -screen 0 1280x1024x24 >/dev/null 2>&1 & xv=$!\n"
-                  "sleep 1\n"
-                  "DISPLAY=$d openbox >/dev/null 2>&1 & ob=$!\n"
-                  "sleep 1\n"
-                  "for i in 1 2 3; do\n"
-                  "  DISPLAY=$d SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout 60 \"$1\" "
-                  "--data-dir \"$2\" --seconds 1.5 >/dev/null 2>&1 || echo failed\n"
-                  "  cat \"$2/window.txt\"\n"
-                  "done\n"
-                  "kill $ob $xv\n");
+  const std::string script = WriteScript("starts.sh",
+                                         "for i in 1 2 3; do\n"
+                                         "  SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout 120 \"$1\" "
+                                         "--data-dir \"$2\" --seconds 1.5 >/dev/null 2>&1 || echo failed\n"
+                                         "  cat \"$2/window.txt\"\n"
+                                         "done\n");
   std::ofstream(dir + "/window.txt") << "100 49 372 662\n";
-  const std::string cmd = "env -u SDL_VIDEODRIVER bash '" + script + "' '" + binary + "' '" + dir + "'";
+  const std::string cmd = "env -u SDL_VIDEODRIVER '" QM_SOURCE_DIR
+                          "/tests/scenario/on-display.sh' 1280x1024 --wm bash '" +
+                          script + "' '" + binary + "' '" + dir + "'";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string out;

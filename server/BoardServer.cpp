@@ -18,6 +18,7 @@
 #include "server/Database.h"
 #include "server/HttpServer.h"
 #include "server/Log.h"
+#include "server/Queue.h"
 #include "server/RateLimit.h"
 #include "server/Verifier.h"
 #include "server/WebBoard.h"
@@ -33,31 +34,6 @@ constexpr int kNeighbours = 2;
 const char* const kTicketUsed = "the ticket was used already: every run that may be ranked needs a new one";
 
 long long UnixNow() { return static_cast<long long>(std::time(nullptr)); }
-
-std::string Metres(long long cm) {
-  char out[32];
-  std::snprintf(out, sizeof out, "%lld.%02lld", cm / 100, cm % 100);
-  return out;
-}
-
-// What a replay measured otherwise than its record claims, each named.
-std::string Differences(const RunRecord& claim, const Replayed& r) {
-  std::vector<std::string> parts;
-  if (claim.distanceCm != r.distanceCm)
-    parts.push_back("it claims " + Metres(claim.distanceCm) + " m and replays to " + Metres(r.distanceCm) + " m");
-  if (claim.diamonds != r.diamonds)
-    parts.push_back("it claims " + std::to_string(claim.diamonds) + " diamonds and replays to " +
-                    std::to_string(r.diamonds));
-  if (claim.steps != r.steps)
-    parts.push_back("it claims " + std::to_string(claim.steps) + " steps and replays to " + std::to_string(r.steps));
-  if (!r.ended.empty() && r.ended != RunRecord::EndName(claim.end))
-    parts.push_back("it claims the run ended " + std::string(RunRecord::EndName(claim.end)) + " and replays to " +
-                    r.ended);
-  if (parts.empty()) return "the game found the replay not the same";
-  std::string out = parts[0];
-  for (size_t i = 1; i < parts.size(); ++i) out += "; " + parts[i];
-  return out;
-}
 
 void Answer(httplib::Response& res, int status, const json& body) {
   res.status = status;
@@ -193,7 +169,6 @@ thread_local std::string tAddress;
 struct BoardServer::Impl {
   Config config;
   Database& db;
-  Verifier& verifier;
   std::string gameVersion;
   HttpServer http;
   std::unique_ptr<WebBoard> web;
@@ -201,10 +176,9 @@ struct BoardServer::Impl {
   RateLimit perAddress, newPlayers, runsPerPlayer, ticketsPerPlayer;
   Metrics metrics;
 
-  Impl(Config c, Database& d, Verifier& v, std::string version)
+  Impl(Config c, Database& d, std::string version)
       : config(std::move(c)),
         db(d),
-        verifier(v),
         gameVersion(std::move(version)),
         http(HttpLimits(config), [this](const std::string&, const std::string& path) { return BodyLimit(path); }),
         perAddress(config.requestsPerMinutePerAddress, 60),
@@ -319,25 +293,37 @@ struct BoardServer::Impl {
              {ticket, player});
   }
 
-  long long RankOf(Database::Session& s, long long cm) {
-    const Rows r = s.Exec("SELECT count(*) + 1 FROM best_runs WHERE distance_cm > $1", {Param(cm)});
-    return r.ok && !r.empty() ? std::stoll(r.at(0, 0)) : 0;
+  long long RankOf(Database::Session& s, long long cm) { return queue::RankOf(s, cm); }
+
+  // The answer for a queued run, whatever has become of it: 202 while it
+  // waits, 200 once ranked, 422 when refused, 503 when it could not be
+  // verified (sent again, it is queued again). `again`: the answer to a
+  // second send of the same run (the first answer was lost).
+  void AnswerQueued(Database::Session& s, const Rows& q, bool again, httplib::Response& res) {
+    const long long id = std::stoll(q.at(0, 0));
+    const std::string& state = q.at(0, 1);
+    const std::string reason = q.rows[0][2].value_or("");
+    json out{{"run", id}, {"state", state}};
+    if (again) out["again"] = true;
+    if (state == "queued" || state == "verifying") {
+      res.set_header("Location", "/v1/runs/" + std::to_string(id));
+      res.set_header("Retry-After", "1");
+      return Answer(res, 202, out);
+    }
+    if (state == "ranked") {
+      const Rows r = s.Exec("SELECT distance_cm, diamonds FROM runs WHERE id = $1", {Param(id)});
+      if (!r.ok || r.empty()) return Refuse(res, 503, "the board's database cannot be reached");
+      const long long cm = std::stoll(r.at(0, 0));
+      out["distance_m"] = std::stod(queue::Metres(cm));
+      out["diamonds"] = std::stoll(r.at(0, 1));
+      out["rank"] = RankOf(s, cm);
+      return Answer(res, 200, out);
+    }
+    out["error"] = state == "refused" ? reason : "the run could not be verified now; send it again later";
+    Answer(res, state == "refused" ? 422 : 503, out);
   }
 
-  // The answer for a run already ranked: a second send of the same record
-  // (the first answer was lost) gets the first one's result.
-  bool AnswerRanked(Database::Session& s, const std::string& ticket, const std::string& sha, httplib::Response& res) {
-    const Rows r = s.Exec("SELECT id, distance_cm, diamonds, record_sha FROM runs WHERE ticket_id = $1", {ticket});
-    if (!r.ok || r.empty() || r.at(0, 3) != sha) return false;
-    const long long cm = std::stoll(r.at(0, 1));
-    Answer(res, 200,
-           json{{"run", std::stoll(r.at(0, 0))},
-                {"distance_m", std::stod(Metres(cm))},
-                {"diamonds", std::stoll(r.at(0, 2))},
-                {"rank", RankOf(s, cm)},
-                {"again", true}});
-    return true;
-  }
+  static constexpr const char* kQueueColumns = "SELECT id, state, reason, record_sha, player_id FROM run_queue ";
 
   void Submit(const httplib::Request& req, httplib::Response& res) {
     const std::string player = Authenticate(req, res);
@@ -358,9 +344,8 @@ struct BoardServer::Impl {
     static const std::regex outfitForm("^[A-Za-z0-9][A-Za-z0-9._-]{0,47}$");
     std::string outfit = req.get_header_value("X-Outfit");
     if (!std::regex_match(outfit, outfitForm)) outfit.clear();
-    // No connection is held while the run replays.
-    auto s = std::make_unique<Database::Session>(db);
-    const Rows t = s->Exec(
+    Database::Session s(db);
+    const Rows t = s.Exec(
         "SELECT seed, used_at IS NOT NULL, extract(epoch FROM issued_at)::bigint FROM tickets "
         "WHERE id = $1 AND player_id = $2",
         {ticket->id, player});
@@ -370,11 +355,15 @@ struct BoardServer::Impl {
     // ticket's text says: a signature alone would trust the key alone.
     if (t.at(0, 0) != std::to_string(ticket->seed) || t.at(0, 2) != std::to_string(ticket->issued))
       return Refuse(res, 403, "the ticket's course or time is not the one this board issued");
-    if (t.at(0, 1) == "t") {
-      if (AnswerRanked(*s, ticket->id, sha, res)) return;
+    // A run already sent on this ticket: the same record is answered with
+    // what became of it, another one is refused.
+    const Rows sent = s.Exec(std::string(kQueueColumns) + "WHERE ticket_id = $1", {ticket->id});
+    if (!sent.ok) return Refuse(res, 503, "the board's database cannot be reached");
+    if (!sent.empty() && sent.at(0, 1) != "failed") {
+      if (sent.at(0, 3) == sha) return AnswerQueued(s, sent, true, res);
       return Refuse(res, 409, kTicketUsed);
     }
-    s.reset();
+    if (t.at(0, 1) == "t") return Refuse(res, 409, kTicketUsed);
     const long long now = UnixNow();
     if (now - ticket->issued > static_cast<long long>(config.ticketHours) * 3600)
       return Refuse(res, 403, "the ticket is out of date");
@@ -401,75 +390,49 @@ struct BoardServer::Impl {
       return Refuse(res, 422, why);
     }
 
-    std::optional<std::future<Replayed>> job = verifier.Submit(body);
-    if (!job) return TooMany(res, 5, "the verifiers are busy; send the run again later");
-    const Replayed r = job->get();
-    if (r.outcome != Replayed::Outcome::Failed) metrics.Verified(r.seconds);
-    if (r.outcome != Replayed::Outcome::Same) {
-      if (r.outcome == Replayed::Outcome::Failed) {
-        // Nothing is known of the run: it is neither ranked nor refused.
-        Note("verifier failed: " + Printable(r.reason));
-        return Refuse(res, 503, "the run could not be verified now; send it again later");
-      }
-      why = r.outcome == Replayed::Outcome::Refused ? "the game refused the record: " + r.reason
-            : r.reason.empty()                      ? "the replay differs from the record: " + Differences(*rec, r)
-                                                    : "the replay differs from the record: " + r.reason;
-      KeepAside(player, address, ticket->id, why, body);
-      return Refuse(res, 422, why);
-    }
-
-    // Ranked at the distance the replay measured. Presses no person makes
-    // do not stop that (a replay cannot tell who pressed), but mark the run
-    // for review with the figures.
-    const long long cm = r.distanceCm;
+    // Presses no person makes do not stop a ranking (a replay cannot tell
+    // who pressed), but mark the run for review with the figures.
     const std::string review = ReviewFigures(rec->changes, config.reviewOneStepShare);
     if (!review.empty()) Note("marked a run of player " + player.substr(0, 8) + " for review: " + review);
-    s = std::make_unique<Database::Session>(db);
-    Rows w = s->Exec("BEGIN");
-    if (w.ok) w = s->Exec("UPDATE tickets SET used_at = now() WHERE id = $1 AND used_at IS NULL", {ticket->id});
-    if (w.ok && w.affected == 0) {
-      s->Exec("ROLLBACK");
-      if (AnswerRanked(*s, ticket->id, sha, res)) return;
-      return Refuse(res, 409, kTicketUsed);
-    }
-    if (w.ok)
-      w = s->Exec(
-          "INSERT INTO runs (player_id, ticket_id, distance_cm, diamonds, steps, game_version, record, record_sha, "
-          "replay_seconds, outfit, pack, review) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12) "
-          "RETURNING id, submitted_at",
-          {player, ticket->id, Param(cm), Param(static_cast<long long>(r.diamonds)),
-           Param(static_cast<long long>(r.steps)), gameVersion, Param::Bytes(body), sha, std::to_string(r.seconds),
-           outfit.empty() ? Param::Null() : Param(outfit), rec->backpack.empty() ? Param::Null() : Param(rec->backpack),
-           review.empty() ? Param::Null() : Param(review)});
-    std::string runId, at;
-    if (w.ok) {
-      runId = w.at(0, 0);
-      at = w.at(0, 1);
-      // The run as the page draws it, kept beside it.
-      if (!r.path.empty() && !r.course.empty())
-        w = s->Exec("INSERT INTO run_drawings (run_id, path, course) VALUES ($1, $2, $3)",
-                    {runId, Param::Bytes(r.path), Param::Bytes(r.course)});
-    }
-    if (w.ok) {
-      w = s->Exec(
-          "INSERT INTO best_runs (player_id, run_id, distance_cm, achieved_at) VALUES ($1, $2, $3, $4) "
-          "ON CONFLICT (player_id) DO UPDATE SET run_id = EXCLUDED.run_id, distance_cm = EXCLUDED.distance_cm, "
-          "achieved_at = EXCLUDED.achieved_at WHERE EXCLUDED.distance_cm > best_runs.distance_cm",
-          {player, runId, Param(cm), at});
-    }
-    if (w.ok) w = s->Exec("COMMIT");
-    if (!w.ok) return Refuse(res, 503, "the run could not be stored now; send it again later");
-    Answer(res, 201,
-           json{{"run", std::stoll(runId)},
-                {"distance_m", std::stod(Metres(cm))},
-                {"diamonds", r.diamonds},
-                {"rank", RankOf(*s, cm)}});
+    // Queued for the verifiers; the game asks for the verdict.
+    long long waiting = 0, verifying = 0;
+    if (!queue::Waiting(s, waiting, verifying)) return Refuse(res, 503, "the board's database cannot be reached");
+    if (waiting >= config.verifierQueue) return TooMany(res, 5, "the verifiers are busy; send the run again later");
+    const Rows q = s.Exec(
+        "INSERT INTO run_queue (player_id, ticket_id, address, game_version, record, record_sha, claimed_cm, "
+        "outfit, pack, review) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) ON CONFLICT (ticket_id) DO UPDATE "
+        "SET record = EXCLUDED.record, record_sha = EXCLUDED.record_sha, claimed_cm = EXCLUDED.claimed_cm, address = "
+        "EXCLUDED.address, outfit = EXCLUDED.outfit, pack = EXCLUDED.pack, review = EXCLUDED.review, state = "
+        "'queued', attempts = 0, reason = "
+        "NULL, claim = NULL, lease_until = NULL, queued_at = now() WHERE run_queue.state = 'failed' "
+        "RETURNING id, state, reason",
+        {player, ticket->id, address, gameVersion, Param::Bytes(body), sha,
+         Param(static_cast<long long>(rec->distanceCm)), outfit.empty() ? Param::Null() : Param(outfit),
+         rec->backpack.empty() ? Param::Null() : Param(rec->backpack), review.empty() ? Param::Null() : Param(review)});
+    if (!q.ok) return Refuse(res, 503, "the run could not be queued now; send it again later");
+    // Sent twice at once: the other send queued it.
+    if (q.empty()) return Refuse(res, 409, kTicketUsed);
+    s.Exec("NOTIFY run_queue");
+    AnswerQueued(s, q, false, res);
+  }
+
+  // What became of a run sent: its sender asks until there is a verdict.
+  void Verdict(const httplib::Request& req, httplib::Response& res) {
+    const std::string player = Authenticate(req, res);
+    if (player.empty()) return;
+    const std::string id = req.matches[1];
+    if (id.size() > 18) return Refuse(res, 404, "no run of yours has that number");
+    Database::Session s(db);
+    const Rows q = s.Exec(std::string(kQueueColumns) + "WHERE id = $1 AND player_id = $2", {id, player});
+    if (!q.ok) return Refuse(res, 503, "the board's database cannot be reached");
+    if (q.empty()) return Refuse(res, 404, "no run of yours has that number");
+    AnswerQueued(s, q, false, res);
   }
 
   static json Row(const Rows& r, size_t i, long long rank, const std::string& me) {
     return json{{"rank", rank},
                 {"name", r.at(i, 1)},
-                {"distance_m", std::stod(Metres(std::stoll(r.at(i, 2))))},
+                {"distance_m", std::stod(queue::Metres(std::stoll(r.at(i, 2))))},
                 {"run", std::stoll(r.at(i, 3))},
                 {"you", r.at(i, 0) == me}};
   }
@@ -537,8 +500,8 @@ struct BoardServer::Impl {
   }
 };
 
-BoardServer::BoardServer(Config config, Database& db, Verifier& verifier, std::string gameVersion)
-    : _impl(std::make_unique<Impl>(std::move(config), db, verifier, std::move(gameVersion))) {
+BoardServer::BoardServer(Config config, Database& db, std::string gameVersion)
+    : _impl(std::make_unique<Impl>(std::move(config), db, std::move(gameVersion))) {
   Impl& m = *_impl;
   httplib::Server& h = m.http;
   const int threads = m.config.httpThreads;
@@ -581,23 +544,31 @@ BoardServer::BoardServer(Config config, Database& db, Verifier& verifier, std::s
   WebBoard::SetSecurityHeaders(h);
   m.web = WebBoard::Load(m.config.web, m.config.catalogue, m.webError);
   if (m.web) m.web->Route(h, m.db);
+  h.Get(R"(/v1/runs/(\d+))", [&m](const httplib::Request& q, httplib::Response& r) { m.Verdict(q, r); });
   // Healthy is what the board needs to answer: its database too.
   h.Get("/v1/health", [&m](const httplib::Request&, httplib::Response& r) {
-    Rows db;
+    long long waiting = 0, verifying = 0;
+    bool ok = false;
     {
       Database::Session s(m.db);
-      db = s.Exec("SELECT 1");
+      ok = queue::Waiting(s, waiting, verifying);
     }
-    json body{{"ok", db.ok},
+    json body{{"ok", ok},
               {"version", m.gameVersion},
-              {"waiting", m.verifier.waiting()},
-              {"database", db.ok ? "ok" : "the board's database cannot be reached"}};
-    if (!db.ok) Note("health: the database cannot be reached: " + Printable(db.error));
-    Answer(r, db.ok ? 200 : 503, body);
+              {"waiting", waiting},
+              {"verifying", verifying},
+              {"database", ok ? "ok" : "the board's database cannot be reached"}};
+    if (!ok) Note("health: the database cannot be reached");
+    Answer(r, ok ? 200 : 503, body);
   });
   h.Get("/metrics", [&m](const httplib::Request&, httplib::Response& r) {
+    long long waiting = 0, verifying = 0;
+    {
+      Database::Session s(m.db);
+      queue::Waiting(s, waiting, verifying);
+    }
     r.status = 200;
-    r.set_content(m.metrics.Text(m.verifier.waiting(), m.db.errors()), "text/plain; version=0.0.4");
+    r.set_content(m.metrics.Text(static_cast<size_t>(waiting), m.db.errors()), "text/plain; version=0.0.4");
   });
 }
 

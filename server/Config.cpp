@@ -61,6 +61,7 @@ bool FromJson(const json& j, Config& c, std::string& error) {
                                 "catalogue",
                                 "verifiers",
                                 "verifierQueue",
+                                "verifierLeaseSeconds",
                                 "verifierSeconds",
                                 "verifierMemoryMb",
                                 "maxRecordBytes",
@@ -95,8 +96,9 @@ bool FromJson(const json& j, Config& c, std::string& error) {
       !Int(j, "httpThreads", 1, 256, c.httpThreads, error) ||
       !Int(j, "requestSeconds", 1, 600, c.requestSeconds, error) || !Text(j, "game", 4096, c.game, error) ||
       !Text(j, "web", 4096, c.web, error) || !Text(j, "catalogue", 4096, c.catalogue, error) ||
-      !Int(j, "verifiers", 1, 256, c.verifiers, error) || !Int(j, "verifierQueue", 0, 100000, c.verifierQueue, error) ||
+      !Int(j, "verifiers", 0, 256, c.verifiers, error) || !Int(j, "verifierQueue", 0, 100000, c.verifierQueue, error) ||
       !Int(j, "verifierSeconds", 1, 3600, c.verifierSeconds, error) ||
+      !Int(j, "verifierLeaseSeconds", 0, 7200, c.verifierLeaseSeconds, error) ||
       !Int(j, "verifierMemoryMb", 0, 1 << 20, c.verifierMemoryMb, error) ||
       !Int(j, "maxRecordBytes", 64, 1 << 20, c.maxRecordBytes, error) ||
       !Int(j, "maxRunSeconds", 1, 2 * 3600, c.maxRunSeconds, error) ||
@@ -236,11 +238,18 @@ std::optional<Config> Config::Load(const std::string& path, std::string& error) 
   if (const char* v = env("QM_BOARD_VERIFIERS")) {
     char* end = nullptr;
     const long n = std::strtol(v, &end, 10);
-    if (*end || n < 1 || n > 256) {
-      error = "QM_BOARD_VERIFIERS must be a whole number from 1 to 256";
+    if (*end || n < 0 || n > 256) {
+      error = "QM_BOARD_VERIFIERS must be a whole number from 0 to 256";
       return std::nullopt;
     }
     c.verifiers = static_cast<int>(n);
+  }
+  if (c.verifierLeaseSeconds == 0) c.verifierLeaseSeconds = c.verifierSeconds + 30;
+  if (c.verifierLeaseSeconds <= c.verifierSeconds) {
+    error = (path.empty() ? std::string() : path + ": ") +
+            "\"verifierLeaseSeconds\" must be longer than \"verifierSeconds\": a replay within its time "
+            "would otherwise lose its run to another verifier";
+    return std::nullopt;
   }
   return c;
 }

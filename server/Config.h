@@ -22,11 +22,12 @@ struct Config {
   int requestSeconds = 20;
 
   // The verifier: the game binary, replaying each record headless.
-  std::string game;  // empty: the quillmere beside this program, then on PATH
-  int verifiers = 2;
-  int verifierQueue = 16;  // records waiting beyond this are answered 429
+  std::string game;          // empty: the quillmere beside this program, then on PATH
+  int verifiers = 2;         // in this process; 0: the server only queues, verifiers run apart
+  int verifierQueue = 1000;  // runs waiting beyond this are answered 429
   int verifierSeconds = 30;
-  int verifierMemoryMb = 1024;  // 0: no address-space limit (sanitizer builds reserve terabytes)
+  int verifierLeaseSeconds = 0;  // how long a taken run is its verifier's; 0: verifierSeconds + 30
+  int verifierMemoryMb = 1024;   // 0: no address-space limit (sanitizer builds reserve terabytes)
 
   // The board's web page: its files (empty: the installed ones beside this
   // program, else the source tree's server/web), and the game's catalogue

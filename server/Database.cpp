@@ -1,6 +1,7 @@
 #include "server/Database.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 namespace qm::board {
 namespace {
@@ -95,6 +96,39 @@ CREATE TABLE IF NOT EXISTS admin_audit (
   action text NOT NULL,
   target text NOT NULL,
   reason text NOT NULL
+);
+)sql",
+    // 5: the runs waiting for a verdict. Verifier processes anywhere take
+    // them with FOR UPDATE SKIP LOCKED under a lease; an entry keeps its id
+    // (from the runs' own sequence) when it is ranked, so the id a send is
+    // answered with is the ranked run's. The rate limits' buckets, shared
+    // by every server of the board.
+    R"sql(
+CREATE TABLE IF NOT EXISTS run_queue (
+  id bigint PRIMARY KEY DEFAULT nextval('runs_id_seq'),
+  player_id text NOT NULL REFERENCES players(id),
+  ticket_id text NOT NULL UNIQUE REFERENCES tickets(id),
+  address text NOT NULL,
+  game_version text NOT NULL,
+  record bytea,
+  record_sha text NOT NULL,
+  claimed_cm integer NOT NULL,
+  outfit text,
+  pack text,
+  review text,
+  state text NOT NULL DEFAULT 'queued' CHECK (state IN ('queued', 'verifying', 'ranked', 'refused', 'failed')),
+  claim text,
+  lease_until timestamptz,
+  attempts integer NOT NULL DEFAULT 0,
+  reason text,
+  queued_at timestamptz NOT NULL DEFAULT now(),
+  done_at timestamptz
+);
+CREATE INDEX IF NOT EXISTS run_queue_open ON run_queue (id) WHERE state IN ('queued', 'verifying');
+CREATE UNLOGGED TABLE IF NOT EXISTS rate_buckets (
+  key text PRIMARY KEY,
+  tokens double precision NOT NULL,
+  at timestamptz NOT NULL
 );
 )sql",
 };
@@ -201,6 +235,46 @@ Rows Database::Session::Script(const std::string& sql) {
   while (!out.error.empty() && out.error.back() == '\n') out.error.pop_back();
   PQclear(res);
   return out;
+}
+
+Database::Listener::Listener(const std::string& url, const std::string& channel) : _url(url), _channel(channel) {
+  Connect();
+}
+
+Database::Listener::~Listener() {
+  if (_conn) PQfinish(_conn);
+}
+
+bool Database::Listener::Connect() {
+  if (_conn) PQfinish(_conn);
+  _conn = PQconnectdb(_url.c_str());
+  if (PQstatus(_conn) != CONNECTION_OK) return false;
+  // The channel is ours, a fixed identifier: never outside input.
+  PGresult* r = PQexec(_conn, ("LISTEN " + _channel).c_str());
+  const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+  PQclear(r);
+  return ok;
+}
+
+bool Database::Listener::Wait(double seconds) {
+  const int ms = static_cast<int>(seconds * 1000);
+  if (!_conn || PQstatus(_conn) != CONNECTION_OK) {
+    // Down: waited out, then tried again.
+    ::poll(nullptr, 0, ms);
+    Connect();
+    return false;
+  }
+  pollfd p{PQsocket(_conn), POLLIN, 0};
+  bool heard = false;
+  if (::poll(&p, 1, ms) > 0 && !PQconsumeInput(_conn)) {
+    Connect();
+    return false;
+  }
+  while (PGnotify* n = PQnotifies(_conn)) {
+    heard = true;
+    PQfreemem(n);
+  }
+  return heard;
 }
 
 bool Database::Migrate(std::string& error) {

@@ -67,6 +67,24 @@ class Database {
     pg_conn* _conn;
   };
 
+  // A connection of its own that listens on a channel: Wait() returns when
+  // a NOTIFY on it came, or after `seconds`. A dropped connection is made
+  // again on the next Wait().
+  class Listener {
+   public:
+    Listener(const std::string& url, const std::string& channel);
+    ~Listener();
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+    // True when a notice came.
+    bool Wait(double seconds);
+
+   private:
+    bool Connect();
+    std::string _url, _channel;
+    pg_conn* _conn = nullptr;
+  };
+
   // Makes or moves the schema on to the newest version. False with `error`.
   bool Migrate(std::string& error);
   static int SchemaVersion();

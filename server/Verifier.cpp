@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,10 +15,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "game/progress/RunRecord.h"
+#include "server/Database.h"
+#include "server/Log.h"
+#include "server/Queue.h"
 
 namespace qm::board {
 namespace {
@@ -47,7 +53,7 @@ struct Ran {
 // URL), and no descriptor but its input and output: the server's own
 // connections (to clients, to the database) stay out of its reach.
 Ran Run(const std::vector<std::string>& argv, double seconds, const std::function<void()>& setup,
-        const std::vector<std::string>& env) {
+        const std::vector<std::string>& env, const std::atomic<bool>* cancel = nullptr) {
   Ran r;
   // Everything the child needs is made before the fork: a child of a
   // threaded process may not allocate.
@@ -74,6 +80,8 @@ Ran Run(const std::vector<std::string>& argv, double seconds, const std::functio
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setpgid(0, 0);
+    // A verifier that dies takes its replay with it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     ::dup2(outPipe[1], 1);
     ::dup2(errPipe[1], 2);
     const int devnull = ::open("/dev/null", O_RDONLY);
@@ -100,11 +108,12 @@ Ran Run(const std::vector<std::string>& argv, double seconds, const std::functio
   char buf[4096];
   while (open > 0) {
     const double left = deadline - Now();
-    if (left <= 0) {
+    if (left <= 0 || (cancel && *cancel)) {
       r.timedOut = true;
       break;
     }
-    if (::poll(fds, 2, static_cast<int>(left * 1000) + 1) < 0 && errno != EINTR) break;
+    // A call-off is seen within a tenth of a second.
+    if (::poll(fds, 2, static_cast<int>(std::min(left, 0.1) * 1000) + 1) < 0 && errno != EINTR) break;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
@@ -169,7 +178,8 @@ std::string Complaint(const std::string& err) {
 
 }  // namespace
 
-Verifier::Verifier(Limits limits, int workers, int queue) : _limits(std::move(limits)), _capacity(queue) {
+Verifier::Verifier(Limits limits, Database& db, const std::string& databaseUrl, int workers, std::string gameVersion)
+    : _limits(std::move(limits)), _db(db), _gameVersion(std::move(gameVersion)) {
   // Whether a verifier can be cut off the network here, asked once.
   const Ran probe = Run(
       {"/bin/true"}, 5,
@@ -181,6 +191,8 @@ Verifier::Verifier(Limits limits, int workers, int queue) : _limits(std::move(li
   _isolation = isolated ? "verifiers replay without a network"
                         : "verifiers cannot leave the network on this system (no network namespaces); they replay "
                           "with the machine's network";
+  if (workers <= 0) return;
+  _threads.emplace_back([this, databaseUrl] { Listen(databaseUrl); });
   for (int i = 0; i < workers; ++i) _threads.emplace_back([this] { Work(); });
 }
 
@@ -191,55 +203,58 @@ Verifier::~Verifier() {
   }
   _wake.notify_all();
   for (std::thread& t : _threads) t.join();
-  for (auto& [record, promise] : _jobs) {
-    Replayed r;
-    r.reason = "the server stopped";
-    promise.set_value(r);
+}
+
+// New runs are announced on the queue's channel; the workers also look on
+// their own every second, for runs whose lease ran out.
+void Verifier::Listen(const std::string& databaseUrl) {
+  Database::Listener listener(databaseUrl, "run_queue");
+  while (!_stopping) {
+    if (listener.Wait(0.25)) {
+      {
+        std::lock_guard lock(_mutex);
+        ++_notices;
+      }
+      _wake.notify_all();
+    }
   }
-}
-
-std::optional<std::future<Replayed>> Verifier::Submit(std::string record) {
-  std::lock_guard lock(_mutex);
-  // Room for one job a worker and `queue` waiting.
-  if (_jobs.size() + _busy >= _capacity + _threads.size()) return std::nullopt;
-  std::promise<Replayed> p;
-  std::future<Replayed> f = p.get_future();
-  _jobs.emplace_back(std::move(record), std::move(p));
-  _wake.notify_one();
-  return f;
-}
-
-size_t Verifier::waiting() const {
-  std::lock_guard lock(_mutex);
-  return _jobs.size();
 }
 
 void Verifier::Work() {
-  for (;;) {
-    std::pair<std::string, std::promise<Replayed>> job;
+  uint64_t seen = 0;
+  while (!_stopping) {
+    std::string error;
+    std::optional<QueuedRun> run;
     {
+      Database::Session s(_db);
+      run = queue::Take(s, _gameVersion, _limits.leaseSeconds, error);
+    }
+    if (!run) {
+      if (!error.empty()) Note("verifier: cannot take a run from the queue: " + Printable(error));
       std::unique_lock lock(_mutex);
-      _wake.wait(lock, [this] { return _stopping || !_jobs.empty(); });
-      if (_stopping) return;
-      job = std::move(_jobs.front());
-      _jobs.pop_front();
-      ++_busy;
+      _wake.wait_for(lock, std::chrono::seconds(1), [&] { return _stopping || _notices != seen; });
+      seen = _notices;
+      continue;
     }
     Replayed r;
     try {
-      r = Replay(_limits, job.first);
+      r = Replay(_limits, run->record, &_stopping);
     } catch (const std::exception& e) {
       r.reason = e.what();
     }
-    {
-      std::lock_guard lock(_mutex);
-      --_busy;
+    Database::Session s(_db);
+    if (_stopping && r.outcome == Replayed::Outcome::Failed) {
+      queue::Release(s, *run);
+      return;
     }
-    job.second.set_value(std::move(r));
+    if (r.outcome == Replayed::Outcome::Failed)
+      Note("verifier failed on run " + std::to_string(run->id) + ": " + Printable(r.reason));
+    if (!queue::Decide(s, *run, r, error))
+      Note("verifier: the verdict on run " + std::to_string(run->id) + " is not written: " + Printable(error));
   }
 }
 
-Replayed Verifier::Replay(const Limits& limits, const std::string& record) {
+Replayed Verifier::Replay(const Limits& limits, const std::string& record, const std::atomic<bool>* cancel) {
   Replayed r;
   const double start = Now();
   std::string tmpl = (fs::temp_directory_path() / "quillmere-verify-XXXXXX").string();
@@ -275,7 +290,7 @@ Replayed Verifier::Replay(const Limits& limits, const std::string& record) {
         ::setrlimit(RLIMIT_CORE, &core);
         LeaveNetwork();
       },
-      GameEnvironment(dir.string()));
+      GameEnvironment(dir.string()), cancel);
   // Read before the folder goes; checked once the replay is known to be good.
   std::string path = ReadBounded(pathFile, Replayed::kMaxPathBytes);
   std::string course = ReadBounded(courseFile, Replayed::kMaxCourseBytes);

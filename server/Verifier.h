@@ -1,16 +1,13 @@
 #pragma once
-// The verifiers: a pool of workers, each replaying one record at a time with
-// the game binary headless (`--replay`), in a folder of its own, under a
-// time and memory limit and, where the system allows it, without a network.
-// The queue is bounded: a record that finds it full is not taken.
+// The verifiers: a pool of workers, each taking the runs of the queue table
+// (see Queue.h) one at a time and replaying it with the game binary headless
+// (`--replay`), in a folder of its own, under a time and memory limit and,
+// where the system allows it, without a network.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <functional>
-#include <future>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,32 +39,35 @@ class Verifier {
     // The version the server ranks; a game that now says otherwise has
     // been replaced under the server.
     std::string version;
+    int leaseSeconds = 60;  // how long a taken run is this verifier's
   };
-  Verifier(Limits limits, int workers, int queue);
+  // `workers` threads taking the runs of `gameVersion` from the queue of
+  // `db`, woken by the queue's notices at `databaseUrl`. No workers: the
+  // isolation is still probed, nothing is taken.
+  Verifier(Limits limits, class Database& db, const std::string& databaseUrl, int workers, std::string gameVersion);
+  // A replay under way is called off and its run given back to the queue.
   ~Verifier();
   Verifier(const Verifier&) = delete;
   Verifier& operator=(const Verifier&) = delete;
 
-  // Queues a record; nullopt when the queue is full.
-  std::optional<std::future<Replayed>> Submit(std::string record);
-  size_t waiting() const;
   const std::string& isolation() const { return _isolation; }
 
-  // Replays one record now, on the calling thread.
-  static Replayed Replay(const Limits& limits, const std::string& record);
+  // Replays one record now, on the calling thread; `cancel` set calls it off.
+  static Replayed Replay(const Limits& limits, const std::string& record, const std::atomic<bool>* cancel = nullptr);
   // The game's version ("0.12.0"), or empty with `error`.
   static std::string GameVersion(const std::string& game, std::string& error);
 
  private:
   void Work();
+  void Listen(const std::string& databaseUrl);
   Limits _limits;
-  size_t _capacity;
-  mutable std::mutex _mutex;
+  class Database& _db;
+  std::string _gameVersion;
+  std::mutex _mutex;
   std::condition_variable _wake;
-  std::deque<std::pair<std::string, std::promise<Replayed>>> _jobs;
+  uint64_t _notices = 0;  // grows with every notice of a new run
   std::vector<std::thread> _threads;
-  size_t _busy = 0;  // jobs being replayed
-  bool _stopping = false;
+  std::atomic<bool> _stopping{false};
   std::string _isolation;
 };
 

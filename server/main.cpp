@@ -1,5 +1,6 @@
 // quillmere-board: the world leaderboard server.
-//   quillmere-board [--config FILE]
+//   quillmere-board [--config FILE]            the HTTP server, and `verifiers` verifiers beside it
+//   quillmere-board verifier [--config FILE]   verifiers only, taking runs from the same database
 // Settings come from the file and the environment (see Config.h). It makes
 // or moves on the database's schema, starts the verifiers and serves until
 // SIGINT or SIGTERM.
@@ -72,9 +73,10 @@ int main(int argc, char** argv) {
   using namespace qm::board;
   std::string configPath;
   std::vector<std::string> admin;
-  bool isAdmin = false;
+  bool isAdmin = false, verifierOnly = false;
   const char* usage =
       "usage: quillmere-board [--config FILE]            serve the board\n"
+      "       quillmere-board verifier [--config FILE]   verify runs from the board's queue, without serving\n"
       "       quillmere-board [--config FILE] admin ...  see: quillmere-board admin\n"
       "       quillmere-board --version | --help\n";
   for (int i = 1; i < argc; ++i) {
@@ -83,6 +85,8 @@ int main(int argc, char** argv) {
       admin.push_back(a);
     } else if (a == "--config" && i + 1 < argc) {
       configPath = argv[++i];
+    } else if (a == "verifier" && i == 1) {
+      verifierOnly = true;
     } else if (a == "admin") {
       isAdmin = true;
     } else if (a == "--version") {
@@ -141,9 +145,33 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  Verifier verifier({config->game, config->verifierSeconds, config->verifierMemoryMb, version}, config->verifiers,
-                    config->verifierQueue);
-  BoardServer server(*config, *db, verifier, version);
+  const int workers = config->verifiers;
+  if (verifierOnly && workers == 0) {
+    std::fprintf(stderr, "quillmere-board: a verifier needs \"verifiers\" of 1 or more\n");
+    return 2;
+  }
+  std::unique_ptr<Database> verifierDb;
+  if (workers > 0) {
+    // The verifiers' connections of their own: a request never waits behind a verdict.
+    verifierDb = Database::Open(config->databaseUrl, std::min(workers, 8), error);
+    if (!verifierDb) {
+      std::fprintf(stderr, "quillmere-board: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  Verifier verifier(
+      {config->game, config->verifierSeconds, config->verifierMemoryMb, version, config->verifierLeaseSeconds},
+      verifierDb ? *verifierDb : *db, config->databaseUrl, workers, version);
+  if (verifierOnly) {
+    std::printf("quillmere-board verifier: %d verifiers of version %s (%s), schema %d\n", workers, version.c_str(),
+                verifier.isolation().c_str(), Database::SchemaVersion());
+    std::fflush(stdout);
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    std::printf("quillmere-board verifier stopped\n");
+    return 0;
+  }
+  BoardServer server(*config, *db, version);
   if (!server.Bind(error)) {
     Note("quillmere-board: " + error);
     return 1;

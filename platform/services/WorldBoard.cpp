@@ -114,6 +114,9 @@ struct WorldBoard::Impl {
   bool nameTaken = false;
   double delay = 0;
   Clock::time_point retryAt{};
+  // The run the server queued and the game asks the verdict of, and when next.
+  std::optional<std::pair<fs::path, int64_t>> pending;
+  Clock::time_point pollAt{};
   std::thread worker;
 
   // `ticket`: the run's, sent as X-Ticket; `outfit`, as X-Outfit.
@@ -468,6 +471,41 @@ struct WorldBoard::Impl {
     const Answer a = Call("POST", "/v1/runs", *record, "application/octet-stream", true, *ticketText,
                           outfit && GoodOutfit(*outfit) ? *outfit : std::string());
     if (Unknown(a)) return;
+    if (a.status == 202 && Accepted(run, a)) return;
+    Settle(run, a);
+  }
+
+  // A send the server queued: its verdict is asked for until it comes.
+  bool Accepted(const fs::path& run, const Answer& a) {
+    if (!a.parsed.is_object() || !a.parsed.contains("run") || !a.parsed["run"].is_number_integer()) return false;
+    pending = std::pair{run, a.parsed["run"].get<int64_t>()};
+    Reached();
+    PollLater(a.retryAfter > 0 ? a.retryAfter : 0.5);
+    return true;
+  }
+
+  void PollLater(double seconds) {
+    std::lock_guard lock(mutex);
+    pollAt = Now() +
+             std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::clamp(seconds, 0.2, 5.0)));
+  }
+
+  void Poll() {
+    const auto [run, number] = *pending;
+    const Answer a = Call("GET", "/v1/runs/" + std::to_string(number), "", nullptr, true);
+    if (a.status == 202) return PollLater(a.retryAfter > 0 ? a.retryAfter : 1);
+    pending.reset();
+    if (Unknown(a)) return;
+    // The board lost the run (restored from a backup, say): it is sent again.
+    if (a.status == 404) return;
+    Settle(run, a);
+  }
+
+  // A send's end, or not yet: the verdict of the board, or a wait and a send again.
+  void Settle(const fs::path& run, const Answer& a) {
+    fs::path ticketFile = run, outfitFile = run;
+    ticketFile.replace_extension(".ticket");
+    outfitFile.replace_extension(".outfit");
     // Only the board's own answer ends a queued run: its ranking, with the
     // run's number, or its refusal, with the reason. Anything else (a
     // redirect, a portal's page, a proxy's error) is sent again later.
@@ -506,17 +544,20 @@ struct WorldBoard::Impl {
     for (;;) {
       const bool waiting = Now() < retryAt;
       const bool ticketDue = TicketDue();
-      const bool work =
-          boardAsked || !recordsAsked.empty() || sendNow || (!waiting && (id.empty() || ticketDue || queuedCount > 0));
+      const bool pollDue = pending && Now() >= pollAt;
+      const bool work = boardAsked || !recordsAsked.empty() || sendNow || pollDue ||
+                        (!waiting && (id.empty() || ticketDue || (queuedCount > 0 && !pending)));
       // A stop asked while the worker was out on a call is seen here, before it would wait.
       if (stopping) return;
       if (!work) {
         resting = true;
         idle.notify_all();
-        if (s.steppedTime || retryAt == Clock::time_point{})
+        Clock::time_point until = retryAt;
+        if (pending && (until == Clock::time_point{} || pollAt < until)) until = pollAt;
+        if (s.steppedTime || until == Clock::time_point{})
           wake.wait(lock);
         else
-          wake.wait_until(lock, retryAt);
+          wake.wait_until(lock, until);
         // Stepped time moves only with Settle: what is due is worked out again.
         if (s.steppedTime) continue;
       }
@@ -538,6 +579,11 @@ struct WorldBoard::Impl {
       if (board) FetchBoard();
       if (!id.empty() && Now() >= retryAt) {
         if (needTicket) FetchTicket();
+        if (pending) {
+          if (Now() >= pollAt) Poll();
+          lock.lock();
+          continue;
+        }
         const auto q = Queued();
         if (!q.empty() && Now() >= retryAt) SendOne(q.front());
         lock.lock();

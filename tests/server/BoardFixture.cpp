@@ -132,7 +132,8 @@ std::string Postgres::NewDatabase() {
   return ok ? "postgresql://board@127.0.0.1:" + std::to_string(_port) + "/" + name : std::string();
 }
 
-BoardServer::BoardServer(const std::string& databaseUrl, nlohmann::json settings, bool mustStart) {
+BoardServer::BoardServer(const std::string& databaseUrl, nlohmann::json settings, bool mustStart, Role role)
+    : _role(role) {
   char tmpl[] = "/tmp/qm-board-XXXXXX";
   if (::mkdtemp(tmpl)) _dir = tmpl;
   _settings = {{"host", "127.0.0.1"},
@@ -170,7 +171,10 @@ bool BoardServer::Start() {
       ::setenv("QM_BOARD_TICKET_KEY", kTestTicketKey, 1);
     else
       ::unsetenv("QM_BOARD_TICKET_KEY");
-    ::execl(QM_BOARD_PATH, QM_BOARD_PATH, "--config", _config.c_str(), static_cast<char*>(nullptr));
+    if (_role == Role::Verifier)
+      ::execl(QM_BOARD_PATH, QM_BOARD_PATH, "verifier", "--config", _config.c_str(), static_cast<char*>(nullptr));
+    else
+      ::execl(QM_BOARD_PATH, QM_BOARD_PATH, "--config", _config.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   _pid = pid;
@@ -178,6 +182,7 @@ bool BoardServer::Start() {
   for (int i = 0; i < 1200; ++i) {
     const std::string log = ReadLog().substr(from);
     std::smatch m;
+    if (_role == Role::Verifier && log.find("quillmere-board verifier:") != std::string::npos) return true;
     if (std::regex_search(log, m, listening)) {
       _port = std::stoi(m[1]);
       return true;
@@ -195,6 +200,14 @@ bool BoardServer::Start() {
 void BoardServer::Stop() {
   if (_pid <= 0) return;
   ::kill(_pid, SIGTERM);
+  int status = 0;
+  ::waitpid(_pid, &status, 0);
+  _pid = -1;
+}
+
+void BoardServer::Kill() {
+  if (_pid <= 0) return;
+  ::kill(_pid, SIGKILL);
   int status = 0;
   ::waitpid(_pid, &status, 0);
   _pid = -1;
@@ -301,6 +314,24 @@ int StatusOf(const std::string& answer) {
   static const std::regex line("^HTTP/1\\.[01] ([0-9]{3}) ");
   std::smatch m;
   return std::regex_search(answer, m, line) ? std::stoi(m[1]) : 0;
+}
+
+Http BoardServer::Verdict(const std::string& auth, const Http& sent, double seconds) const {
+  if (sent.status != 202) return sent;
+  const auto j = sent.json();
+  if (!j.is_object() || !j.contains("run")) return sent;
+  const std::string path = "/v1/runs/" + std::to_string(j["run"].get<long long>());
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  Http h = sent;
+  while (h.status == 202 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    h = Get(path, auth);
+  }
+  return h;
+}
+
+Http BoardServer::SendAndWait(const std::string& auth, const std::string& ticket, const std::string& record) const {
+  return Verdict(auth, SendRun(auth, ticket, record));
 }
 
 std::string HonestRecord(int seed, int holdSteps, int releaseSteps) {

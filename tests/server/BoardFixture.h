@@ -45,14 +45,19 @@ struct Http {
   nlohmann::json json() const { return nlohmann::json::parse(body, nullptr, false); }
 };
 
-// A quillmere-board process.
+// A quillmere-board process: the HTTP server (with verifiers beside it
+// unless "verifiers" is 0), or a verifier alone.
 class BoardServer {
  public:
+  enum class Role { Server, Verifier };
   // Starts it on `databaseUrl` with these settings over the tests' own; fails the test when it does not come up.
-  BoardServer(const std::string& databaseUrl, nlohmann::json settings = {}, bool mustStart = true);
+  BoardServer(const std::string& databaseUrl, nlohmann::json settings = {}, bool mustStart = true,
+              Role role = Role::Server);
   bool started() const { return _pid > 0; }
   ~BoardServer();
   void Stop();
+  // Gone at once, as a machine that fails: SIGKILL.
+  void Kill();
   bool Start();  // again, on the same port and database
   int port() const { return _port; }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(_port); }
@@ -67,13 +72,19 @@ class BoardServer {
   std::string NewPlayer(const std::string& name = "Tester");
   // A ticket: its text and seed.
   std::pair<std::string, int> NewTicket(const std::string& auth);
+  // The send's own answer (202 and the run's id when it is queued).
   Http SendRun(const std::string& auth, const std::string& ticket, const std::string& record) const;
   // `quillmere-board --config (this server's) admin ARGS`: its output and exit code.
   std::pair<std::string, int> Admin(const std::string& args) const;
+  // Asks GET /v1/runs/ID for the verdict on a queued run until there is one.
+  Http Verdict(const std::string& auth, const Http& sent, double seconds = 300) const;
+  // Sends and waits for the verdict: what the game's client does.
+  Http SendAndWait(const std::string& auth, const std::string& ticket, const std::string& record) const;
 
  private:
   std::string _dir, _config, _log;
   nlohmann::json _settings;
+  Role _role = Role::Server;
   int _port = 0;
   int _pid = -1;
 };

@@ -44,24 +44,33 @@ TEST_F(Board, AnHonestRunIsRankedAtTheDistanceItsReplayMeasured) {
   ASSERT_TRUE(claim);
   ASSERT_GT(claim->distanceCm, 300u) << "the rhythm should carry the run a few metres";
 
-  Http h = server.SendRun(ann, ticket, record);
-  ASSERT_EQ(h.status, 201) << h.body;
+  // The send is queued at once; the verdict is asked for.
+  const Http sent = server.SendRun(ann, ticket, record);
+  ASSERT_EQ(sent.status, 202) << sent.body;
+  EXPECT_EQ(sent.json()["state"], "queued");
+  Http h = server.Verdict(ann, sent);
+  ASSERT_EQ(h.status, 200) << h.body;
+  EXPECT_EQ(h.json()["state"], "ranked");
   EXPECT_DOUBLE_EQ(h.json()["distance_m"].get<double>(), claim->distanceCm / 100.0);
   EXPECT_EQ(h.json()["rank"], 1);
   const long long run = h.json()["run"];
+  EXPECT_EQ(run, sent.json()["run"]) << "the queued run keeps its number once ranked";
 
   // The answer was lost, say: the same run sent again is answered alike and counted once.
   h = server.SendRun(ann, ticket, record);
   EXPECT_EQ(h.status, 200) << h.body;
   EXPECT_EQ(h.json()["run"], run);
+  EXPECT_EQ(h.json()["again"], true);
   EXPECT_EQ(Count(db, "runs"), 1);
+  // Only its sender may ask for a run's verdict.
+  EXPECT_EQ(server.Get("/v1/runs/" + std::to_string(run), bob).status, 404);
 
   // Bob's shorter run ranks below, and each sees himself and his neighbours.
   const auto [ticketB, seedB] = server.NewTicket(bob);
   const std::string shorter = HonestRecord(seedB, 5, 40);
   ASSERT_FALSE(shorter.empty());
   ASSERT_LT(Decoded(shorter)->distanceCm, claim->distanceCm);
-  ASSERT_EQ(server.SendRun(bob, ticketB, shorter).status, 201);
+  ASSERT_EQ(server.SendAndWait(bob, ticketB, shorter).status, 200);
 
   const json board = server.Get("/v1/boards/best_distance", bob).json();
   ASSERT_EQ(board["top"].size(), 2u) << board.dump();
@@ -83,7 +92,7 @@ TEST_F(Board, AnHonestRunIsRankedAtTheDistanceItsReplayMeasured) {
 
   // The log has a line a request and never a secret.
   const std::string log = server.ReadLog();
-  EXPECT_NE(log.find("POST /v1/runs 201"), std::string::npos) << log;
+  EXPECT_NE(log.find("POST /v1/runs 202"), std::string::npos) << log;
   EXPECT_EQ(log.find(ann.substr(ann.find(':') + 1)), std::string::npos);
 }
 
@@ -125,7 +134,7 @@ TEST_F(Board, WhatItCannotProveIsRefusedWithItsReasonAndNeverRanked) {
       {"a huge body", ann, server.NewTicket(ann).first, std::string(200000, 'x'), 413, ""},
   };
   for (const Case& c : cases) {
-    const Http h = server.SendRun(c.auth, c.ticket, c.body);
+    const Http h = server.SendAndWait(c.auth, c.ticket, c.body);
     EXPECT_EQ(h.status, c.status) << c.what << ": " << h.body;
     EXPECT_NE(h.body.find(c.reason), std::string::npos) << c.what << ": " << h.body;
   }
@@ -148,36 +157,72 @@ TEST_F(Board, ARunSentSoonerThanItCouldBePlayedIsRefused) {
   EXPECT_EQ(Count(db, "runs"), 0);
 }
 
-TEST_F(Board, BusyVerifiersAndEagerSendersAreAskedToComeBack) {
-  BoardServer server(db, {{"verifiers", 1}, {"verifierQueue", 0}, {"runsPerMinutePerPlayer", 4}});
+TEST_F(Board, RunsWaitInTheQueueForAVerifierOfTheirOwnAndAFullQueueAsksToComeBack) {
+  // A server that only queues: the verifiers run as processes of their own.
+  BoardServer server(db, {{"verifiers", 0}, {"verifierQueue", 2}, {"runsPerMinutePerPlayer", 5}});
   std::vector<std::string> players;
   std::vector<std::pair<std::string, std::string>> runs;
   for (int i = 0; i < 3; ++i) {
     players.push_back(server.NewPlayer("Racer " + std::to_string(i)));
     const auto [t, seed] = server.NewTicket(players.back());
-    runs.emplace_back(t, HonestRecord(seed));
+    runs.emplace_back(t, HonestRecord(seed, 40 + 9 * i, 25));
   }
-  std::vector<std::future<Http>> sends;
-  for (int i = 0; i < 3; ++i)
-    sends.push_back(
-        std::async(std::launch::async, [&, i] { return server.SendRun(players[i], runs[i].first, runs[i].second); }));
-  int ranked = 0, busy = 0;
-  for (auto& f : sends) {
-    const Http h = f.get();
-    if (h.status == 201) ++ranked;
-    if (h.status == 429) {
-      ++busy;
-      EXPECT_TRUE(h.headers.count("Retry-After"));
-    }
+  std::vector<Http> sent;
+  for (int i = 0; i < 3; ++i) sent.push_back(server.SendRun(players[i], runs[i].first, runs[i].second));
+  EXPECT_EQ(sent[0].status, 202) << sent[0].body;
+  EXPECT_EQ(sent[1].status, 202) << sent[1].body;
+  EXPECT_EQ(sent[2].status, 429) << "two runs wait, the most the queue holds: " << sent[2].body;
+  EXPECT_TRUE(sent[2].headers.count("Retry-After"));
+  // Nobody verifies yet: the runs wait, and say so.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(server.Get("/v1/runs/" + std::to_string(sent[0].json()["run"].get<long long>()), players[0]).status, 202);
+  EXPECT_EQ(server.Get("/v1/health").json()["waiting"], 2);
+
+  // Two verifiers apart take them, each run once.
+  BoardServer v1(db, {}, true, BoardServer::Role::Verifier), v2(db, {}, true, BoardServer::Role::Verifier);
+  for (int i = 0; i < 2; ++i) {
+    const Http h = server.Verdict(players[i], sent[i]);
+    EXPECT_EQ(h.status, 200) << h.body;
+    EXPECT_EQ(h.json()["state"], "ranked") << h.body;
   }
-  EXPECT_GE(ranked, 1);
-  EXPECT_GE(busy, 1) << "one verifier with no queue takes one run at a time";
-  EXPECT_EQ(ranked + busy, 3);
+  EXPECT_EQ(Count(db, "runs"), 2);
+  EXPECT_EQ(server.Get("/v1/health").json()["waiting"], 0);
+  // The third, sent again, now finds room.
+  EXPECT_EQ(server.SendAndWait(players[2], runs[2].first, runs[2].second).status, 200);
 
   // A player's sends are limited per minute, whatever they hold.
   int limited = 0;
   for (int i = 0; i < 6; ++i) limited += server.SendRun(players[0], runs[0].first, "junk").status == 429;
   EXPECT_GE(limited, 1);
+}
+
+TEST_F(Board, AVerifierKilledMidReplayLeavesItsRunToAnotherOnceTheLeaseRunsOut) {
+  BoardServer server(db, {{"verifiers", 0}});
+  const std::string ann = server.NewPlayer("Ann");
+  const auto [ticket, seed] = server.NewTicket(ann);
+  const std::string record = HonestRecord(seed);
+  const Http sent = server.SendRun(ann, ticket, record);
+  ASSERT_EQ(sent.status, 202) << sent.body;
+  const std::string id = std::to_string(sent.json()["run"].get<long long>());
+  const nlohmann::json lease = {{"verifierSeconds", 60}, {"verifierLeaseSeconds", 63}};
+  {
+    BoardServer doomed(db, lease, true, BoardServer::Role::Verifier);
+    // Killed as soon as it holds the run, long before its replay is done.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Count(db, "run_queue WHERE state = 'verifying'") == 0 && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    doomed.Kill();
+  }
+  ASSERT_EQ(Count(db, "run_queue WHERE state = 'verifying'"), 1);
+  // The lease is cut short here rather than waited out.
+  ASSERT_TRUE(Exec(db, "UPDATE run_queue SET lease_until = now() + interval '2 seconds'"));
+  BoardServer next(db, lease, true, BoardServer::Role::Verifier);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_EQ(server.Get("/v1/runs/" + id, ann).status, 202) << "the lease still holds";
+  const Http h = server.Verdict(ann, sent);
+  EXPECT_EQ(h.status, 200) << h.body;
+  EXPECT_EQ(Count(db, "runs"), 1);
+  EXPECT_EQ(Count(db, "run_queue WHERE attempts = 2 AND state = 'ranked'"), 1);
 }
 
 TEST_F(Board, TheSchemaIsMadeOnceAndANewerOneStopsTheServer) {
@@ -230,7 +275,7 @@ TEST_F(Board, AMismatchNamesWhatDiffers) {
   ASSERT_TRUE(r) << why;
   const uint32_t diamonds = r->diamonds;
   r->diamonds += 40;
-  const Http h = server.SendRun(ann, ticket, r->Encode());
+  const Http h = server.SendAndWait(ann, ticket, r->Encode());
   EXPECT_EQ(h.status, 422) << h.body;
   EXPECT_NE(
       h.body.find("claims " + std::to_string(diamonds + 40) + " diamonds and replays to " + std::to_string(diamonds)),

@@ -179,7 +179,7 @@ TEST_F(Exposure, HealthTellsWhetherTheDatabaseAnswersAndMetricsCount) {
   const std::string ann = server.NewPlayer("Ann");
   const auto [ticket, seed] = server.NewTicket(ann);
   EXPECT_EQ(server.SendRun(ann, server.NewTicket(ann).first, "not a record").status, 422);
-  EXPECT_EQ(server.SendRun(ann, ticket, HonestRecord(seed)).status, 201);
+  EXPECT_EQ(server.SendAndWait(ann, ticket, HonestRecord(seed)).status, 200);
   server.Get("/v1/x%0aforged");
   h = server.Get("/metrics");
   EXPECT_EQ(h.status, 200);
@@ -187,10 +187,10 @@ TEST_F(Exposure, HealthTellsWhetherTheDatabaseAnswersAndMetricsCount) {
   for (const char* line :
        {"quillmere_board_requests_total{route=\"/v1/health\",status=\"503\"} 1\n",
         "quillmere_board_requests_total{route=\"/v1/health\",status=\"200\"} 2\n",
-        "quillmere_board_requests_total{route=\"/v1/runs\",status=\"201\"} 1\n",
+        "quillmere_board_requests_total{route=\"/v1/runs\",status=\"202\"} 1\n",
         "quillmere_board_requests_total{route=\"other\",status=\"404\"} 1\n",
-        "quillmere_board_refusals_total{reason=\"unreadable\"} 1\n", "quillmere_board_verify_seconds_count 1\n",
-        "quillmere_board_verifier_queue 0\n", "# TYPE quillmere_board_database_errors_total counter\n"})
+        "quillmere_board_refusals_total{reason=\"unreadable\"} 1\n", "quillmere_board_verifier_queue 0\n",
+        "# TYPE quillmere_board_database_errors_total counter\n"})
     EXPECT_NE(h.body.find(line), std::string::npos) << line << " in\n" << h.body;
 }
 

@@ -45,12 +45,12 @@ TEST_F(Operator, AnAdminRemovesRunsAndBansPlayersAndEachActionIsAudited) {
   std::vector<long long> annRuns;
   for (int i = 0; i < 2; ++i) {
     const auto [t, seed] = server.NewTicket(ann);
-    const Http h = server.SendRun(ann, t, HonestRecord(seed, i == 0 ? 60 : 5, i == 0 ? 25 : 40));
-    ASSERT_EQ(h.status, 201) << h.body;
+    const Http h = server.SendAndWait(ann, t, HonestRecord(seed, i == 0 ? 60 : 5, i == 0 ? 25 : 40));
+    ASSERT_EQ(h.status, 200) << h.body;
     annRuns.push_back(h.json()["run"]);
   }
   const auto [tb, seedB] = server.NewTicket(bob);
-  ASSERT_EQ(server.SendRun(bob, tb, HonestRecord(seedB)).status, 201);
+  ASSERT_EQ(server.SendAndWait(bob, tb, HonestRecord(seedB)).status, 200);
 
   auto [top, code] = server.Admin("top");
   EXPECT_EQ(code, 0) << top;
@@ -98,11 +98,11 @@ TEST_F(Operator, RunsWhosePressesNoPersonMakesAreRankedButMarked) {
   const auto rec = RunRecord::Decode(botlike, why);
   ASSERT_TRUE(rec) << why;
   ASSERT_GE(rec->changes.size(), 40u) << "enough presses to judge";
-  Http h = server.SendRun(ann, t, botlike);
-  ASSERT_EQ(h.status, 201) << h.body;
+  Http h = server.SendAndWait(ann, t, botlike);
+  ASSERT_EQ(h.status, 200) << h.body;
   // A person's rhythm is not marked.
   const auto [t2, seed2] = server.NewTicket(ann);
-  ASSERT_EQ(server.SendRun(ann, t2, HonestRecord(seed2)).status, 201);
+  ASSERT_EQ(server.SendAndWait(ann, t2, HonestRecord(seed2)).status, 200);
   EXPECT_EQ(Count(db, "runs"), 2);
   EXPECT_EQ(Count(db, "runs WHERE review IS NOT NULL"), 1);
   auto [marked, code] = server.Admin("marked");

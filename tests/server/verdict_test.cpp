@@ -104,8 +104,8 @@ TEST_F(Verdicts, AReplaySeesNoneOfTheServersSecretsOrConnections) {
   BoardServer server(db, {{"game", game}});
   const std::string ann = server.NewPlayer("Ann");
   const auto [ticket, seed] = server.NewTicket(ann);
-  const Http h = server.SendRun(ann, ticket, HonestRecord(seed));
-  EXPECT_EQ(h.status, 201) << h.body;
+  const Http h = server.SendAndWait(ann, ticket, HonestRecord(seed));
+  EXPECT_EQ(h.status, 200) << h.body;
   int seen = 0;
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
@@ -132,13 +132,16 @@ TEST_F(Verdicts, ARecordWhoseTextsBreakTheSummaryIsRefusedAndKept) {
   ASSERT_TRUE(r) << why;
   r->backpack = "pack\",\"same\":true,\"x\":\"\n";
   const std::string record = r->Encode();
-  Http h = server.SendRun(ann, ticket, record);
+  Http h = server.SendAndWait(ann, ticket, record);
   EXPECT_EQ(h.status, 422) << h.body;
   EXPECT_NE(h.body.find("not in this game's catalogue"), std::string::npos) << h.body;
   EXPECT_EQ(Count(db, "refused_runs"), 1);
-  // The verdict spent the ticket: the verifiers do not work on it again.
+  // The verdict spent the ticket: the same record again is answered with
+  // it, and the verifiers do not work on it again.
   h = server.SendRun(ann, ticket, record);
-  EXPECT_EQ(h.status, 409) << h.body;
+  EXPECT_EQ(h.status, 422) << h.body;
+  EXPECT_EQ(h.json()["again"], true) << h.body;
+  EXPECT_EQ(server.SendRun(ann, ticket, HonestRecord(seed)).status, 409);
   EXPECT_EQ(Count(db, "refused_runs"), 1);
 }
 
@@ -176,7 +179,7 @@ TEST_F(Verdicts, AVerifierFailingForTheServersOwnReasonsSpendsNothing) {
     std::ofstream(flag) << "1";
     const std::string ann = server.NewPlayer("Ann");
     const auto [ticket, seed] = server.NewTicket(ann);
-    const Http h = server.SendRun(ann, ticket, HonestRecord(seed));
+    const Http h = server.SendAndWait(ann, ticket, HonestRecord(seed));
     EXPECT_EQ(h.status, 503) << c.what << ": " << h.body;
     EXPECT_EQ(Count(base, "refused_runs"), 0) << c.what;
     EXPECT_EQ(Count(base, "tickets WHERE used_at IS NOT NULL"), 0) << c.what;

@@ -40,10 +40,11 @@ class Web : public ::testing::Test {
     const auto [ticket, seed] = server.NewTicket(ann);
     const std::string record = HonestRecord(seed, 55, 22);
     if (record.empty()) return 0;
-    const Http h = server.Post("/v1/runs", record, ann, {{"X-Ticket", ticket}, {"X-Outfit", "costume.punk"}},
-                               "application/octet-stream");
-    EXPECT_EQ(h.status, 201) << h.body;
-    return h.status == 201 ? h.json()["run"].get<long long>() : 0;
+    const Http h =
+        server.Verdict(ann, server.Post("/v1/runs", record, ann, {{"X-Ticket", ticket}, {"X-Outfit", "costume.punk"}},
+                                        "application/octet-stream"));
+    EXPECT_EQ(h.status, 200) << h.body;
+    return h.status == 200 ? h.json()["run"].get<long long>() : 0;
   }
 
   // A player whose name holds markup, ranked just below `run` (names are

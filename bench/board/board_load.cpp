@@ -96,9 +96,9 @@ int main(int argc, char** argv) {
       std::vector<double> latency;
       for (const Run& r : work[static_cast<size_t>(c)]) {
         const auto t0 = Clock::now();
-        const Http h = server.SendRun(r.auth, r.ticket, r.record);
+        const Http h = server.SendAndWait(r.auth, r.ticket, r.record);
         latency.push_back(Seconds(t0, Clock::now()));
-        ranked += h.status == 201;
+        ranked += h.status == 200;
       }
       return std::pair{ranked, latency};
     }));

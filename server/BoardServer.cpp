@@ -447,7 +447,8 @@ struct BoardServer::Impl {
     const std::string cols =
         "SELECT b.player_id, p.name, b.distance_cm, b.run_id, b.achieved_at FROM best_runs b "
         "JOIN players p ON p.id = b.player_id ";
-    const Rows top = s.Exec(cols + "ORDER BY b.distance_cm DESC, b.achieved_at, b.player_id LIMIT $1",
+    // The board's order is one ascending key, (-distance, achieved, player), on an index of its own.
+    const Rows top = s.Exec(cols + "ORDER BY (-b.distance_cm), b.achieved_at, b.player_id LIMIT $1",
                             {Param(static_cast<long long>(kTopRows))});
     if (!top.ok) return Refuse(res, 503, "the board's database cannot be reached");
     json out{{"board", "best_distance"}, {"top", json::array()}, {"you", nullptr}, {"around", json::array()}};
@@ -466,15 +467,13 @@ struct BoardServer::Impl {
         out["you"] = Row(mine, 0, RankOf(s, std::stoll(d)), me);
         const Rows above =
             s.Exec(cols +
-                       "WHERE b.distance_cm > $1 OR (b.distance_cm = $1 AND (b.achieved_at, b.player_id) "
-                       "< ($2::timestamptz, $3)) ORDER BY b.distance_cm, b.achieved_at DESC, "
-                       "b.player_id DESC LIMIT $4",
+                       "WHERE ((-b.distance_cm), b.achieved_at, b.player_id) < (-$1::integer, $2::timestamptz, $3) "
+                       "ORDER BY (-b.distance_cm) DESC, b.achieved_at DESC, b.player_id DESC LIMIT $4",
                    {d, t, me, Param(static_cast<long long>(kNeighbours))});
         const Rows below =
             s.Exec(cols +
-                       "WHERE b.distance_cm < $1 OR (b.distance_cm = $1 AND (b.achieved_at, b.player_id) "
-                       "> ($2::timestamptz, $3)) ORDER BY b.distance_cm DESC, b.achieved_at, "
-                       "b.player_id LIMIT $4",
+                       "WHERE ((-b.distance_cm), b.achieved_at, b.player_id) > (-$1::integer, $2::timestamptz, $3) "
+                       "ORDER BY (-b.distance_cm), b.achieved_at, b.player_id LIMIT $4",
                    {d, t, me, Param(static_cast<long long>(kNeighbours))});
         if (above.ok)
           for (size_t i = above.rows.size(); i-- > 0;)

@@ -131,6 +131,19 @@ CREATE UNLOGGED TABLE IF NOT EXISTS rate_buckets (
   at timestamptz NOT NULL
 );
 )sql",
+    // 6: ranks that stay fast at a million players. The board's order as
+    // one ascending key, so that a player's neighbours are a seek on the
+    // index either way; and how many players' best lies in each metre, kept
+    // with every new best, so that a rank is a sum over the metres above and
+    // a count within its own metre, never a count of every row.
+    R"sql(
+CREATE INDEX IF NOT EXISTS best_runs_order ON best_runs ((-distance_cm), achieved_at, player_id);
+CREATE TABLE IF NOT EXISTS rank_metres (
+  metre integer PRIMARY KEY,
+  players bigint NOT NULL
+);
+INSERT INTO rank_metres SELECT distance_cm / 100, count(*) FROM best_runs GROUP BY 1 ON CONFLICT DO NOTHING;
+)sql",
 };
 
 }  // namespace

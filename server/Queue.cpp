@@ -63,6 +63,30 @@ std::string Differences(const RunRecord& claim, const Replayed& r) {
   return out;
 }
 
+// Keeps the player's best and the players a metre in step, when `cm` beats
+// the player's best so far.
+Rows NewBest(Database::Session& s, const std::string& player, long long run, long long cm, const std::string& at) {
+  // One verdict of a player's at a time: a first best has no row to lock yet.
+  Rows w = s.Exec("SELECT pg_advisory_xact_lock(7302, hashtext($1))", {player});
+  if (w.ok) w = s.Exec("SELECT distance_cm FROM best_runs WHERE player_id = $1 FOR UPDATE", {player});
+  if (!w.ok) return w;
+  const bool had = !w.empty();
+  const long long old = had ? std::stoll(w.at(0, 0)) : -1;
+  if (had && old >= cm) return w;
+  w = s.Exec(
+      "INSERT INTO best_runs (player_id, run_id, distance_cm, achieved_at) VALUES ($1, $2, $3, $4) "
+      "ON CONFLICT (player_id) DO UPDATE SET run_id = EXCLUDED.run_id, distance_cm = EXCLUDED.distance_cm, "
+      "achieved_at = EXCLUDED.achieved_at",
+      {player, Param(run), Param(cm), at});
+  if (w.ok && had) w = s.Exec("UPDATE rank_metres SET players = players - 1 WHERE metre = $1", {Param(old / 100)});
+  if (w.ok)
+    w = s.Exec(
+        "INSERT INTO rank_metres (metre, players) VALUES ($1, 1) ON CONFLICT (metre) DO UPDATE SET players = "
+        "rank_metres.players + 1",
+        {Param(cm / 100)});
+  return w;
+}
+
 }  // namespace
 
 std::string Metres(long long cm) {
@@ -162,12 +186,7 @@ bool Decide(Database::Session& s, const QueuedRun& run, const Replayed& replayed
   if (w.ok && !replayed.path.empty() && !replayed.course.empty())
     w = s.Exec("INSERT INTO run_drawings (run_id, path, course) VALUES ($1, $2, $3)",
                {Param(run.id), Param::Bytes(replayed.path), Param::Bytes(replayed.course)});
-  if (w.ok && !at.empty())
-    w = s.Exec(
-        "INSERT INTO best_runs (player_id, run_id, distance_cm, achieved_at) VALUES ($1, $2, $3, $4) "
-        "ON CONFLICT (player_id) DO UPDATE SET run_id = EXCLUDED.run_id, distance_cm = EXCLUDED.distance_cm, "
-        "achieved_at = EXCLUDED.achieved_at WHERE EXCLUDED.distance_cm > best_runs.distance_cm",
-        {run.player, Param(run.id), Param(cm), at});
+  if (w.ok && !at.empty()) w = NewBest(s, run.player, run.id, cm, at);
   if (w.ok)
     w = s.Exec(
         "UPDATE run_queue SET state = 'ranked', reason = NULL, claim = NULL, lease_until = NULL, record = NULL, "
@@ -194,7 +213,11 @@ bool Waiting(Database::Session& s, long long& queued, long long& verifying) {
 }
 
 long long RankOf(Database::Session& s, long long cm) {
-  const Rows r = s.Exec("SELECT count(*) + 1 FROM best_runs WHERE distance_cm > $1", {Param(cm)});
+  // The metres above, then the few players above within the same metre.
+  const Rows r = s.Exec(
+      "SELECT 1 + coalesce((SELECT sum(players) FROM rank_metres WHERE metre > $2), 0) + (SELECT count(*) FROM "
+      "best_runs WHERE distance_cm > $1 AND distance_cm < ($2 + 1) * 100)",
+      {Param(cm), Param(cm / 100)});
   return r.ok && !r.empty() ? std::stoll(r.at(0, 0)) : 0;
 }
 

@@ -384,6 +384,29 @@ std::string Edited(const std::string& record, int addCm, bool flipAnInput, const
   return r->Encode();
 }
 
+bool FillBoard(const std::string& url, int players) {
+  const std::string n = std::to_string(players);
+  const std::string cm = "((i * 7919) % 30000)";
+  return Exec(url,
+              "INSERT INTO players (id, salt, secret_hash, name) SELECT 'fill' || i, '', '', 'Filler ' || i "
+              "FROM generate_series(1, " +
+                  n + ") i") &&
+         Exec(url,
+              "INSERT INTO tickets (id, player_id, seed, issued_at, used_at) SELECT 'fill' || i, 'fill' || i, "
+              "1, now(), now() FROM generate_series(1, " +
+                  n + ") i") &&
+         Exec(url,
+              "INSERT INTO runs (id, player_id, ticket_id, distance_cm, diamonds, steps, game_version, record, "
+              "record_sha, replay_seconds) SELECT nextval('runs_id_seq'), 'fill' || i, 'fill' || i, " +
+                  cm + ", 0, 0, '0', '', '', 0 FROM generate_series(1, " + n + ") i") &&
+         Exec(url,
+              "INSERT INTO best_runs (player_id, run_id, distance_cm, achieved_at) SELECT player_id, id, "
+              "distance_cm, submitted_at - (id || ' s')::interval FROM runs WHERE player_id LIKE 'fill%'") &&
+         Exec(url, "DELETE FROM rank_metres") &&
+         Exec(url, "INSERT INTO rank_metres SELECT distance_cm / 100, count(*) FROM best_runs GROUP BY 1") &&
+         Exec(url, "ANALYZE");
+}
+
 bool Exec(const std::string& url, const std::string& sql) {
   PGconn* c = PQconnectdb(url.c_str());
   PGresult* r = PQexec(c, sql.c_str());

@@ -100,6 +100,9 @@ int StatusOf(const std::string& answer);
 std::string HonestRecord(int seed, int holdSteps = 60, int releaseSteps = 25);
 // The same record with its claim or its input changed (and its checksum made good again).
 std::string Edited(const std::string& record, int addCm, bool flipAnInput, const std::string& version = {});
+// `players` players with a best run each (every run's record empty), the
+// distances spread with ties over 300 m, as the board keeps them.
+bool FillBoard(const std::string& url, int players);
 // Runs one statement on the database at `url`.
 bool Exec(const std::string& url, const std::string& sql);
 // Rows in a table of the database at `url`.

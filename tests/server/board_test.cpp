@@ -225,6 +225,43 @@ TEST_F(Board, AVerifierKilledMidReplayLeavesItsRunToAnotherOnceTheLeaseRunsOut) 
   EXPECT_EQ(Count(db, "run_queue WHERE attempts = 2 AND state = 'ranked'"), 1);
 }
 
+TEST_F(Board, RanksAndNeighboursHoldAmongThousandsWithTiesAsBestsMoveBetweenMetres) {
+  BoardServer server(db);
+  ASSERT_TRUE(FillBoard(db, 5000));
+  const std::string ann = server.NewPlayer("Ann");
+  // What a count of every row says: the rank, and the order ties are broken in.
+  auto naive = [&](const nlohmann::json& row) {
+    return Count(db, "best_runs WHERE distance_cm > " +
+                         std::to_string(std::llround(row["distance_m"].get<double>() * 100))) +
+           1;
+  };
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    // A short run, then a longer one: Ann's best moves to another metre.
+    const auto [ticket, seed] = server.NewTicket(ann);
+    const std::string record = attempt == 0 ? HonestRecord(seed, 5, 40) : HonestRecord(seed);
+    ASSERT_EQ(server.SendAndWait(ann, ticket, record).status, 200);
+    const json board = server.Get("/v1/boards/best_distance", ann).json();
+    ASSERT_TRUE(board["you"].is_object()) << board.dump();
+    EXPECT_EQ(board["you"]["rank"], naive(board["you"]));
+    ASSERT_EQ(board["around"].size(), 5u) << board.dump();
+    for (size_t i = 0; i < 5; ++i) {
+      EXPECT_EQ(board["around"][i]["rank"], naive(board["around"][i])) << i;
+      if (i > 0) {
+        EXPECT_GE(board["around"][i - 1]["distance_m"].get<double>(), board["around"][i]["distance_m"].get<double>());
+      }
+    }
+    EXPECT_EQ(board["around"][2]["you"], true);
+    ASSERT_EQ(board["top"].size(), 10u);
+    EXPECT_EQ(board["top"][0]["rank"], 1);
+    // The metres' counts add up to the board.
+    EXPECT_EQ(Count(db, "best_runs"), 5001);
+    EXPECT_EQ(Count(db, "rank_metres WHERE players < 0"), 0);
+    EXPECT_TRUE(Exec(db,
+                     "DO $$ BEGIN IF (SELECT sum(players) FROM rank_metres) <> (SELECT count(*) FROM best_runs) "
+                     "THEN RAISE 'off'; END IF; END $$"));
+  }
+}
+
 TEST_F(Board, TheSchemaIsMadeOnceAndANewerOneStopsTheServer) {
   {
     BoardServer first(db);

@@ -123,6 +123,8 @@ TEST_F(KilledBoardClient, ANewBestKilledAtAnyRenameReachesTheBoardOnceAndIsKeptA
     const Http record = server.Get("/v1/runs/" + std::to_string(run) + "/record");
     ASSERT_EQ(record.status, 200);
     EXPECT_EQ(Read(folder + "/runs/best.qmrun"), record.body) << "killed at rename " << k << ": the best run is kept";
+    // The game may have quit before the verdict came: the next start hears it.
+    ASSERT_EQ(Game(folder, "--seconds 3" + board, 0).status, 0);
     size_t left = 0;
     for (const auto& e : fs::directory_iterator(folder + "/board/outbox")) left += e.is_regular_file();
     EXPECT_EQ(left, 0u) << "killed at rename " << k << ": the outbox is empty once sent";

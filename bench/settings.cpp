@@ -1,5 +1,6 @@
 // One settings setter (store and save) against a bare SQLite commit of the
-// same row with the same settings (WAL, synchronous=FULL, prepared upsert),
+// same row with the same settings (WAL, synchronous=FULL, prepared upsert,
+// the log checkpointed into the main file after each commit),
 // in the same run on the same disk. The "ratio" counter is setter / bare.
 
 #include <benchmark/benchmark.h>

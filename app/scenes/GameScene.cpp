@@ -435,6 +435,7 @@ void BuildServices(GameBuild& b) {
   board.leaderboardId = boardData.String("board");
   assets.gameServices = std::move(services);
   settings.leaderboard.OnNewHighScore = [&board](int s) { board.OnNewHighScore(s); };
+  board.savedBest = [&settings] { return static_cast<int>(std::min(settings.BestDistance(), 2.0e9f)); };
   game.leaderboard = &board;
 
   ScreenLinks& screenLinks = b.screenLinks;

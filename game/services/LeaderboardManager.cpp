@@ -18,7 +18,16 @@ void LeaderboardManager::Start() {
   if (panel) panel->SetActive(false);
   if (!services) return;
   std::string error;
-  if (!services->SignIn(_playerName, error)) Log::warn("leaderboard: " + error);
+  if (!services->SignIn(_playerName, error)) {
+    Log::warn("leaderboard: " + error);
+    return;
+  }
+  // The saved best is on the board: put back on a board begun afresh (the
+  // old one damaged or lost), a no-op on one that has it.
+  if (savedBest) {
+    const int best = savedBest();
+    if (best > 0 && !services->ReportScore(leaderboardId, best, error)) Log::warn("leaderboard: " + error);
+  }
 }
 
 void LeaderboardManager::OnNewHighScore(int score) {

@@ -37,6 +37,8 @@ class LeaderboardManager : public Component {
 
   GameServices* services = nullptr;
   std::string leaderboardId = "best_distance";
+  // The best distance the save holds, in whole metres (the settings store's).
+  std::function<int()> savedBest;
   SceneObject* panel = nullptr;  // the board's screen
   std::vector<Row> rows;
   Text* status = nullptr;   // "NOT SIGNED IN", a failure, or empty

@@ -129,24 +129,38 @@ Engine::Engine(LaunchOptions options) : _options(std::move(options)) {
   // the process ends, however it ends.
   if (_ok) {
     const std::string lockPath = data + "/quillmere.lock";
-    _lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (_lockFd < 0) _lockFd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (_lockFd >= 0 && ::flock(_lockFd, LOCK_EX | LOCK_NB) != 0) {
-      const bool held = errno == EWOULDBLOCK;
+    // Without blocking: a FIFO in its place must not hang the start.
+    _lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+    int openErr = errno;
+    if (_lockFd < 0) _lockFd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (_lockFd < 0 && ::access(data.c_str(), W_OK) == 0) {
+      // The folder can be written, so a second copy could write over this
+      // one's progress: without the lock the game does not start.
+      _ok = false;
+      _error = "cannot take the lock of the data folder: " + lockPath + " cannot be opened (" + std::strerror(openErr) +
+               "); remove it or put it right, and start again";
+      _dataFolderBusy = true;
+    } else if (_lockFd >= 0 && ::flock(_lockFd, LOCK_EX | LOCK_NB) != 0) {
+      const int lockErr = errno;
       ::close(_lockFd);
       _lockFd = -1;
-      if (held) {
-        _ok = false;
-        _error = "the game is already running with the data folder " + data + "; close that copy first";
-        _dataFolderBusy = true;
-      }
+      _ok = false;
+      _dataFolderBusy = true;
+      _error = lockErr == EWOULDBLOCK
+                   ? "the game is already running with the data folder " + data + "; close that copy first"
+                   : "cannot take the lock of the data folder: " + lockPath + " (" + std::strerror(lockErr) + ")";
     }
-    // Without a lock file (a read-only folder) nothing can be written, so a second copy loses nothing.
+    // Without a lock file in a read-only folder nothing can be written, so a second copy loses nothing.
   }
   if (!_dataFolderBusy) Application::SetDataPath(data);
-  if (_ok && !EngineLog::SetFile(data + "/quillmere.log"))
-    EngineLog::Warning(Str("cannot write the log file ", data, "/quillmere.log (", std::strerror(errno),
-                           "); the log goes to the terminal only"));
+  if (_ok && !EngineLog::SetFile(data + "/quillmere.log")) {
+    const std::string log = data + "/quillmere.log";
+    EngineLog::Warning(Files::NotARegularFile(log)
+                           ? Str("cannot write the log file ", log,
+                                 ": it is not a regular file; it is left alone and the log goes to the terminal only")
+                           : Str("cannot write the log file ", log, " (", std::strerror(errno),
+                                 "); the log goes to the terminal only"));
+  }
   if (_ok) {
     // Each session begins with what it is and how it was started.
     std::string line = "=== quillmere " QM_VERSION " starts";

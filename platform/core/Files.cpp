@@ -139,6 +139,10 @@ bool WriteWhole(const std::string& path, const std::string& content, unsigned mo
 }
 
 bool WriteSynced(const std::string& path, const std::string& content, unsigned mode, std::string& error) {
+  if (NotARegularFile(path)) {
+    error = Str(path, ": is not a regular file; it is left alone");
+    return false;
+  }
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd < 0) {
     error = Str(path, ": cannot be written (", std::strerror(errno), ")");
@@ -172,11 +176,25 @@ bool WriteAtomically(const std::string& path, const std::string& content, unsign
   return true;
 }
 
+bool NotARegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 std::FILE* OpenPrivateAppend(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  // Without blocking, and only a regular file: a FIFO in its place would
+  // hang the game on the open or on the first write.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0) return nullptr;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0) ::fchmod(fd, 0600);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return nullptr;
+  }
+  // Writes to a regular file never wait; the flag goes so that a full disk reports as it should.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if ((st.st_mode & 077) != 0) ::fchmod(fd, 0600);
   std::FILE* f = ::fdopen(fd, "a");
   if (!f) ::close(fd);
   return f;

@@ -56,9 +56,14 @@ bool WriteWhole(const std::string& path, const std::string& content, unsigned mo
 // it went through: false with `error` naming the file otherwise.
 bool CloseChecked(std::FILE* f, const std::string& path, std::string& error);
 
+// True when `path` (followed through links) exists and is not a regular
+// file: a folder, a FIFO, a device.
+bool NotARegularFile(const std::string& path);
+
 // Opens `path` for appending, made 0600 (created so, or narrowed if it was
-// wider): the game's own files are the player's alone. nullptr on failure,
-// with errno set.
+// wider): the game's own files are the player's alone. Only a regular file
+// is opened, and never with a wait (a FIFO is refused). nullptr on failure,
+// with errno set (EINVAL for what is not a regular file).
 std::FILE* OpenPrivateAppend(const std::string& path);
 
 // Makes sure `path` exists as a file of mode 0600 before a library (SQLite)

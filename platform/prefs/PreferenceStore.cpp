@@ -139,6 +139,9 @@ PreferenceStore::Outcome PreferenceStore::TryOpen() {
   fs::create_directories(fs::path(_path).parent_path(), ec);
   const bool existed = Exists(_path);
   const bool emptyFile = existed && fs::file_size(_path, ec) == 0;
+  // What the write-ahead log holds before SQLite reads it: bytes it drops
+  // (a commit cut short, or damage) are said, not lost in silence.
+  const uintmax_t walBytes = Exists(_path + "-wal") ? fs::file_size(_path + "-wal", ec) : 0;
   // A new save is made private before SQLite opens it: its journal files
   // then take the same mode. An old one is narrowed to it.
   Files::MakePrivateFile(_path);
@@ -151,6 +154,7 @@ PreferenceStore::Outcome PreferenceStore::TryOpen() {
   }
   if (rc == SQLITE_OK && o.damage.empty()) rc = LoadRows();
   if (rc == SQLITE_OK && o.damage.empty()) rc = Prepare();
+  if (rc == SQLITE_OK && o.damage.empty() && walBytes > 0) ReportDroppedLog(walBytes);
   if (rc != SQLITE_OK && o.damage.empty()) {
     std::string why = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
     const int primary = rc & 0xff;
@@ -266,6 +270,25 @@ int PreferenceStore::Prepare() {
                               -1, &_upsert, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(_db, "DELETE FROM prefs WHERE key = ?1", -1, &_delete, nullptr);
   return rc;
+}
+
+void PreferenceStore::ReportDroppedLog(uintmax_t walBytes) {
+  // The log's header, then each frame of a page: what SQLite kept is the
+  // frames up to its last whole commit, which the checkpoint moves into the
+  // main file (and empties the log).
+  int frames = 0, moved = 0;
+  const int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &frames, &moved);
+  sqlite3_stmt* st = nullptr;
+  int pageSize = 4096;
+  if (sqlite3_prepare_v2(_db, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    pageSize = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  if (rc != SQLITE_OK || frames < 0) return;
+  const uintmax_t kept = frames > 0 ? 32 + static_cast<uintmax_t>(frames) * (24 + static_cast<uintmax_t>(pageSize)) : 0;
+  if (walBytes <= kept) return;
+  EngineLog::Warning(Str("preferences: the write-ahead log ", _path, "-wal held ", walBytes - kept,
+                         " bytes that were not whole commits (a save cut short by a stop, or damage); they were "
+                         "dropped, and what was saved before them is kept"));
 }
 
 void PreferenceStore::CloseDatabase() {
@@ -385,6 +408,10 @@ bool PreferenceStore::Save() {
     sqlite3_clear_bindings(st);
   }
   if (ok) ok = Exec("COMMIT");
+  // Into the main file at once: a log damaged after a stop can then cost at
+  // most the commit in flight, never the session's progress. (A busy reader
+  // leaves it for the next commit.)
+  if (ok) sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   if (!ok) {
     EngineLog::Error(Str("preferences: saving to ", _path, " failed: ", sqlite3_errmsg(_db)));
     Exec("ROLLBACK");

@@ -89,6 +89,8 @@ class PreferenceStore {
   int LoadRows();
   int Prepare();
   void CloseDatabase();
+  // Says on the log when SQLite dropped part of a write-ahead log of `walBytes` at the open.
+  void ReportDroppedLog(uintmax_t walBytes);
   void MoveAside(const std::string& problem);
   bool Exec(const char* sql);
   void Set(const std::string& key, Value v);

@@ -1,4 +1,6 @@
 #include "platform/services/AdvertisingId.h"
+
+#include <filesystem>
 #include "platform/core/Files.h"
 
 #include <cctype>
@@ -93,7 +95,15 @@ std::string AdvertisingId::LoadOrCreate(std::string& error) {
     return sessionId;
   }
   const std::string path = dir + "/" + kFileName;
-  {
+  if (Files::NotARegularFile(path)) {
+    // Not ours to replace: a session identifier, and the file left as it is.
+    EngineLog::Warning(Str("the advertising identifier ", path,
+                           " is not a regular file; it is left alone and a new identifier lasts for this session"));
+    static const std::string sessionId = NewUuid();
+    return sessionId;
+  }
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
     std::string why;
     if (auto text = Files::ReadAll(path, 4096, why)) {
       const std::string id = text->substr(0, text->find('\n'));
@@ -101,7 +111,19 @@ std::string AdvertisingId::LoadOrCreate(std::string& error) {
         Files::MakePrivateFile(path);  // one written by an older game may be readable by all
         return id;
       }
+      why = "not an identifier";
     }
+    // Damaged or unreadable: moved aside and said, never written over.
+    std::string moveWhy;
+    const std::string aside = Files::MoveAside(path, moveWhy);
+    if (aside.empty()) {
+      EngineLog::Warning(Str("the advertising identifier ", path, " cannot be read (", why, ") nor moved aside (",
+                             moveWhy, "); a new identifier lasts for this session"));
+      static const std::string sessionId = NewUuid();
+      return sessionId;
+    }
+    EngineLog::Warning(Str("the advertising identifier ", path, " cannot be read (", why, "); it was moved to ", aside,
+                           " and a new one is made"));
   }
   std::string id = NewUuid();
   std::string why;

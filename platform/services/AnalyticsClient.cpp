@@ -90,7 +90,11 @@ void AnalyticsClient::Append(const Event& e) {
   bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
   if (f) ok = (std::fclose(f) == 0) && ok;
   if (!ok && !_reportedWriteError) {
-    EngineLog::Warning(Str("analytics: cannot append to ", path, "; events are kept in memory only"));
+    EngineLog::Warning(Files::NotARegularFile(path)
+                           ? Str("analytics: ", path,
+                                 " is not a regular file; it is left alone and events are kept "
+                                 "in memory only")
+                           : Str("analytics: cannot append to ", path, "; events are kept in memory only"));
     _reportedWriteError = true;
   }
 }

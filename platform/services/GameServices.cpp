@@ -86,6 +86,8 @@ bool LocalGameServices::Open(std::string& error) {
     error = "the leaderboard " + _path + " is not a regular file; it is left alone";
     return false;
   }
+  // A board of no bytes was cut short, not begun: it is damaged like any other.
+  const bool empty = ::stat(_path.c_str(), &st) == 0 && st.st_size == 0;
   Files::MakePrivateFile(_path);
   auto db = std::make_unique<Db>();
   if (sqlite3_open_v2(_path.c_str(), &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
@@ -94,7 +96,7 @@ bool LocalGameServices::Open(std::string& error) {
   }
   // A board another copy of the game holds is not waited for: play goes on.
   sqlite3_busy_timeout(db->handle, 200);
-  const std::string damage = BoardDamage(db->handle);
+  const std::string damage = empty ? "a file of no bytes" : BoardDamage(db->handle);
   if (!damage.empty()) {
     // Damaged: moved aside with its journal files, never written over, and a fresh board begun.
     db.reset();
@@ -105,7 +107,7 @@ bool LocalGameServices::Open(std::string& error) {
       return false;
     }
     StartupProblems::Report("The leaderboard was damaged (" + damage + "). It was moved to " + aside +
-                            " and a new one is started.");
+                            " and a new one is started with the saved best.");
     return Open(error);
   }
   char* msg = nullptr;

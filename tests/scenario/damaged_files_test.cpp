@@ -227,6 +227,68 @@ TEST_F(DamagedFiles, ASaveThatIsAFifoIsRefusedWithItsPathAndNothingHangs) {
   EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "left alone";
 }
 
+// A board of no bytes (cut short as it was made) is a damaged board, not an
+// empty one: moved aside, said, and the saved best put back on the fresh one.
+TEST_F(DamagedFiles, ABoardOfNoBytesIsDamagedAndTheSavedBestIsPutBack) {
+  SetPref("GDPRAccept", 1);
+  SetPrefAs("BestDistance", "float", "152.7");
+  std::ofstream(dir + "/leaderboard.sqlite3").close();
+  RunResult r = Run("--seconds 1");
+  ASSERT_EQ(ExitCode(r), 0) << r.output;
+  EXPECT_EQ(Aside("leaderboard.sqlite3").size(), 1u) << r.output;
+  EXPECT_NE(r.output.find("The leaderboard was damaged (a file of no bytes)"), std::string::npos) << r.output;
+  EXPECT_EQ(BoardScore(), 152) << "the saved best, on the fresh board";
+}
+
+// An advertising identifier that cannot be read, or that is no identifier,
+// is moved aside and said; one that is not a file is left alone.
+TEST_F(DamagedFiles, ADamagedAdvertisingIdIsMovedAsideAndSaid) {
+  SetPref("GDPRAccept", 1);
+  std::ofstream(dir + "/advertising-id.txt") << "not an id at all\n";
+  RunResult r = Run("--seconds 1");
+  ASSERT_EQ(ExitCode(r), 0) << r.output;
+  EXPECT_EQ(Aside("advertising-id.txt").size(), 1u) << r.output;
+  EXPECT_NE(
+      r.output.find("the advertising identifier " + dir + "/advertising-id.txt cannot be read (not an identifier)"),
+      std::string::npos)
+      << r.output;
+  fs::remove(dir + "/advertising-id.txt");
+  ASSERT_EQ(mkfifo((dir + "/advertising-id.txt").c_str(), 0600), 0);
+  RunResult fifo = RunIn(dir, "--seconds 1", "timeout 60 ");
+  ASSERT_EQ(ExitCode(fifo), 0) << fifo.output;
+  EXPECT_NE(fifo.output.find("advertising-id.txt is not a regular file; it is left alone"), std::string::npos)
+      << fifo.output;
+}
+
+// The log and the analytics events as FIFOs: the game starts, plays a run
+// to its end and says that each is left alone, instead of waiting for ever.
+TEST_F(DamagedFiles, TheLogAndTheEventsAsFifosHangNothing) {
+  FirstLaunch();
+  fs::remove(dir + "/quillmere.log");
+  fs::remove(dir + "/analytics-events.jsonl");
+  ASSERT_EQ(mkfifo((dir + "/quillmere.log").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir + "/analytics-events.jsonl").c_str(), 0600), 0);
+  const std::string script = WriteScript("die.txt", "1 hold\n1.8 release\n");
+  RunResult r = RunIn(dir, "--seed 7 --seconds 8 --input '" + script + "'", "timeout 60 ");
+  ASSERT_EQ(ExitCode(r), 0) << r.output;
+  ASSERT_EQ(r.summary["runs"].size(), 1u) << r.output;
+  EXPECT_NE(r.output.find("quillmere.log: it is not a regular file; it is left alone"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("analytics-events.jsonl is not a regular file; it is left alone"), std::string::npos)
+      << r.output;
+}
+
+// A lock file that cannot be opened in a folder that can be written: the
+// game refuses to start and says why, so that no second copy runs unlocked.
+TEST_F(DamagedFiles, ALockFileThatCannotBeOpenedStopsTheStartWithTheReason) {
+  fs::create_symlink("quillmere.lock", dir + "/quillmere.lock");  // a link to itself
+  RunResult r = Run("--seconds 1");
+  EXPECT_EQ(ExitCode(r), 1) << r.output;
+  EXPECT_NE(r.output.find("cannot take the lock of the data folder: " + dir + "/quillmere.lock cannot be opened"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("summary"), std::string::npos);
+}
+
 TEST_F(DamagedFiles, ALinkedSaveIsFollowedAndSaidWhereItPoints) {
   fs::create_directory(dir + "/elsewhere");
   fs::create_symlink(dir + "/elsewhere/real.sqlite3", dir + "/prefs.sqlite3");

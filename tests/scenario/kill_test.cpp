@@ -2,7 +2,9 @@
 // sequence, one kill a run), then started again: what it had won or made is
 // there exactly once, whichever write the kill fell on.
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -142,6 +144,54 @@ TEST_F(KilledGame, AnOutfitLeftOnItsPanelInAnyWayGoesAsLoseItLetsItGo) {
     EXPECT_EQ(left().offered, 0);
   }
   EXPECT_GT(openAtTheKill, 0) << "no kill fell while the outfit was on offer";
+}
+
+// A write-ahead log damaged after a kill (its header overwritten) costs no
+// committed progress: every commit is in the main file already, and what was
+// dropped from the log is said.
+TEST_F(KilledGame, ADamagedWriteAheadLogRollsNoProgressBack) {
+  ASSERT_EQ(ExitCode(Run("--seconds 1.5 --input '" + WriteScript("first.txt", kToMain) + "'")), 0);
+  // Three quick runs of a steady rhythm.
+  const std::string play = "--autoplay --seed 5 --seconds 120";
+  const std::string bot = "QM_AUTOPLAY_RUNS=3 QM_AUTOPLAY_RHYTHM=0.9,0.45 ";
+  const std::string before = dir + "/before";
+  fs::create_directory(before);
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.is_regular_file()) fs::copy_file(e.path(), before + "/" + e.path().filename().string());
+  KillAt count;
+  count.paths = "prefs.sqlite3";
+  count.trace = dir + "/writes.txt";
+  RunResult whole = RunIn(dir, play, bot + count.Prefix());
+  ASSERT_EQ(ExitCode(whole), 0) << whole.output;
+  // The last commit's sync of the log, before the closing's own writes.
+  long lastCommit = 0;
+  for (const std::string& line : KillAt::Traced(count.trace))
+    if (line.size() > 4 && line.compare(line.size() - 4, 4, "-wal") == 0) lastCommit = std::stol(line);
+  ASSERT_GT(lastCommit, 0);
+  // The same session killed there, with the save as it was before it.
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.is_regular_file() && e.path().extension() != ".txt") fs::remove(e.path());
+  for (const auto& e : fs::directory_iterator(before))
+    fs::copy_file(e.path(), dir + "/" + e.path().filename().string(), fs::copy_options::overwrite_existing);
+  KillAt kill = count;
+  kill.trace.clear();
+  kill.at = lastCommit;
+  ASSERT_TRUE(Killed(RunIn(dir, play, bot + kill.Prefix())));
+  const int attempts = StoredInt("AttemptCount");
+  ASSERT_GE(attempts, 3) << "the session's three runs were counted";
+  // Garbage over the log's header.
+  {
+    const int fd = ::open((dir + "/prefs.sqlite3-wal").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string garbage(64, '\x5a');
+    ASSERT_EQ(::pwrite(fd, garbage.data(), garbage.size(), 0), static_cast<ssize_t>(garbage.size()));
+    ::close(fd);
+  }
+  RunResult next = Run("--seconds 1");
+  ASSERT_EQ(ExitCode(next), 0) << next.output;
+  // At most the commit in flight at the kill is lost.
+  EXPECT_GE(StoredInt("AttemptCount"), attempts - 1) << next.output;
+  EXPECT_NE(next.output.find("bytes that were not whole commits"), std::string::npos) << next.output;
 }
 
 }  // namespace

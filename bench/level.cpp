@@ -44,7 +44,7 @@ struct Course {
 
   Course() {
     Time::Reset();
-    Random::InitState(7);
+    scene.random().InitState(7);
     PhysicsWorld2D::For(scene);
     pool = &LevelFactory::BuildDiamondPool(scene, *catalog);
     centre = &scene.CreateObject("Player centre");

@@ -38,9 +38,10 @@ class Scatterer : public Component {
   Routine ScatterEvery(float seconds) {
     for (;;) {
       for (Drifter* d : drifters) {
-        d->transform().SetPosition({Random::Range(-5.0f, 5.0f), Random::Range(-8.0f, 8.0f), 0});
-        d->velocity = {Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f), 0};
-        d->spin = Random::Range(-90.0f, 90.0f);
+        Random& random = scene().random();
+        d->transform().SetPosition({random.Range(-5.0f, 5.0f), random.Range(-8.0f, 8.0f), 0});
+        d->velocity = {random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f), 0};
+        d->spin = random.Range(-90.0f, 90.0f);
       }
       ++scatters;
       co_await WaitSeconds{seconds};

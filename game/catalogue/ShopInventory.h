@@ -67,14 +67,14 @@ class ShopInventory {
 
   // The draw of a locked item: a uniform pick among the items of `items`
   // that pass `filter` and are not `owned`, counted in array order; null
-  // when there is none. One draw from the shared random source.
+  // when there is none. One draw from `random`.
   template <class T, class Filter, class Owned>
-  static const T* DrawLocked(const std::vector<T>& items, Filter&& filter, Owned&& owned) {
+  static const T* DrawLocked(Random& random, const std::vector<T>& items, Filter&& filter, Owned&& owned) {
     int n = 0;
     for (const T& it : items)
       if (filter(it) && !owned(it)) ++n;
     if (n == 0) return nullptr;
-    const int k = Random::Range(0, n);
+    const int k = random.Range(0, n);
     int i = 0;
     for (const T& it : items) {
       if (!filter(it) || owned(it)) continue;

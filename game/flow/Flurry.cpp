@@ -7,6 +7,7 @@
 #include "game/progress/SavedSettings.h"
 #include "game/services/AdManager.h"
 #include "platform/core/Random.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -39,16 +40,17 @@ void Flurry::TriggerFlurry(Vector3 screenPos, int diamondsToAdd) {
   if (!pending) _chestDiamonds = 0;
   // The flight's own draws are made from a copy of the shared sequence, so
   // that a flight leaves the course's draws as they were.
-  const Random::State before = Random::GetState();
-  auto pick = [](const std::vector<Curve>& from) {
-    return &from[static_cast<size_t>(Random::Range(0, static_cast<int>(from.size())))];
+  Random& random = scene().random();
+  const Random::State before = random.GetState();
+  auto pick = [&random](const std::vector<Curve>& from) {
+    return &from[static_cast<size_t>(random.Range(0, static_cast<int>(from.size())))];
   };
   for (size_t i = 0; i < diamonds.size(); ++i) {
     _xWiggles[i] = pick(wiggles);
     _yWiggles[i] = pick(wiggles);
     _speedChoices[i] = pick(speeds);
   }
-  Random::SetState(before);
+  random.SetState(before);
   gameObject().SetActive(true);
   _startup = false;
   _startPos = screenPos;

@@ -31,6 +31,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/EngineLog.h"
 #include "platform/core/Input.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/render/RenderSystem.h"
@@ -248,9 +249,11 @@ void GameController::OnFinishLineCrossed() {
   if (settings->shopInventory) {
     auto owned = [this](const auto& item) { return settings->IsUnlockedAsset(item.Uid); };
     _missionCostumeReward = ShopInventory::DrawLocked(
-        settings->shopInventory->costumes, [](const Costume& c) { return c.canBeMissionsPrize; }, owned);
+        scene().random(), settings->shopInventory->costumes, [](const Costume& c) { return c.canBeMissionsPrize; },
+        owned);
     _missionBackpackReward = ShopInventory::DrawLocked(
-        settings->shopInventory->backpacks, [](const Backpack& b) { return b.canBeMissionsPrize; }, owned);
+        scene().random(), settings->shopInventory->backpacks, [](const Backpack& b) { return b.canBeMissionsPrize; },
+        owned);
   }
   gameState->OnMissionCompleted(settings->AllMissionsComplete(), _missionCostumeReward, _missionBackpackReward);
 }

@@ -10,6 +10,7 @@
 #include "game/level/StartBlock.h"
 #include "platform/core/EngineLog.h"
 #include "platform/core/Random.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 
 namespace qm {
@@ -52,7 +53,7 @@ int32_t RunSeedFor(int32_t runSeed, int32_t cursorIdx) {
 }
 
 // A fresh seed for the next endless run, from the session's sequence.
-int32_t NewRunSeed() { return Random::Range(1, 0x7FFFFFFF); }
+int32_t NewRunSeed(Random& random) { return random.Range(1, 0x7FFFFFFF); }
 
 bool StrictlyInside(float v, float centre, float half) { return centre - half < v && v < centre + half; }
 
@@ -63,7 +64,7 @@ int Level::executionOrder() const { return ExecutionOrder::Level; }
 void Level::Start() {
   if (_setUp) return;
   _setUp = true;
-  _runSeed = NewRunSeed();
+  _runSeed = NewRunSeed(scene().random());
   _choiceQueue = {0, 0};
   _nextChoicePtr = -1;
   _enabledBlocks.reserve(kEnabledListCapacity);
@@ -273,14 +274,14 @@ int Level::MakeObstacleChoice(bool useMissionSeed) {
   int32_t b = _minBlockIndex;
   // An endless course draws from its own seed, and leaves the session's
   // sequence as it found it.
-  const Random::State session = Random::GetState();
-  if (!useMissionSeed) Random::InitState(RunSeedFor(_runSeed, _cursorIdx));
+  Random endless;
+  if (!useMissionSeed) endless.InitState(RunSeedFor(_runSeed, _cursorIdx));
+  Random& random = useMissionSeed ? scene().random() : endless;
   for (int draw = 0; draw < 5; ++draw) {
-    if (useMissionSeed) Random::InitState(SeedFor(MissionSeed(), _cursorIdx));
-    b = Random::Range(_minBlockIndex, count);
+    if (useMissionSeed) random.InitState(SeedFor(MissionSeed(), _cursorIdx));
+    b = random.Range(_minBlockIndex, count);
     if (blockDefs[static_cast<size_t>(b)].nextSpawnableAtPos < a) break;
   }
-  if (!useMissionSeed) Random::SetState(session);
   Block& chosen = blockDefs[static_cast<size_t>(b)];
   chosen.nextSpawnableAtPos = a + chosen.minDistBetweenSameBlocks;
 
@@ -312,13 +313,13 @@ BgBlock* Level::InstantiateBgBlock() {
   int32_t d;
   // The endless backdrop comes from the run's seed too, so that a replay
   // shows the same scenery.
-  const Random::State session = Random::GetState();
+  Random endless;
   const bool own = levelMode == LevelMode::MainMode;
-  if (own) Random::InitState(RunSeedFor(_runSeed ^ 0x5bd1e995, _cursorBgIdx));
+  if (own) endless.InitState(RunSeedFor(_runSeed ^ 0x5bd1e995, _cursorBgIdx));
+  Random& random = own ? endless : scene().random();
   do {
-    d = Random::Range(0, n);
+    d = random.Range(0, n);
   } while (d == _bgBlockHistoryBack1 || d == _bgBlockHistoryBack2);
-  if (own) Random::SetState(session);
   _bgBlockHistoryBack2 = _bgBlockHistoryBack1;
   _bgBlockHistoryBack1 = d;
 
@@ -353,7 +354,7 @@ BgBlock* Level::InstantiateBgBlock() {
 
 void Level::ResetLevel() {
   // Drawn in every case, so that the session's sequence goes on the same.
-  _runSeed = NewRunSeed();
+  _runSeed = NewRunSeed(scene().random());
   if (runSeedSource && levelMode == LevelMode::MainMode)
     if (const std::optional<int32_t> given = runSeedSource()) _runSeed = *given;
   ResetCourse();

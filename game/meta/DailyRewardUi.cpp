@@ -7,6 +7,7 @@
 #include "game/player/PlayerController2D.h"
 #include "game/progress/SavedSettings.h"
 #include "platform/core/Random.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/Image.h"
@@ -134,8 +135,9 @@ void DailyRewardUi::ChooseReward() {
   auto flagged = [chest](const auto& item) {
     return chest == ChestType::Rare ? item.isRare : chest == ChestType::Epic ? item.isEpic : item.isLegendary;
   };
-  _backpackChoice = ShopInventory::DrawLocked(inv->backpacks, flagged, owned);
-  _costumeChoice = ShopInventory::DrawLocked(inv->costumes, flagged, owned);
+  Random& random = scene().random();
+  _backpackChoice = ShopInventory::DrawLocked(random, inv->backpacks, flagged, owned);
+  _costumeChoice = ShopInventory::DrawLocked(random, inv->costumes, flagged, owned);
 
   std::vector<const ShopInventory::ChestRewardSpread*> candidates;
   float sum = 0;
@@ -146,7 +148,7 @@ void DailyRewardUi::ChooseReward() {
     sum += row.weight;
   }
   if (candidates.empty()) return;
-  const float r = Random::Range(0.0f, sum);
+  const float r = random.Range(0.0f, sum);
   const ShopInventory::ChestRewardSpread* winner = candidates.back();
   float t = 0;
   for (const auto* c : candidates) {

@@ -3,6 +3,7 @@
 #include "game/ExecutionOrder.h"
 #include "platform/core/Random.h"
 #include "platform/core/Routine.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -41,7 +42,7 @@ void PlayerGlow::Update() {
     transform().SetPosition(positionA->position() * positionLerp + positionB->position() * (1 - positionLerp));
   const float dt = Time::deltaTime();
   if (type == GlowType::ZapRing && zapRing) {
-    const float rate = Random::Range(zapRingRotateSpeed - zapRingJitter, zapRingRotateSpeed + zapRingJitter);
+    const float rate = scene().random().Range(zapRingRotateSpeed - zapRingJitter, zapRingRotateSpeed + zapRingJitter);
     zapRing->transform().Rotate({0, 0, rate * dt});
   } else if (type == GlowType::SoftRing && softRing) {
     softRing->transform().Rotate({0, 0, softRingRotateSpeed * dt});

@@ -10,6 +10,7 @@
 #include "game/progress/StoredDateTime.h"
 #include "platform/core/EngineLog.h"
 #include "platform/core/Random.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/AdvertisingId.h"
@@ -541,7 +542,7 @@ const Backpack* SavedSettings::BackpackById(std::string_view guid) const {
 const Costume* SavedSettings::RandomUnlockableCostume(bool fixedCostOnly) const {
   if (!shopInventory) return nullptr;
   return ShopInventory::DrawLocked(
-      shopInventory->costumes,
+      scene().random(), shopInventory->costumes,
       [&](const Costume& c) { return !fixedCostOnly || c.UnlockMode == Costume::UnlockOptions::FixedDiamondCost; },
       [&](const Costume& c) { return IsUnlockedAsset(c.Uid); });
 }
@@ -549,7 +550,7 @@ const Costume* SavedSettings::RandomUnlockableCostume(bool fixedCostOnly) const 
 const Backpack* SavedSettings::RandomUnlockableBackpack(bool fixedCostOnly) const {
   if (!shopInventory) return nullptr;
   return ShopInventory::DrawLocked(
-      shopInventory->backpacks,
+      scene().random(), shopInventory->backpacks,
       [&](const Backpack& b) { return !fixedCostOnly || b.UnlockMode == Backpack::UnlockOptions::FixedDiamondCost; },
       [&](const Backpack& b) { return IsUnlockedAsset(b.Uid); });
 }
@@ -611,14 +612,15 @@ void SavedSettings::ResetMissions() { SetNextDailyMissionsRegenDateTime(Clock::N
 // ---------------------------------------------------------------- missions
 
 int SavedSettings::NewMissionSeed() {
-  Random::KeepLaunchSequence keep;
+  Random& random = scene().random();
+  Random::KeepLaunchSequence keep(random);
   const int ms = Clock::Now().millisecond();
   const int day = Clock::Now().dayOfYear();
-  Random::InitState(ms * day);
-  int seed = Random::Range(0, 1000000);
+  random.InitState(ms * day);
+  int seed = random.Range(0, 1000000);
   // 0 is the "never" of every completion and lives mark: a day with seed 0
   // would read all three missions as done.
-  while (seed == 0) seed = Random::Range(0, 1000000);
+  while (seed == 0) seed = random.Range(0, 1000000);
   return seed;
 }
 

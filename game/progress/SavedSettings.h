@@ -255,7 +255,7 @@ class SavedSettings : public Component {
  private:
   PreferenceStore& Store() const;
   void SetNextDailyMissionsRegenDateTime(const DateTime& t);
-  static int NewMissionSeed();
+  int NewMissionSeed();
   void ConnectAnalytics();
   void SetCompletionMark(int& mark, const char* key, bool done);
   // The start-up read of one date-time key: absent or unreadable, the

@@ -171,9 +171,6 @@ Engine::Engine(LaunchOptions options) : _options(std::move(options)) {
     EngineLog::Info("Game data from " + Application::assetsPath());
   }
 
-  Random::SetLaunchSeedFixed(_options.seed.has_value());
-  Random::InitState(_options.seed ? *_options.seed : static_cast<int32_t>(Clock::SystemUtcTicks() & 0x7fffffff));
-
   // Headless time is virtual: the local clock moves with the frames.
   if (!_options.clock.empty()) {
     auto probe = DateTime::ParseLocal(_options.clock, 0);
@@ -214,6 +211,9 @@ Engine::Engine(LaunchOptions options) : _options(std::move(options)) {
   }
   _services = std::make_unique<Services>();
   _scene = std::make_unique<Scene>();
+  _scene->random().SetLaunchSeedFixed(_options.seed.has_value());
+  _scene->random().InitState(_options.seed ? *_options.seed
+                                           : static_cast<int32_t>(Clock::SystemUtcTicks() & 0x7fffffff));
   if (_ok) OpenOutputs();
 }
 
@@ -334,7 +334,7 @@ void Engine::WriteTrace() {
   if (!_traceHasher) _traceHasher = std::make_unique<SceneHasher>(*_scene);
   uint64_t h = _traceHasher->Hash();
   // The random source too: a draw that differs shows up even before it moves anything.
-  Random::State rs = Random::GetState();
+  Random::State rs = _scene->random().GetState();
   Mix(h, &rs, sizeof rs);
   std::fprintf(_trace, "%lld %.6f %zu %016llx\n", static_cast<long long>(Time::frameCount()), Time::timeAsDouble(),
                _scene->objectCount(), static_cast<unsigned long long>(h));

@@ -4,24 +4,20 @@
 
 namespace qm {
 
-namespace {
 // PCG32 (XSH RR): small, fast, and statistically sound.
-Random::State g_state{0x853c49e6748fea9bULL, 0xda3e39cb94b95bdbULL};
-
-uint32_t Next() {
-  uint64_t old = g_state.s;
-  g_state.s = old * 6364136223846793005ULL + g_state.inc;
+uint32_t Random::Next() {
+  uint64_t old = _state.s;
+  _state.s = old * 6364136223846793005ULL + _state.inc;
   uint32_t xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
   uint32_t rot = static_cast<uint32_t>(old >> 59u);
   return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
 }
-}  // namespace
 
 void Random::InitState(int32_t seed) {
-  g_state.s = 0;
-  g_state.inc = (static_cast<uint64_t>(static_cast<uint32_t>(seed)) << 1u) | 1u;
+  _state.s = 0;
+  _state.inc = (static_cast<uint64_t>(static_cast<uint32_t>(seed)) << 1u) | 1u;
   Next();
-  g_state.s += 0x853c49e6748fea9bULL ^ static_cast<uint64_t>(static_cast<uint32_t>(seed));
+  _state.s += 0x853c49e6748fea9bULL ^ static_cast<uint64_t>(static_cast<uint32_t>(seed));
   Next();
 }
 
@@ -53,14 +49,5 @@ float Random::Range(float low, float high) {
   float r = low + (high - low) * value();
   return std::clamp(r, std::min(low, high), std::max(low, high));
 }
-
-namespace {
-bool g_launchSeedFixed = false;
-}
-void Random::SetLaunchSeedFixed(bool fixed) { g_launchSeedFixed = fixed; }
-bool Random::launchSeedFixed() { return g_launchSeedFixed; }
-
-Random::State Random::GetState() { return g_state; }
-void Random::SetState(State s) { g_state = s; }
 
 }  // namespace qm

@@ -1,6 +1,8 @@
 #pragma once
 // The one shared random source. Every random draw in the game goes through it,
 // so a re-seed fixes the whole sequence that follows (mission courses rely on it).
+// The scene owns it (Scene::random()); nothing holds one in a static, so two
+// scenes in one process never draw from each other's sequence.
 
 #include <cstdint>
 
@@ -9,44 +11,51 @@ namespace qm {
 class Random {
  public:
   // Re-seeds the generator; the same seed always gives the same sequence.
-  static void InitState(int32_t seed);
+  void InitState(int32_t seed);
   // Integer in [low, high); returns low when high <= low.
-  static int Range(int low, int high);
+  int Range(int low, int high);
   // Float in [low, high] (both ends reachable).
-  static float Range(float low, float high);
+  float Range(float low, float high);
   // Float in [0, 1].
-  static float value();
+  float value();
   // Raw 32 bits.
-  static uint32_t NextUInt();
+  uint32_t NextUInt();
 
   // Whole generator state, for save-and-restore in tests and tools.
   struct State {
-    uint64_t s = 0, inc = 0;
+    uint64_t s = 0x853c49e6748fea9bULL, inc = 0xda3e39cb94b95bdbULL;
   };
-  static State GetState();
-  static void SetState(State s);
+  State GetState() const { return _state; }
+  void SetState(State s) { _state = s; }
 
   // Set when the launch fixed the seed (--seed): re-seeds from the clock or
   // the day's mission seed then leave the shared sequence where it was, so
   // that the course depends on the launch seed alone.
-  static void SetLaunchSeedFixed(bool fixed);
-  static bool launchSeedFixed();
+  void SetLaunchSeedFixed(bool fixed) { _launchSeedFixed = fixed; }
+  bool launchSeedFixed() const { return _launchSeedFixed; }
 
   // Puts the shared sequence back where it was on leaving the scope, when
   // the launch seed is fixed; does nothing otherwise.
   class KeepLaunchSequence {
    public:
-    KeepLaunchSequence() : _active(launchSeedFixed()), _saved(GetState()) {}
+    explicit KeepLaunchSequence(Random& random)
+        : _random(random), _active(random.launchSeedFixed()), _saved(random.GetState()) {}
     ~KeepLaunchSequence() {
-      if (_active) SetState(_saved);
+      if (_active) _random.SetState(_saved);
     }
     KeepLaunchSequence(const KeepLaunchSequence&) = delete;
     KeepLaunchSequence& operator=(const KeepLaunchSequence&) = delete;
 
    private:
+    Random& _random;
     bool _active;
     State _saved;
   };
+
+ private:
+  uint32_t Next();
+  State _state;
+  bool _launchSeedFixed = false;
 };
 
 // A small sequence of its own, for looks that must not draw from (and so

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Random.h"
 #include "platform/core/Routine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/StepScheduler.h"
@@ -114,6 +115,8 @@ class Scene {
   void RunStarts();
 
   StepScheduler& scheduler() { return _scheduler; }
+  // The scene's one random source: every draw of its components.
+  Random& random() { return _random; }
 
   template <class T, class... Args>
   T& AddSystem(Args&&... args) {
@@ -221,6 +224,7 @@ class Scene {
   bool _tearingDown = false;
 
   StepScheduler _scheduler;
+  Random _random;
   std::vector<std::unique_ptr<SceneSystem>> _systems;
 };
 

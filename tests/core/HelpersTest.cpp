@@ -73,52 +73,55 @@ TEST(SmoothDampTest, VectorMatchesTheFormulaAndSnapsWhenThePathPassesTheTarget) 
 // ---- the random source ----
 
 TEST(RandomTest, ReseedingRepeatsTheSequence) {
+  Random random;
   for (int32_t seed : {0, 1, 42, -7, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}) {
-    Random::InitState(seed);
+    random.InitState(seed);
     std::vector<float> first;
     for (int i = 0; i < 50; ++i) {
-      first.push_back(static_cast<float>(Random::Range(0, 1000)));
-      first.push_back(Random::Range(-1.0f, 1.0f));
+      first.push_back(static_cast<float>(random.Range(0, 1000)));
+      first.push_back(random.Range(-1.0f, 1.0f));
     }
-    Random::InitState(seed);
+    random.InitState(seed);
     for (int i = 0; i < 50; ++i) {
-      EXPECT_EQ(static_cast<float>(Random::Range(0, 1000)), first[2 * i]) << seed;
-      EXPECT_EQ(Random::Range(-1.0f, 1.0f), first[2 * i + 1]) << seed;
+      EXPECT_EQ(static_cast<float>(random.Range(0, 1000)), first[2 * i]) << seed;
+      EXPECT_EQ(random.Range(-1.0f, 1.0f), first[2 * i + 1]) << seed;
     }
   }
-  Random::InitState(1);
-  uint32_t a = Random::NextUInt();
-  Random::InitState(2);
-  EXPECT_NE(Random::NextUInt(), a) << "different seeds give different sequences";
+  random.InitState(1);
+  uint32_t a = random.NextUInt();
+  random.InitState(2);
+  EXPECT_NE(random.NextUInt(), a) << "different seeds give different sequences";
 }
 
 TEST(RandomTest, IntegersFallInLowInclusiveHighExclusive) {
-  Random::InitState(123);
+  Random random;
+  random.InitState(123);
   struct Span {
     int lo, hi;
   };
   for (Span s : {Span{0, 2}, Span{-3, 2}, Span{10, 11}, Span{0, 7}}) {
     std::set<int> seen;
     for (int i = 0; i < 2000; ++i) {
-      int r = Random::Range(s.lo, s.hi);
+      int r = random.Range(s.lo, s.hi);
       ASSERT_GE(r, s.lo);
       ASSERT_LT(r, s.hi);
       seen.insert(r);
     }
     EXPECT_EQ(seen.size(), static_cast<size_t>(s.hi - s.lo)) << "every value is reachable";
   }
-  EXPECT_EQ(Random::Range(5, 5), 5);
-  EXPECT_EQ(Random::Range(std::numeric_limits<int>::min(), std::numeric_limits<int>::min() + 1),
+  EXPECT_EQ(random.Range(5, 5), 5);
+  EXPECT_EQ(random.Range(std::numeric_limits<int>::min(), std::numeric_limits<int>::min() + 1),
             std::numeric_limits<int>::min());
-  int wide = Random::Range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+  int wide = random.Range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
   EXPECT_LT(wide, std::numeric_limits<int>::max());
 }
 
 TEST(RandomTest, FloatsFallInTheClosedRange) {
-  Random::InitState(9);
+  Random random;
+  random.InitState(9);
   float lo = 1e9f, hi = -1e9f;
   for (int i = 0; i < 20000; ++i) {
-    float r = Random::Range(0.1f, 0.3f);
+    float r = random.Range(0.1f, 0.3f);
     ASSERT_GE(r, 0.1f);
     ASSERT_LE(r, 0.3f);
     lo = std::min(lo, r);
@@ -126,9 +129,9 @@ TEST(RandomTest, FloatsFallInTheClosedRange) {
   }
   EXPECT_LT(lo, 0.101f);
   EXPECT_GT(hi, 0.299f);
-  EXPECT_EQ(Random::Range(2.5f, 2.5f), 2.5f);
+  EXPECT_EQ(random.Range(2.5f, 2.5f), 2.5f);
   for (int i = 0; i < 1000; ++i) {
-    float v = Random::value();
+    float v = random.value();
     ASSERT_GE(v, 0.0f);
     ASSERT_LE(v, 1.0f);
   }

@@ -75,7 +75,7 @@ struct Course {
   // Regions span x in (-50, 50) unless moved.
   explicit Course(int diamondWarm = 0, Level::LevelMode mode = Level::LevelMode::MainMode) {
     Time::Reset();
-    Random::InitState(1234);
+    scene->random().InitState(1234);
     SceneObject& poolObject = scene->CreateObject("Diamonds");
     pool = &poolObject.AddComponent<DiamondPool>();
     pool->diamondPrefab = DiamondTemplate();

@@ -73,8 +73,8 @@ TEST(LevelGenerator, MissionLevelRepeatsTheSeededIndexAndPlacesItAnyway) {
   const float seed = c.level->MissionSeed();
   const char* byIndex[] = {"X", "Y", "Z"};
   for (int p = 1; p < 30; ++p) {
-    Random::InitState(static_cast<int32_t>(seed * static_cast<float>(p)));
-    EXPECT_EQ(names[static_cast<size_t>(p)], byIndex[Random::Range(0, 3)]) << "position " << p;
+    c.scene->random().InitState(static_cast<int32_t>(seed * static_cast<float>(p)));
+    EXPECT_EQ(names[static_cast<size_t>(p)], byIndex[c.scene->random().Range(0, 3)]) << "position " << p;
   }
 }
 
@@ -294,8 +294,8 @@ TEST(LevelGenerator, SameMissionSeedGivesTheSameCourseBlockByBlock) {
   auto first = c.FillTo(3000);
   c.level->ResetLevel();
   // Other draws in between (rewards, the shop) must not change the course.
-  Random::InitState(987);
-  for (int i = 0; i < 17; ++i) Random::Range(0, 100);
+  c.scene->random().InitState(987);
+  for (int i = 0; i < 17; ++i) c.scene->random().Range(0, 100);
   auto second = c.FillTo(3000);
   EXPECT_EQ(first, second);
   std::set<std::string> kinds(first.begin(), first.end());
@@ -319,13 +319,13 @@ TEST(LevelGenerator, AnEndlessCourseComesFromItsRunsSeedAlone) {
   c.Begin();
   c.level->UseRunSeed(4711);
   EXPECT_EQ(c.level->CourseSeed(), 4711);
-  Random::InitState(5);
-  const Random::State before = Random::GetState();
+  c.scene->random().InitState(5);
+  const Random::State before = c.scene->random().GetState();
   auto first = c.FillTo(3000);
-  const Random::State after = Random::GetState();
+  const Random::State after = c.scene->random().GetState();
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "the session's sequence is untouched";
-  Random::InitState(987);
-  for (int i = 0; i < 17; ++i) Random::Range(0, 100);
+  c.scene->random().InitState(987);
+  for (int i = 0; i < 17; ++i) c.scene->random().Range(0, 100);
   c.level->UseRunSeed(4711);
   EXPECT_EQ(c.FillTo(3000), first);
   std::set<std::string> kinds(first.begin(), first.end());

@@ -231,11 +231,12 @@ TEST(DrawLocked, EveryEligibleLockedItemHasTheSameChance) {
   std::vector<Item> items = {{"a", true, true},  {"b", true, false}, {"c", false, false},
                              {"d", true, false}, {"e", true, true},  {"f", true, false}};
   std::map<std::string, int> hits;
-  Random::InitState(77);
+  Random random;
+  random.InitState(77);
   const int n = 30000;
   for (int i = 0; i < n; ++i) {
     const Item* it = ShopInventory::DrawLocked(
-        items, [](const Item& x) { return x.eligible; }, [](const Item& x) { return x.owned; });
+        random, items, [](const Item& x) { return x.eligible; }, [](const Item& x) { return x.owned; });
     ASSERT_NE(it, nullptr);
     ++hits[it->Uid];
   }
@@ -247,15 +248,16 @@ TEST(DrawLocked, NoneLeftOrExactlyOne) {
   std::vector<Item> items = {{"a", true, true}, {"b", false, false}, {"c", true, false}};
   auto eligible = [](const Item& x) { return x.eligible; };
   auto owned = [](const Item& x) { return x.owned; };
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(ShopInventory::DrawLocked(items, eligible, owned)->Uid, "c");
+  Random random;
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(ShopInventory::DrawLocked(random, items, eligible, owned)->Uid, "c");
   items[2].owned = true;
-  EXPECT_EQ(ShopInventory::DrawLocked(items, eligible, owned), nullptr);
+  EXPECT_EQ(ShopInventory::DrawLocked(random, items, eligible, owned), nullptr);
   // No candidates means no draw: the shared sequence is left alone.
-  Random::InitState(5);
-  const uint32_t next = Random::NextUInt();
-  Random::InitState(5);
-  ShopInventory::DrawLocked(items, eligible, owned);
-  EXPECT_EQ(Random::NextUInt(), next);
+  random.InitState(5);
+  const uint32_t next = random.NextUInt();
+  random.InitState(5);
+  ShopInventory::DrawLocked(random, items, eligible, owned);
+  EXPECT_EQ(random.NextUInt(), next);
 }
 
 }  // namespace

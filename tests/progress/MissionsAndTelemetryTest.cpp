@@ -64,16 +64,13 @@ TEST_F(MissionsTest, AYearOneRegenerationDateCatchesUpInOneStep) {
 TEST_F(MissionsTest, TheSeedComesFromMillisecondsTimesDayOfYear) {
   SavedSettings& s = Launch();
   // 14:00:00.250 on 10 March: 250 x 69.
-  Random::InitState(250 * 69);
-  const int expected = Random::Range(0, 1000000);
+  Random random;
+  random.InitState(250 * 69);
+  const int expected = random.Range(0, 1000000);
   EXPECT_EQ(s.missionSeedInt(), expected);
   EXPECT_EQ(s.MissionSeed(), static_cast<float>(expected));
-  // The draw leaves the shared source where the level generator picks it up.
-  Random::InitState(250 * 69);
-  Random::Range(0, 1000000);
-  const uint32_t next = Random::NextUInt();
-  Launch();
-  EXPECT_EQ(Random::NextUInt(), next);
+  // The draw leaves the scene's source where the level generator picks it up.
+  EXPECT_EQ(scene->random().NextUInt(), random.NextUInt());
 }
 
 TEST_F(MissionsTest, LivesRefillOnTheFirstReadOfANewDay) {

@@ -56,15 +56,15 @@ TEST_F(Particles, FlyAlongTheirDirectionAndFall) {
 
 TEST_F(Particles, DrawFromTheirOwnRandomSequence) {
   // Effects must not shift the game's draws.
-  Random::InitState(42);
-  auto before = Random::GetState();
+  scene->random().InitState(42);
+  auto before = scene->random().GetState();
   SceneObject& o = scene->CreateObject("Fx");
   auto& fx = o.AddComponent<ParticleSystem>();
   fx.startSpeed = {1, 5};
   fx.bursts = {{0, 50}};
   fx.Play();
   fx.Simulate(0.1f);
-  auto after = Random::GetState();
+  auto after = scene->random().GetState();
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 }
 

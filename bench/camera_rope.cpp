@@ -33,7 +33,6 @@ struct Rig {
   CameraRig rig;
   Rope* rope = nullptr;
   Rig() {
-    Time::Reset();
     body = &scene.CreateObject("Body");
     tracker = &body->AddComponent<MovingObject>();
     rig = BuildCameraRig(scene, tracker, {0, 1, 0});

@@ -74,7 +74,6 @@ struct World {
 
   World() {
     EngineLog::SetConsoleEnabled(false);
-    Time::Reset();
     scene.scheduler().SetPhase(StepScheduler::Phase::FixedStep);
     SceneObject& root = scene.CreateObject("Root");
     std::vector<RoutineHost*> hosts;

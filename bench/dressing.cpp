@@ -124,7 +124,6 @@ struct Data {
   Data() {
     EngineLog::SetConsoleEnabled(false);
     Application::SetDataPath(folder);
-    Time::Reset();
     inv = ShopInventory::Load();
     pieces = CostumePieces::Load();
     game = DataDocument::Load("game.json");

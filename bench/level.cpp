@@ -18,8 +18,8 @@
 #include "platform/core/Application.h"
 #include "platform/core/EngineLog.h"
 #include "platform/core/Random.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/Time.h"
 #include "platform/physics/PhysicsWorld2D.h"
 
 // GCC at -O3 sees the counter's malloc behind operator new and its free
@@ -43,7 +43,6 @@ struct Course {
   float x = 0;
 
   Course() {
-    Time::Reset();
     scene.random().InitState(7);
     PhysicsWorld2D::For(scene);
     pool = &LevelFactory::BuildDiamondPool(scene, *catalog);
@@ -156,7 +155,7 @@ void BM_GameFixedStep(benchmark::State& state) {
   Stepped(state, [](Game& g) { g.engine->scene().RunFixedStep(); });
 }
 void BM_BarePhysicsStep(benchmark::State& state) {
-  Stepped(state, [](Game& g) { g.world->Step(Time::fixedDeltaTime()); });
+  Stepped(state, [](Game& g) { g.world->Step(g.engine->scene().time().fixedDeltaTime()); });
 }
 BENCHMARK(BM_GameFixedStep)->Iterations(20000);
 BENCHMARK(BM_BarePhysicsStep)->Iterations(20000);

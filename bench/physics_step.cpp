@@ -175,7 +175,6 @@ void BM_BareBox2DStep(benchmark::State& state) {
 BENCHMARK(BM_BareBox2DStep);
 
 void BM_OurPhysicsStep(benchmark::State& state) {
-  Time::Reset();
   OurWorld ours;
   for (int i = 0; i < 300; ++i) ours.Step();
   long long before = bench::HeapAllocations();
@@ -192,7 +191,6 @@ BENCHMARK(BM_OurPhysicsStep);
 // Both worlds in one run, stepped in alternating blocks so that both see the
 // same machine state: the ratio of our step to the bare step.
 void BM_StepRatio(benchmark::State& state) {
-  Time::Reset();
   BareWorld bare;
   OurWorld ours;
   WarmUp(bare, ours);
@@ -225,7 +223,6 @@ BENCHMARK(BM_StepRatio)->Iterations(40);
 // The level's way of recycling: a block of colliders parked under an inactive
 // pool holder and brought back somewhere else, every step.
 void BM_RecycleBlockStep(benchmark::State& state) {
-  Time::Reset();
   OurWorld ours;
   SceneObject& pool = ours.scene->CreateObject("pool");
   pool.SetActive(false);

@@ -54,7 +54,6 @@ struct Screens {
     dir = mkdtemp(tmpl);
     Application::SetDataPath(dir);
     EngineLog::SetConsoleEnabled(false);
-    Time::Reset();
     services.prefs().SetInt(SavedSettings::Keys::GDPRAccept, 1);
     services.prefs().Save();
     scene->BeginLoad();
@@ -93,7 +92,6 @@ struct Screens {
 };
 
 void BM_EmptySceneFrame(benchmark::State& state) {
-  Time::Reset();
   Scene scene;
   for (auto _ : state) scene.Frame(kFrame);
 }

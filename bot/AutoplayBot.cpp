@@ -19,8 +19,8 @@
 #include "platform/core/Application.h"
 #include "platform/core/EngineLog.h"
 #include "platform/core/Input.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/Time.h"
 #include "platform/physics/Body2D.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/Collider2D.h"
@@ -117,7 +117,7 @@ void AutoplayBot::OnPumpEvents() {
   // Missions: into the menu, onto the mission, and a hold starts it.
   if (!missionButton.empty() && (state == State::Main || state == State::DailyMissions)) {
     SetHeld(false);
-    const float now = Time::unscaledTime();
+    const float now = scene().time().unscaledTime();
     if (_menuSince < 0 || static_cast<int>(state) != _menuState) {
       _menuSince = now;
       _menuState = static_cast<int>(state);
@@ -139,7 +139,7 @@ void AutoplayBot::OnPumpEvents() {
   const bool starting = state == State::StartMission;
   if (state != State::Main && state != State::Playing && !starting) {
     SetHeld(false);
-    const float now = Time::unscaledTime();
+    const float now = scene().time().unscaledTime();
     if (_menuSince < 0 || static_cast<int>(state) != _menuState) {
       _menuSince = now;
       _menuState = static_cast<int>(state);
@@ -206,13 +206,13 @@ bool AutoplayBot::TapMenu() {
 void AutoplayBot::Fly() {
   if (rhythmHold > 0) {
     // The run started with a press: that press is the first hold.
-    const float t = std::fmod(Time::time() - _rhythmEpoch, rhythmHold + rhythmRelease);
+    const float t = std::fmod(scene().time().time() - _rhythmEpoch, rhythmHold + rhythmRelease);
     SetHeld(t < rhythmHold);
     return;
   }
   if (!_feelRead) {
     PilotFeel& f = _pilot.feel;
-    f.step = Time::fixedDeltaTime();
+    f.step = scene().time().fixedDeltaTime();
     f.ropeXDist = player->ropeXDist;
     f.minRopeLength = player->minRopeLength;
     f.yankPower = player->yankPower;
@@ -228,19 +228,19 @@ void AutoplayBot::Fly() {
     _feelRead = true;
   }
   const bool onRope = player->IsOnRope();
-  if (onRope && !_wasOnRope) _ropeSince = Time::time();
+  if (onRope && !_wasOnRope) _ropeSince = scene().time().time();
   _wasOnRope = onRope;
 
   MeasureSpin();
   PilotView view;
   BuildView(view);
-  view.secondsOnRope = onRope ? Time::time() - _ropeSince : 0;
+  view.secondsOnRope = onRope ? scene().time().time() - _ropeSince : 0;
   LearnFrom(view);
   // Planning is the costly part. A plan stands until the rope changes (it
   // bites, goes or flies), or until it is kReplanEvery fixed steps old; a
   // change of the finger it put a few steps ahead is made when it falls due,
   // without planning again.
-  const int64_t step = Time::fixedStepCount();
+  const int64_t step = scene().time().fixedStepCount();
   const int ropeState = view.onRope ? 2 : view.ropeOut ? 1 : 0;
   bool plan = _plannedAtStep < 0;
   if (!plan && step != _plannedAtStep) {
@@ -263,8 +263,8 @@ void AutoplayBot::Fly() {
   // lets go.
   const bool hanging =
       view.onRope && view.ropeLength <= player->minRopeLength + 0.05f && view.velocity.magnitude() < 1.0f;
-  _hangingSince = hanging ? (_hangingSince < 0 ? Time::time() : _hangingSince) : -1.0f;
-  if (hanging && Time::time() - _hangingSince > kLongestHang) {
+  _hangingSince = hanging ? (_hangingSince < 0 ? scene().time().time() : _hangingSince) : -1.0f;
+  if (hanging && scene().time().time() - _hangingSince > kLongestHang) {
     _plannedHeld = false;
     _plannedAtStep = step;
     _changeAtStep = -1;
@@ -276,7 +276,7 @@ void AutoplayBot::Fly() {
     std::fprintf(stderr,
                  "bot t=%.2f p=(%.2f,%.2f) v=(%.2f,%.2f) rope=%d out=%d L=%.2f held=%d plan=%d score=%.1f tgt=%.1f "
                  "g=%zu h=%zu\n",
-                 Time::time(), view.position.x, view.position.y, view.velocity.x, view.velocity.y, view.onRope,
+                 scene().time().time(), view.position.x, view.position.y, view.velocity.x, view.velocity.y, view.onRope,
                  view.ropeOut, view.ropeLength, _held, _pilot.lastDelay(), _pilot.lastScore(),
                  _pilot.lastTargetHeight(), view.ground.size(), view.hazards.size());
   if (_trace) {
@@ -292,7 +292,7 @@ void AutoplayBot::Fly() {
 // folds the difference into the feel: the rope's pull as the real joint
 // gives it is more than a point on a circle.
 void AutoplayBot::LearnFrom(const PilotView& view) {
-  const double now = Time::fixedTime();
+  const double now = scene().time().fixedTime();
   const int steps = _havePrediction ? static_cast<int>(std::lround((now - _predictedAt) / _pilot.feel.step)) : 0;
   if (steps == 1) {
     SwingPilot::Sim s = _predicted;
@@ -328,7 +328,7 @@ void AutoplayBot::Remember(const PilotView& view) {
   _predicted = SwingPilot::FromView(view);
   _predictedHeld = _held;
   _predictedView = view;
-  _predictedAt = Time::fixedTime();
+  _predictedAt = scene().time().fixedTime();
   _havePrediction = true;
 }
 
@@ -336,12 +336,12 @@ void AutoplayBot::Remember(const PilotView& view) {
 // over the fixed steps since the last reading.
 void AutoplayBot::MeasureSpin() {
   if (!player->body) return;
-  const int64_t step = Time::fixedStepCount();
+  const int64_t step = scene().time().fixedStepCount();
   if (step == _lastAngleStep) return;
   const float angle = player->body->rotation();
   if (_lastAngleStep >= 0 && step > _lastAngleStep)
     _spin = Mathf::DeltaAngle(_lastAngle, angle) * Mathf::Deg2Rad /
-            (static_cast<float>(step - _lastAngleStep) * Time::fixedDeltaTime());
+            (static_cast<float>(step - _lastAngleStep) * scene().time().fixedDeltaTime());
   _lastAngle = angle;
   _lastAngleStep = step;
 }
@@ -446,7 +446,7 @@ void AutoplayBot::OnRunStarted() {
     _predictedView.ground.reserve(kShapesRoom);
     _predictedView.hazards.reserve(kShapesRoom);
   }
-  _rhythmEpoch = Time::time();
+  _rhythmEpoch = scene().time().time();
   Sample s = TakeSample();
   s.run = static_cast<int>(_runs.size());
   _samples.push_back(s);
@@ -456,7 +456,7 @@ void AutoplayBot::OnRunEnded() {
   NoteBlocksPassed();
   RunRecord r;
   r.metres = _runMetres;
-  r.seconds = Time::time() - _rhythmEpoch;
+  r.seconds = scene().time().time() - _rhythmEpoch;
   const float x = player->VisualCentre().x;
   if (game->HasCrossedFinishLine())
     r.ended = "Finished";

@@ -42,7 +42,7 @@ class FlameFlicker : public Component {
  public:
   float phase = 0, rate = 9;
   void Update() override {
-    const float t = Time::time() * rate + phase;
+    const float t = scene().time().time() * rate + phase;
     const float h = 0.8f + 0.14f * std::sin(t) + 0.08f * std::sin(t * 2.3f + 1.7f);
     transform().SetLocalScale({1, h, 1});
   }

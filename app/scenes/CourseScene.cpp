@@ -26,8 +26,8 @@
 #include "platform/app/Engine.h"
 #include "platform/core/DataFile.h"
 #include "platform/core/EngineLog.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/Time.h"
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/render/Camera.h"
 #include "platform/services/Services.h"
@@ -45,7 +45,7 @@ class Glide : public Component {
   // Before the level: the regions it reads have moved for this frame.
   int executionOrder() const override { return ExecutionOrder::CourseGlide; }
   void Update() override {
-    transform().SetPosition({Time::time() * speed, height, 0});
+    transform().SetPosition({scene().time().time() * speed, height, 0});
     if (!level) return;
     level->UpdateLevel();
     // Says where each block goes, so that screenshots can be timed on it.

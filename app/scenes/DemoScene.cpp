@@ -21,8 +21,8 @@ class Drifter : public Component {
   Vector3 velocity;
   float spin = 0;
   void FixedUpdate() override {
-    transform().SetPosition(transform().position() + velocity * Time::deltaTime());
-    transform().Rotate({0, 0, spin * Time::deltaTime()});
+    transform().SetPosition(transform().position() + velocity * scene().time().deltaTime());
+    transform().Rotate({0, 0, spin * scene().time().deltaTime()});
   }
 };
 
@@ -60,7 +60,7 @@ class Scatterer : public Component {
 bool BuildDemoScene(Engine& engine, std::string&) {
   Scene& scene = engine.scene();
   scene.scheduler().SetPhase(StepScheduler::Phase::FixedStep);
-  Time::SetTargetFrameRate(60);
+  scene.time().SetTargetFrameRate(60);
   SceneObject& root = scene.CreateObject("Demo");
   auto& scatterer = root.AddComponent<Scatterer>();
   for (int i = 0; i < 50; ++i) {

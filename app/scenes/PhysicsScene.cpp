@@ -38,7 +38,7 @@ class Swinger : public Component {
     PhysicsWorld2D& w = PhysicsWorld2D::For(scene());
     Vector2 from = body->position() + Vector2{1, 0};
     auto hit = w.Raycast(from, {0, 1}, Mathf::Infinity, Layers::LayerMask("Ground"));
-    float t = Time::time();
+    float t = scene().time().time();
     if (!_joint && hit && t >= _nextHook) {
       _joint = &gameObject().AddComponent<DistanceJoint2D>();
       _joint->SetAutoConfigureConnectedAnchor(false);
@@ -48,7 +48,7 @@ class Swinger : public Component {
       _released = t + 1.2f;
       ++hooks;
     } else if (_joint && t < _released) {
-      _joint->SetDistance(std::max(1.5f, _joint->distance() - 3 * Time::deltaTime()));
+      _joint->SetDistance(std::max(1.5f, _joint->distance() - 3 * scene().time().deltaTime()));
     } else if (_joint) {
       Vector2 along = (_joint->connectedAnchor() - body->position()).normalized();
       body->AddForce(along * 150);
@@ -112,7 +112,7 @@ SceneObject& Solid(Scene& s, const char* name, Vector2 at, float angle, const ch
 
 bool BuildPhysicsScene(Engine& engine, std::string&) {
   Scene& scene = engine.scene();
-  Time::SetTargetFrameRate(60);
+  scene.time().SetTargetFrameRate(60);
   PhysicsWorld2D::For(scene);
   RagdollWorld::For(scene);
 

@@ -420,7 +420,7 @@ void RunRecorder::Update() {
       ++_dropped;
     }
     _runs.push_back({});
-    _runs.back().startedAt = Time::timeAsDouble();
+    _runs.back().startedAt = scene().time().timeAsDouble();
     // What the player's model wears: its suit's material and its pack.
     if (player->playerRenderer && player->playerRenderer->sharedMaterial())
       _runs.back().wearing = NameIndex(player->playerRenderer->sharedMaterial()->name);
@@ -442,7 +442,7 @@ void RunRecorder::Update() {
     r.ended = player->lastDeathReason() == PlayerController2D::DeathReason::Drowned ? "Drowned" : "Electrocuted";
   else if (left)
     r.ended = "Left";
-  if (r.ended != "running") r.endedAt = Time::timeAsDouble();
+  if (r.ended != "running") r.endedAt = scene().time().timeAsDouble();
 }
 
 void RunRecorder::WriteSummary(nlohmann::json& j) const {

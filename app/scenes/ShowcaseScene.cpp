@@ -47,7 +47,7 @@ class Spinner : public Component {
  public:
   Vector3 degreesPerSecond;
   void Update() override {
-    Vector3 d = degreesPerSecond * Time::deltaTime();
+    Vector3 d = degreesPerSecond * scene().time().deltaTime();
     transform().SetLocalRotation(transform().localRotation() * Quaternion::Euler(d));
   }
 };
@@ -57,7 +57,7 @@ class RopeWaver : public Component {
  public:
   SkinnedMeshRenderer* rope = nullptr;
   void Update() override {
-    float t = Time::time();
+    float t = scene().time().time();
     rope->SetBlendShapeWeight("Coil", 50.0f + 50.0f * std::sin(t * 1.3f));
     rope->SetBlendShapeWeight("Stretch", 50.0f + 50.0f * std::cos(t * 0.7f));
   }
@@ -93,7 +93,7 @@ class PressCounter : public Component, public IPointerDownHandler, public IPoint
 class RadialSweep : public Component {
  public:
   Image* image = nullptr;
-  void Update() override { image->fillAmount = Mathf::Repeat(Time::time() * 0.25f, 1.0f); }
+  void Update() override { image->fillAmount = Mathf::Repeat(scene().time().time() * 0.25f, 1.0f); }
 };
 
 std::shared_ptr<Material> Lit(const char* name, Color c) { return Material::Create(name, c); }
@@ -342,7 +342,7 @@ PagedScroll& BuildPages(Scene& scene, Transform& canvas, const std::shared_ptr<S
 
 bool BuildShowcaseScene(Engine& engine, std::string&) {
   Scene& scene = engine.scene();
-  Time::SetTargetFrameRate(60);
+  scene.time().SetTargetFrameRate(60);
   auto keep = std::make_shared<Showcase>();
   BuildWorld(scene);
   BuildBendingRope(scene);

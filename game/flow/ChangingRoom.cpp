@@ -61,11 +61,12 @@ void ChangingRoom::Start() {
 void ChangingRoom::Update() {
   FitTexture();
   if (_lidSpeed > 0 && _lidT < 1) {
-    _lidT = std::min(1.0f, _lidT + Time::deltaTime() * _lidSpeed);
+    _lidT = std::min(1.0f, _lidT + scene().time().deltaTime() * _lidSpeed);
     chest.PoseLid(_lidT);
   }
   if (_revealed && _revealT < 1) {
-    _revealT = prizeRevealSeconds > 0 ? std::min(1.0f, _revealT + Time::deltaTime() / prizeRevealSeconds) : 1.0f;
+    _revealT =
+        prizeRevealSeconds > 0 ? std::min(1.0f, _revealT + scene().time().deltaTime() / prizeRevealSeconds) : 1.0f;
     PosePrize();
   }
   // Filmed only while a panel shows the picture.
@@ -73,7 +74,7 @@ void ChangingRoom::Update() {
   if (lazySusanMode && posedAvatar) {
     Transform& t = posedAvatar->transform();
     const Vector3 world = t.eulerAngles();
-    t.SetLocalRotation(Quaternion::Euler(world.x, Time::time() * 29.0f, world.z));
+    t.SetLocalRotation(Quaternion::Euler(world.x, scene().time().time() * 29.0f, world.z));
   }
 }
 

@@ -102,7 +102,7 @@ void Flurry::Update() {
     return;
   }
   if (adManager && adManager->IsCurrentlyShowingAd()) return;
-  const float now = Time::time();
+  const float now = scene().time().time();
   if (_isTriggeredAndWaiting) {
     _isTriggeredAndWaiting = false;
     _startTime = now + flurryDelay;

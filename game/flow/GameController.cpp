@@ -63,7 +63,7 @@ void GameController::Start() {
   // Required; every other reference is optional (a part the game may lack).
   Require(settings, "settings");
   Require(gameState, "gameState");
-  Time::SetTargetFrameRate(targetFps);
+  scene().time().SetTargetFrameRate(targetFps);
   _currentLevel = defsMainGame;
   scene().scheduler().SetPhase(StepScheduler::Phase::FixedStep);
   if (ui) ui->ShowScreen(UiController::UiScreen::Title);
@@ -88,7 +88,7 @@ void GameController::Update() {
   if (gameState->UiState() == GameStateManager::State::Main && !overlaid) {
     DateTime now = Clock::Now();
     if (!(now < settings->NextDailyUnlockDateTime()) && !(now < canShowChestAfter) &&
-        Time::realtimeSinceStartup() > 4.0f && settings->GdprAccept() && !_dailyRewardDeclined)
+        scene().time().realtimeSinceStartup() > 4.0f && settings->GdprAccept() && !_dailyRewardDeclined)
       gameState->OnShowDailyReward();
   }
 
@@ -108,7 +108,7 @@ void GameController::OnIsPlaying() {
   if (_currentLevel) _currentLevel->OnStarted();
   if (!IsMainGameMode() && dailyMissionsUi) dailyMissionsUi->RefreshGameplayUi();
   settings->IncAttempts();
-  _gameStartEpoch = Time::unscaledTime();
+  _gameStartEpoch = scene().time().unscaledTime();
   _finalDistance = 0;
   _isPlaying = true;
   if (player) player->OnStartPlaying();
@@ -156,7 +156,7 @@ void GameController::OnPlayerDied() {
   // What a death changes commits as one: the advance towards an outfit and
   // its offer are never apart.
   SavedSettings::Transaction together(*settings);
-  settings->SetPlayTime(settings->PlayTime() + (Time::unscaledTime() - _gameStartEpoch));
+  settings->SetPlayTime(settings->PlayTime() + (scene().time().unscaledTime() - _gameStartEpoch));
   _finalDistance = player && player->IsDead() ? player->distanceAtDeath() : DistanceTraveled();
   const float distanceLastGame = _finalDistance * distanceScale;
   int newProgress = 0;
@@ -198,7 +198,7 @@ void GameController::OnAvatarChanged() {
 void GameController::AbandonRun() {
   if (!_isPlaying) return;
   _isPlaying = false;
-  settings->SetPlayTime(settings->PlayTime() + (Time::unscaledTime() - _gameStartEpoch));
+  settings->SetPlayTime(settings->PlayTime() + (scene().time().unscaledTime() - _gameStartEpoch));
   // The way travelled counts (the total and the best, which its marker
   // already shows); the unlock bar waits for a run that ends on its panel.
   settings->RecordDistance(DistanceTraveled() * distanceScale);

@@ -9,8 +9,8 @@
 #include "game/player/Puppet.h"
 #include "game/progress/SavedSettings.h"
 #include "platform/anim/AnimationController.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 
 namespace qm {
@@ -49,8 +49,9 @@ void Ghost::Update() {
   }
   Show(true);
   // Between the last step and the next, as the frame falls.
-  const float between =
-      std::clamp(static_cast<float>((Time::timeAsDouble() - Time::fixedTime()) / Time::fixedDeltaTime()), 0.0f, 1.0f);
+  const float between = std::clamp(static_cast<float>((scene().time().timeAsDouble() - scene().time().fixedTime()) /
+                                                      scene().time().fixedDeltaTime()),
+                                   0.0f, 1.0f);
   const RunPath::Point p = _path->At(static_cast<float>(tape->stepInRun()) + between);
   PlaceOnPath(*figure, rope, p, depth);
   if (limbs) limbs->SetBool(Puppet::kOnRope, p.rope && p.stretch >= 1.0f);

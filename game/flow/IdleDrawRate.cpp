@@ -2,7 +2,7 @@
 
 #include "game/flow/GameController.h"
 #include "platform/core/Input.h"
-#include "platform/core/Time.h"
+#include "platform/core/Scene.h"
 #include "platform/render/RenderSystem.h"
 
 namespace qm {
@@ -10,7 +10,7 @@ namespace qm {
 void IdleDrawRate::Update() {
   RenderSystem* rs = RenderSystem::Find(scene());
   if (!rs) return;
-  const double now = Time::unscaledTimeAsDouble();
+  const double now = scene().time().unscaledTimeAsDouble();
   if (Input::anyThisFrame() || (game && game->IsPlaying()) || !_started) _lastActive = now;
   _started = true;
   rs->frameInterval = now - _lastActive >= quietSeconds ? idleInterval : 1;

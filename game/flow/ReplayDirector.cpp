@@ -9,7 +9,7 @@
 #include "game/player/PlayerController2D.h"
 #include "game/progress/SavedSettings.h"
 #include "platform/core/EngineLog.h"
-#include "platform/core/Time.h"
+#include "platform/core/Scene.h"
 
 namespace qm {
 namespace {
@@ -80,7 +80,7 @@ bool ReplayDirector::Ready(int state) {
     _waited = 0;
     return true;
   }
-  if ((_waited += Time::unscaledDeltaTime()) > kReadyWithin)
+  if ((_waited += scene().time().unscaledDeltaTime()) > kReadyWithin)
     Fail("the game was not ready for the run's press within 30 seconds");
   return false;
 }

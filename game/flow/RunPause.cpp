@@ -7,8 +7,8 @@
 #include "platform/core/Application.h"
 #include "platform/core/EngineLog.h"
 #include "platform/core/Input.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/Time.h"
 
 namespace qm {
 
@@ -39,7 +39,7 @@ void RunPause::Pause() {
   // only resumes, and fires nothing.
   FixedUpdateInputFlags* flags = Flags();
   _heldAtPause = flags && flags->HeldMb0();
-  Time::SetTimeScale(0);
+  scene().time().SetTimeScale(0);
   if (!AudioListener::pause()) {
     AudioListener::SetPause(true);
     _pausedSound = true;
@@ -51,7 +51,7 @@ void RunPause::Pause() {
 void RunPause::Resume() {
   _paused = false;
   if (FixedUpdateInputFlags* flags = Flags(); flags && !_heldAtPause) flags->IgnoreUntilReleased();
-  Time::SetTimeScale(1);
+  scene().time().SetTimeScale(1);
   if (_pausedSound) AudioListener::SetPause(false);
   _pausedSound = false;
   if (panel) panel->SetActive(false);

@@ -9,8 +9,8 @@
 #include "game/player/Dolly.h"
 #include "game/player/MovingObject.h"
 #include "platform/core/Input.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Canvas.h"
@@ -70,7 +70,7 @@ void RunWatch::FixedUpdate() {
   const RunPath& path = tape->lastPath();
   const float last = static_cast<float>(path.points.size() - 1);
   if (_at >= last) {
-    if ((_heldAtEnd += Time::fixedDeltaTime()) >= holdAtEndSeconds) Stop();
+    if ((_heldAtEnd += scene().time().fixedDeltaTime()) >= holdAtEndSeconds) Stop();
     return;
   }
   // Any held press (a finger, the mouse, the space bar) plays it faster.

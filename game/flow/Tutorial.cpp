@@ -53,7 +53,7 @@ void Tutorial::FitToView() {
 }
 
 void Tutorial::Update() {
-  const float now = Time::time();
+  const float now = scene().time().time();
   FireDue(now);
   FitToView();
   if (Input::primaryHeld() && game && game->IsPlaying()) {

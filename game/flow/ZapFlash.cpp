@@ -4,8 +4,8 @@
 
 #include "game/flow/GameController.h"
 #include "game/player/PlayerController2D.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/Time.h"
 #include "platform/ui/Image.h"
 
 namespace qm {
@@ -33,7 +33,7 @@ void ZapFlash::Update() {
     image->gameObject().SetActive(false);
     return;
   }
-  _t += Time::unscaledDeltaTime();
+  _t += scene().time().unscaledDeltaTime();
 }
 
 }  // namespace qm

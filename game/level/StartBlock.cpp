@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/Time.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 
 namespace qm {
@@ -21,7 +21,7 @@ void StartBlock::ResetStartBlock() {
 void StartBlock::FixedUpdate() {
   if (!_started || !perch) return;
   ++_stepsSinceStart;
-  const float t = std::min(dropSeconds, static_cast<float>(_stepsSinceStart) * Time::fixedDeltaTime());
+  const float t = std::min(dropSeconds, static_cast<float>(_stepsSinceStart) * scene().time().fixedDeltaTime());
   const float share = !dropCurve.empty() ? dropCurve.Evaluate(t) : (dropSeconds > 0 ? t / dropSeconds : 1.0f);
   PlacePerch(share);
 }

@@ -76,7 +76,7 @@ void ChangingRoomView::Update() {
 Routine ChangingRoomView::ResetViewSmooth() {
   float current = Yaw360(spinTransform->localRotation());
   const float target = current + Util::ShortestRotate(current, Yaw360(_currentSettleRot));
-  const float startAt = Time::time() + (_quickRot ? 0.0f : resetViewAfterSeconds);
+  const float startAt = scene().time().time() + (_quickRot ? 0.0f : resetViewAfterSeconds);
   _quickRot = false;
   _resetVelocity = 0;
   for (bool first = true;; first = false) {
@@ -84,8 +84,8 @@ Routine ChangingRoomView::ResetViewSmooth() {
       _isResetting = false;
       co_return;
     }
-    if (Time::time() > startAt) {
-      current = SmoothDamp(current, target, _resetVelocity, 0.15f, Time::deltaTime());
+    if (scene().time().time() > startAt) {
+      current = SmoothDamp(current, target, _resetVelocity, 0.15f, scene().time().deltaTime());
       const Vector3 world = spinTransform->eulerAngles();
       spinTransform->SetLocalRotation(Quaternion::Euler(world.x, current, world.z));
     }

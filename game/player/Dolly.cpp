@@ -6,8 +6,8 @@
 #include "game/player/MovingObject.h"
 #include "game/player/Util.h"
 #include "platform/anim/AnimationController.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SmoothDamp.h"
-#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
 
@@ -47,7 +47,7 @@ void Dolly::FixedUpdate() {
   const Vector3 target = pos + followOffset + vel * prediction + _offset;
   const Vector3 cur = transform().position();
   // One smoothing of the whole vector, so all axes reach the target together.
-  const Vector3 s = SmoothDamp(cur, target, _velocity, positionSmoothTime, Time::deltaTime());
+  const Vector3 s = SmoothDamp(cur, target, _velocity, positionSmoothTime, scene().time().deltaTime());
 
   Vector3 next;
   next.x = followX ? s.x : cur.x;
@@ -66,7 +66,7 @@ void Dolly::FixedUpdate() {
   const float fovTarget = _mode == Mode::Electrocuted ? wideFieldOfView
                                                       : Util::RemapClamped(vel.x, fovSpeedLow, fovSpeedHigh,
                                                                            normalFieldOfView, wideFieldOfView);
-  cam->fieldOfView = SmoothDamp(cam->fieldOfView, fovTarget, _fovVelocity, fovSmoothTime, Time::deltaTime());
+  cam->fieldOfView = SmoothDamp(cam->fieldOfView, fovTarget, _fovVelocity, fovSmoothTime, scene().time().deltaTime());
 }
 
 void Dolly::SetMode(Mode m) {

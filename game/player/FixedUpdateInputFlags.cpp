@@ -4,7 +4,7 @@
 #include "game/player/InputTap.h"
 #include "game/player/TouchCatcher.h"
 #include "platform/core/Input.h"
-#include "platform/core/Time.h"
+#include "platform/core/Scene.h"
 
 namespace qm {
 
@@ -28,7 +28,7 @@ void FixedUpdateInputFlags::Sample(bool m) {
   if (tap) m = tap->OnSample(m);
   // Times in double: the step clock is exact there, so a hold lasts the same
   // early or late in a session.
-  const double now = Time::timeAsDouble();
+  const double now = scene().time().timeAsDouble();
   _heldMb0 = m;
   if (_prevMb0) {
     _startPressMb0 = false;
@@ -58,13 +58,13 @@ void FixedUpdateInputFlags::Clear() {
   _startPressMb0 = false;
   _endPressMb0 = false;
   _heldMb0Time = 0;
-  _startHoldM0Time = Time::timeAsDouble();
+  _startHoldM0Time = scene().time().timeAsDouble();
 }
 
-void FixedUpdateInputFlags::MarkAwaitReleaseTime() { _markedReleaseTime = Time::timeAsDouble(); }
+void FixedUpdateInputFlags::MarkAwaitReleaseTime() { _markedReleaseTime = scene().time().timeAsDouble(); }
 
 bool FixedUpdateInputFlags::HasPassedMarkedReleaseTime() const {
-  return _heldMb0Time < static_cast<float>(Time::timeAsDouble() - _markedReleaseTime);
+  return _heldMb0Time < static_cast<float>(scene().time().timeAsDouble() - _markedReleaseTime);
 }
 
 }  // namespace qm

@@ -4,7 +4,7 @@
 
 #include "game/player/PlayerController2D.h"
 #include "game/player/PlayerHost.h"
-#include "platform/core/Time.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/RagdollLimb.h"
 #include "platform/render/ParticleSystem.h"
@@ -22,7 +22,7 @@ void KillByHeight::FixedUpdate() {
       splashPlayed && player->IsDead() && player->lastDeathReason() == PlayerController2D::DeathReason::Drowned;
   if (drowned) {
     // Held up by the water, a limb under the line is slowed to the sinking speed.
-    const float k = std::min(1.0f, waterDrag * Time::fixedDeltaTime());
+    const float k = std::min(1.0f, waterDrag * scene().time().fixedDeltaTime());
     for (RagdollLimb* limb : player->ragdollBodies) {
       if (!limb || limb->isKinematic() || !(limb->transform().position().y < _lowerLimitY)) continue;
       limb->SetUseGravity(false);

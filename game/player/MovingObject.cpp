@@ -1,7 +1,7 @@
 #include "game/player/MovingObject.h"
 
 #include "game/ExecutionOrder.h"
-#include "platform/core/Time.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Renderer.h"
 
@@ -31,7 +31,7 @@ void MovingObject::Start() { _oldPos = WorldPos(); }
 void MovingObject::FixedUpdate() {
   Vector3 p = WorldPos();
   velocity = p - _oldPos;
-  speed = velocity / Time::fixedDeltaTime();
+  speed = velocity / scene().time().fixedDeltaTime();
   _oldPos = p;
 }
 

@@ -189,7 +189,7 @@ void PlayerController2D::MakeJoint() {
   joint->SetConnectedAnchor({connected.x, connected.y});
   joint->SetAnchor(_jointAnchor);
   joint->SetDistance(L);
-  _retractionRampEpoch = Time::timeAsDouble();
+  _retractionRampEpoch = scene().time().timeAsDouble();
   scene().scheduler().Run(ExpireRope());
 }
 
@@ -206,7 +206,7 @@ Routine PlayerController2D::StartHookingAnimation() {
   if (generation != _ropeGeneration) co_return;
   // Step times in double are exact, so the rope bites on the same step of a
   // swing early or late in a session.
-  const double epoch = Time::timeAsDouble();
+  const double epoch = scene().time().timeAsDouble();
   bool ropeWillExpire = false;
   // A release before the rope has gripped still acts: the rope goes on to
   // its bite, and the release then lets go of it with its pull.
@@ -217,7 +217,7 @@ Routine PlayerController2D::StartHookingAnimation() {
            createJointAfterSeconds < uncoilTime;
   };
   do {
-    const float t = static_cast<float>(Time::timeAsDouble() - epoch);
+    const float t = static_cast<float>(scene().time().timeAsDouble() - epoch);
     if (createJointAfterSeconds > 0 && t >= createJointAfterSeconds && !ropeWillExpire && !joint && !_zapped) {
       MakeJoint();
       ropeWillExpire = true;
@@ -253,11 +253,11 @@ Routine PlayerController2D::ExpireRope() {
   while (joint && !teleportedOut && (first || inputFlags->HeldMb0())) {
     first = false;
     const float d = joint->distance();
-    const float r = retractionRamp.Evaluate(static_cast<float>(Time::timeAsDouble() - _retractionRampEpoch));
-    const float dt = Time::deltaTime();
+    const float r = retractionRamp.Evaluate(static_cast<float>(scene().time().timeAsDouble() - _retractionRampEpoch));
+    const float dt = scene().time().deltaTime();
     const float L = std::max(minRopeLength, d - r * dt);
     Vector3 from = HookOrigin();
-    _ropeVector = (_hookedTo - from).normalized() * ((d - L) / dt) * (1.0f / Time::fixedDeltaTime());
+    _ropeVector = (_hookedTo - from).normalized() * ((d - L) / dt) * (1.0f / scene().time().fixedDeltaTime());
     joint->SetDistance(L);
     _ropeStretchAmount = _stretching;
     co_await NextStep{};
@@ -388,10 +388,10 @@ Routine PlayerController2D::ZapPlayer() {
     TraceEffect("zap ring");
   }
   puppet->KillRotation();
-  const float epoch = Time::time();
-  while (Time::time() - epoch < 1.0f) {
+  const float epoch = scene().time().time();
+  while (scene().time().time() - epoch < 1.0f) {
     body->SetVelocity({0, 0});
-    ShowZappedMaterial((Time::frameCount() / 2) % 2 == 0);
+    ShowZappedMaterial((scene().time().frameCount() / 2) % 2 == 0);
     co_await EndOfFrame{};
   }
   puppet->IsElectrocuted(false);
@@ -461,7 +461,7 @@ void PlayerController2D::SetRagdollEnabled(bool enable) {
 
 void PlayerController2D::OnCollectDiamond() {
   if (game) game->IncreaseScore(1);
-  const float now = Time::time();
+  const float now = scene().time().time();
   if (now > _nextDiamondSoundCanPlayAt) {
     if (game) game->PlaySoundFx(puppet->gemSound);
     TraceEffect("gem sound");

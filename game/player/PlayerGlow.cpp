@@ -31,8 +31,8 @@ void PlayerGlow::SetMode(GlowType t) {
 }
 
 Routine PlayerGlow::SwitchOffAfterTeleport() {
-  const float until = Time::time() + 3.0f;
-  while (Time::time() < until) co_await NextFrame{};
+  const float until = scene().time().time() + 3.0f;
+  while (scene().time().time() < until) co_await NextFrame{};
   SetMode(GlowType::None);
 }
 
@@ -40,7 +40,7 @@ void PlayerGlow::Update() {
   if (type == GlowType::None) return;
   if (positionA && positionB)
     transform().SetPosition(positionA->position() * positionLerp + positionB->position() * (1 - positionLerp));
-  const float dt = Time::deltaTime();
+  const float dt = scene().time().deltaTime();
   if (type == GlowType::ZapRing && zapRing) {
     const float rate = scene().random().Range(zapRingRotateSpeed - zapRingJitter, zapRingRotateSpeed + zapRingJitter);
     zapRing->transform().Rotate({0, 0, rate * dt});

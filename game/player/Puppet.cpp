@@ -9,9 +9,9 @@
 #include "game/player/PlayerController2D.h"
 #include "game/player/Util.h"
 #include "platform/anim/AnimationController.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/SmoothDamp.h"
-#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 
 namespace qm {
@@ -65,8 +65,8 @@ void Puppet::KillRotation() {
 }
 
 void Puppet::PullStrings(bool onJoint, Vector3 wp, float ropeAngle, bool isDead) {
-  const float dt = Time::deltaTime();
-  const double now = Time::timeAsDouble();  // exact on the step clock
+  const float dt = scene().time().deltaTime();
+  const double now = scene().time().timeAsDouble();  // exact on the step clock
   if (limbs) limbs->SetBool(kOnRope, onJoint);
 
   const float speedX = movement ? movement->speed.x : 0.0f;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/Time.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/RagdollLimb.h"
 
@@ -65,7 +65,7 @@ PuppetRig::Angles PuppetRig::TargetAngles() const {
 }
 
 void PuppetRig::LateUpdate() {
-  const float dt = Time::deltaTime();
+  const float dt = scene().time().deltaTime();
   _clock += dt;
   const Angles target = TargetAngles();
   const float k = easeTime > 0 ? 1.0f - std::exp(-dt / easeTime) : 1.0f;

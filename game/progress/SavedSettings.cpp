@@ -130,7 +130,7 @@ void SavedSettings::Start() {
         if (alive.lock()) advertisingId = id;
       });
   if (!asked) advertisingId = "not available";
-  _sessionStartTime = Time::unscaledTime();
+  _sessionStartTime = scene().time().unscaledTime();
   ReadAllSettings();
   _isStarted = true;
 }
@@ -149,7 +149,7 @@ void SavedSettings::Update() {
 
 void SavedSettings::OnApplicationPause(bool paused) {
   if (_isStarted && !paused) ConnectAnalytics();
-  const float t = Time::unscaledTime();
+  const float t = scene().time().unscaledTime();
   if (paused) {
     TelemetryEvent(Telemetry::SessionTimeSeconds, TruncToInt(static_cast<double>(t - _sessionStartTime)));
     TelemetryEvent(Telemetry::PlaysPerSession, _sessionAttemptCount);

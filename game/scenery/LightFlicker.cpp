@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Light.h"
 
@@ -31,7 +31,7 @@ void LightFlicker::NewTarget() {
 
 void LightFlicker::Update() {
   if ((currentValue - targetValue).magnitude() < 0.1f) NewTarget();
-  currentValue = Vector3::Lerp(currentValue, targetValue, std::min(1.0f, Time::deltaTime() * randomSpeed));
+  currentValue = Vector3::Lerp(currentValue, targetValue, std::min(1.0f, scene().time().deltaTime() * randomSpeed));
   if (light) {
     light->intensity = startIntensity + amountIntensity * currentValue.x;
     light->range = startRange + amountRange * currentValue.y;

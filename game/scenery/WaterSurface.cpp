@@ -87,7 +87,7 @@ void WaterSurface::BeforeDraw() {
     if (x != p.x) transform().SetPosition({x, p.y, p.z});
   }
   const float originX = transform().position().x;
-  const float t = Time::time();
+  const float t = scene().time().time();
   auto& v = mesh->vertices;
   auto& col = mesh->colors;
   for (int r = 0; r <= rows; ++r) {

@@ -6,7 +6,7 @@
 
 #include "game/progress/SavedSettings.h"
 #include "platform/audio/AudioListener.h"
-#include "platform/core/Time.h"
+#include "platform/core/Scene.h"
 #include "platform/services/LocalAdNetwork.h"
 
 namespace qm {
@@ -194,7 +194,7 @@ void AdManager::RequestVideoRewardAd() {
 }
 
 void AdManager::Update() {
-  const float now = Time::time();
+  const float now = scene().time().time();
   {
     std::lock_guard<std::mutex> l(_inbox->lock);
     _inbox->nextDeferedCbTime = now + kClosedDelay;
@@ -206,7 +206,7 @@ void AdManager::Update() {
   // The ads' clock is game time that stands still while the window is
   // hidden or without focus: an ad nobody watches neither counts down nor
   // pays, and goes on when the player is back.
-  const double t = Time::timeAsDouble();
+  const double t = scene().time().timeAsDouble();
   if (_lastGameTime < 0)
     _adClock = t;
   else if (Application::focused() && !Application::paused())

@@ -4,8 +4,8 @@
 #include "game/services/Notifications.h"
 #include "game/services/ToggleController.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/Time.h"
 #include "platform/services/ExternalLink.h"
 #include "platform/ui/Text.h"
 
@@ -29,10 +29,10 @@ void SettingsUi::Update() {
     if (linkMessage) {
       linkMessage->SetText(linkFailedText);
       linkMessage->gameObject().SetActive(true);
-      _messageUntil = Time::unscaledTime() + linkMessageSeconds;
+      _messageUntil = scene().time().unscaledTime() + linkMessageSeconds;
     }
   }
-  if (_messageUntil >= 0 && Time::unscaledTime() >= _messageUntil) {
+  if (_messageUntil >= 0 && scene().time().unscaledTime() >= _messageUntil) {
     _messageUntil = -1;
     if (linkMessage) linkMessage->gameObject().SetActive(false);
   }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/Time.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 
@@ -53,7 +53,7 @@ void ToggleController::Update() {
     from = _offPosX;
     to = _onPosX;
   }
-  _t += speed * Time::deltaTime();
+  _t += speed * scene().time().deltaTime();
   PlaceHandle(from + (to - from) * std::min(_t, 1.0f));
   if (_t > 1.0f) {
     _switching = false;

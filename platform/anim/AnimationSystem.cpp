@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/anim/AnimationController.h"
-#include "platform/core/Time.h"
+#include "platform/core/Scene.h"
 
 namespace qm {
 
@@ -32,7 +32,7 @@ size_t AnimationSystem::controllerCount() const {
 }
 
 void AnimationSystem::OnAnimate() {
-  const float dt = Time::deltaTime();
+  const float dt = scene().time().deltaTime();
   ++_iterating;
   // Controllers enabled by an event during this pass join it at the end.
   for (size_t i = 0; i < _controllers.size(); ++i) {

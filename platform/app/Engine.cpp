@@ -100,7 +100,6 @@ void Mix(uint64_t& h, const void* data, size_t n) {
 }  // namespace
 
 Engine::Engine(LaunchOptions options) : _options(std::move(options)) {
-  Time::Reset();
   Input::Reset();
   Application::ResetQuit();
   Application::ClearPauseListeners();
@@ -275,7 +274,8 @@ bool Engine::PacedByDisplay() const {
 }
 
 double Engine::frameLength() const {
-  int fps = _options.fps > 0 ? _options.fps : (Time::targetFrameRate() > 0 ? Time::targetFrameRate() : 60);
+  int fps =
+      _options.fps > 0 ? _options.fps : (_scene->time().targetFrameRate() > 0 ? _scene->time().targetFrameRate() : 60);
   return 1.0 / fps;
 }
 
@@ -292,17 +292,18 @@ void Engine::StepFrame() {
     SettlePresent();
     if (_window && !_window->PumpEvents()) Application::Quit();
   }
+  Clock::MoveVirtual(dt);
   _scene->Frame(dt);
   // Headless, the world board's answers due by the frame's end are in before the next frame.
   if (_options.headless)
-    if (WorldBoard* board = _services->worldBoard()) board->Settle(Time::realtimeSinceStartupAsDouble());
+    if (WorldBoard* board = _services->worldBoard()) board->Settle(_scene->time().realtimeSinceStartupAsDouble());
   ++_frames;
   if (_frames == 1 && !_options.headless) {
     SettlePresent();
     EngineLog::Info(Str("First frame shown after ", std::lround(SecondsSinceStart() * 1000.0), " ms"));
   }
   for (auto& r : _options.screenshots) {
-    if (!r.done && Time::unscaledTimeAsDouble() + 1e-9 >= r.time) {
+    if (!r.done && _scene->time().unscaledTimeAsDouble() + 1e-9 >= r.time) {
       r.done = true;
       if (!TakeScreenshot(r.path)) _screenshotFailed = true;
     }
@@ -326,7 +327,7 @@ bool Engine::TakeScreenshot(const std::string& path) {
   }
   // Written off the frame: the outcome is reported when it is known.
   bool ok = _screenshotter(path);
-  if (ok) EngineLog::Info(Str("Screenshot taken: ", path, " at game time ", Time::time()));
+  if (ok) EngineLog::Info(Str("Screenshot taken: ", path, " at game time ", _scene->time().time()));
   return ok;
 }
 
@@ -336,8 +337,8 @@ void Engine::WriteTrace() {
   // The random source too: a draw that differs shows up even before it moves anything.
   Random::State rs = _scene->random().GetState();
   Mix(h, &rs, sizeof rs);
-  std::fprintf(_trace, "%lld %.6f %zu %016llx\n", static_cast<long long>(Time::frameCount()), Time::timeAsDouble(),
-               _scene->objectCount(), static_cast<unsigned long long>(h));
+  std::fprintf(_trace, "%lld %.6f %zu %016llx\n", static_cast<long long>(_scene->time().frameCount()),
+               _scene->time().timeAsDouble(), _scene->objectCount(), static_cast<unsigned long long>(h));
 }
 
 bool Engine::FinishOutputs() {
@@ -369,7 +370,8 @@ int Engine::Run() {
   while (!Application::quitRequested()) {
     if (_options.frames >= 0 && _frames >= _options.frames) break;
     // Half a frame of slack: time summed from frames drifts a little below the exact figure.
-    if (_options.seconds >= 0 && Time::realtimeSinceStartupAsDouble() + 0.5 * frameLength() > _options.seconds) break;
+    if (_options.seconds >= 0 && _scene->time().realtimeSinceStartupAsDouble() + 0.5 * frameLength() > _options.seconds)
+      break;
     StepFrame();
     if (!_options.headless) {
       // In step with a display refreshing near the frame rate, presenting
@@ -392,7 +394,7 @@ int Engine::Run() {
   for (const auto& r : _options.screenshots)
     if (!r.done) {
       EngineLog::Error(Str("Screenshot not taken: ", r.path, " was due at game time ", r.time, ", the run ended at ",
-                           Time::timeAsDouble()));
+                           _scene->time().timeAsDouble()));
       _screenshotFailed = true;
     }
   // A picture that was asked for and not written is a failed run; so is a
@@ -417,7 +419,7 @@ void Engine::AddSummary(std::function<std::string()> contributor) { _summary.pus
 std::string Engine::Summary() const {
   nlohmann::json j;
   j["frames"] = _frames;
-  j["game_time"] = std::round(Time::timeAsDouble() * 1000.0) / 1000.0;
+  j["game_time"] = std::round(_scene->time().timeAsDouble() * 1000.0) / 1000.0;
   for (auto& c : _summary) {
     nlohmann::json part = nlohmann::json::parse(c(), nullptr, false);
     if (part.is_object())

@@ -12,7 +12,7 @@
 #include "platform/core/EngineLog.h"
 #include "platform/core/Files.h"
 #include "platform/core/Input.h"
-#include "platform/core/Time.h"
+#include "platform/core/Scene.h"
 
 namespace qm {
 
@@ -228,7 +228,7 @@ std::string InputScript::CheckDragNames(const std::vector<ScriptEvent>& events, 
 }
 
 void InputScriptPlayer::OnPumpEvents() {
-  const double now = Time::unscaledTimeAsDouble();
+  const double now = scene().time().unscaledTimeAsDouble();
   if (_drag) {
     // The mouse moves across the drag, then lets go at its end.
     Drag& d = *_drag;
@@ -328,20 +328,21 @@ void InputRecorder::Write(const ScriptEvent& e) {
 
 void InputRecorder::RecordTap(const std::string& name) {
   if (!_file) return;
-  ScriptEvent e{Time::unscaledTimeAsDouble(), ScriptEvent::Kind::Tap, name, 0};
+  ScriptEvent e{scene().time().unscaledTimeAsDouble(), ScriptEvent::Kind::Tap, name, 0};
   Write(e);
 }
 
 void InputRecorder::OnPumpEvents() {
   if (!_file) return;
   if (Input::KeyPressedThisFrame(Keys::Escape)) {
-    ScriptEvent e{Time::unscaledTimeAsDouble(), ScriptEvent::Kind::Back, "", 0};
+    ScriptEvent e{scene().time().unscaledTimeAsDouble(), ScriptEvent::Kind::Back, "", 0};
     Write(e);
   }
   bool held = heldSource ? heldSource() : Input::primaryHeld();
   if (held == _held) return;
   _held = held;
-  ScriptEvent e{Time::unscaledTimeAsDouble(), held ? ScriptEvent::Kind::Hold : ScriptEvent::Kind::Release, "", 0};
+  ScriptEvent e{scene().time().unscaledTimeAsDouble(), held ? ScriptEvent::Kind::Hold : ScriptEvent::Kind::Release, "",
+                0};
   Write(e);
 }
 

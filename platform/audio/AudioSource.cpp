@@ -24,7 +24,7 @@ void AudioSource::Play() {
   if (_channel >= 0) a.StopChannel(_channel, this);
   _appliedVolume = mute ? 0.0f : volume;
   _channel = a.PlayOn(*clip, _appliedVolume, loop, this);
-  _startedAt = Time::unscaledTime();
+  _startedAt = scene().time().unscaledTime();
   _playing = true;
 }
 
@@ -54,7 +54,7 @@ bool AudioSource::isPlaying() const {
   AudioSystem* a = scene().GetSystem<AudioSystem>();
   if (a && a->hasDevice() && _channel >= 0) return a->ChannelPlaying(_channel, this);
   // No device: as long as the clip would take.
-  return loop || Time::unscaledTime() - _startedAt < clip->length();
+  return loop || scene().time().unscaledTime() - _startedAt < clip->length();
 }
 
 void AudioSource::Update() {

@@ -1,11 +1,10 @@
 #include "platform/core/Clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-
-#include "platform/core/Time.h"
 
 namespace qm {
 
@@ -20,7 +19,7 @@ namespace {
 enum class Mode { System, Virtual, Fixed };
 Mode g_mode = Mode::System;
 DateTime g_base;
-double g_baseRealtime = 0;
+double g_virtualSeconds = 0;
 std::optional<int32_t> g_offsetOverride;
 
 // Days since 1970-01-01 to civil date (Howard Hinnant's algorithm).
@@ -137,8 +136,7 @@ DateTime Clock::Now() {
     case Mode::System: utc = SystemUtcTicks(); break;
     case Mode::Virtual:
       // Rounded, not truncated: ten seconds summed from frames may be 9.9999999...
-      utc = g_base.utcTicks +
-            std::llround((Time::realtimeSinceStartupAsDouble() - g_baseRealtime) * DateTime::TicksPerSecond);
+      utc = g_base.utcTicks + std::llround(g_virtualSeconds * DateTime::TicksPerSecond);
       break;
     case Mode::Fixed: utc = g_base.utcTicks; break;
   }
@@ -150,8 +148,11 @@ void Clock::UseSystemClock() { g_mode = Mode::System; }
 void Clock::UseVirtualClock(DateTime start) {
   g_mode = Mode::Virtual;
   g_base = start;
-  g_baseRealtime = Time::realtimeSinceStartupAsDouble();
+  g_virtualSeconds = 0;
 }
+
+// Summed as the engine sums its real time, so that the two never drift apart.
+void Clock::MoveVirtual(double realSeconds) { g_virtualSeconds += std::max(0.0, realSeconds); }
 
 void Clock::Set(DateTime fixed) {
   g_mode = Mode::Fixed;

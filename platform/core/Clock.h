@@ -60,8 +60,10 @@ class Clock {
 
   // System mode: the machine's clock (the default).
   static void UseSystemClock();
-  // Virtual mode: `start` plus the engine's real time since start-up.
+  // Virtual mode: `start` plus the real (or virtual) seconds the engine has
+  // moved it by, frame by frame (MoveVirtual, at each frame's start).
   static void UseVirtualClock(DateTime start);
+  static void MoveVirtual(double realSeconds);
   // Fixed mode for tests: Now() returns exactly this until changed.
   static void Set(DateTime fixed);
   static void Advance(double seconds);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/Time.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 
 namespace qm {
@@ -62,9 +62,10 @@ void InterpolationSystem::OnFixedStepEnd() {
 
 void InterpolationSystem::OnAfterSimulation() {
   if (!enabled) return;
-  const float step = Time::fixedDeltaTime();
+  const Time& time = scene().time();
+  const float step = time.fixedDeltaTime();
   const float alpha =
-      step > 0 ? std::clamp(static_cast<float>((Time::timeAsDouble() - Time::fixedTime()) / step), 0.0f, 1.0f) : 1.0f;
+      step > 0 ? std::clamp(static_cast<float>((time.timeAsDouble() - time.fixedTime()) / step), 0.0f, 1.0f) : 1.0f;
   for (Interpolated* i : _items) {
     if (!i->_history || !i->isActiveAndEnabled()) continue;
     Transform& t = i->transform();

@@ -272,23 +272,23 @@ void Scene::RunPhase(Phase p) {
 void Scene::RunFixedStep() {
   DispatchScope scope(*this);
   for (auto& s : _systems) s->OnBeforeSimulation();
-  Time::EnterFixedStep();
+  _time.EnterFixedStep();
   RunStarts();
   RunPhase(Phase::FixedUpdate);
   if (_scheduler.phase() == StepScheduler::Phase::FixedStep) _scheduler.Pass();
   StepEngineRoutines(RoutineWait::NextStep);
   for (auto& s : _systems) s->OnPhysicsStep();
   for (auto& s : _systems) s->OnFixedStepEnd();
-  Time::ExitFixedStep();
+  _time.ExitFixedStep();
 }
 
 void Scene::Frame(double realSeconds) {
   _inFrame = true;
-  Time::BeginFrame(realSeconds);
+  _time.BeginFrame(realSeconds);
   for (auto& s : _systems) s->OnBeforeSimulation();
   for (auto& s : _systems) s->OnPumpEvents();
   RunStarts();
-  while (Time::NextFixedStepDue()) RunFixedStep();
+  while (_time.NextFixedStepDue()) RunFixedStep();
   RunStarts();
   for (auto& s : _systems) s->OnAfterSimulation();
   RunPhase(Phase::Update);
@@ -317,13 +317,13 @@ constexpr double kWaitSlack = 1e-5;
 }  // namespace
 
 void Scene::Park(EngineRoutine& r) {
-  r.readyFrame = Time::frameCount() + 1;
+  r.readyFrame = _time.frameCount() + 1;
   // Kept beside the routine: scanning for due routines touches no coroutine frame.
   r.wait = r.routine.wait();
   switch (r.wait) {
-    case RoutineWait::Seconds: r.resumeAt = Time::timeAsDouble() + r.routine.waitSeconds(); break;
-    case RoutineWait::EndOfFrame: r.readyFrame = _inEndOfFrame ? Time::frameCount() + 1 : Time::frameCount(); break;
-    case RoutineWait::NextStep: r.readyStep = Time::fixedStepCount() + 1; break;
+    case RoutineWait::Seconds: r.resumeAt = _time.timeAsDouble() + r.routine.waitSeconds(); break;
+    case RoutineWait::EndOfFrame: r.readyFrame = _inEndOfFrame ? _time.frameCount() + 1 : _time.frameCount(); break;
+    case RoutineWait::NextStep: r.readyStep = _time.fixedStepCount() + 1; break;
     default: break;
   }
 }
@@ -353,9 +353,9 @@ RoutineId Scene::StartRoutine(Component& owner, Routine r) {
 
 void Scene::StepEngineRoutines(RoutineWait kind) {
   const size_t n = _routines.size();
-  const int64_t frame = Time::frameCount();
-  const double now = Time::timeAsDouble();
-  const int64_t step = Time::fixedStepCount();
+  const int64_t frame = _time.frameCount();
+  const double now = _time.timeAsDouble();
+  const int64_t step = _time.fixedStepCount();
   for (size_t i = 0; i < n; ++i) {
     EngineRoutine* r = &_routines[i];
     if (!r->owner) continue;

@@ -19,6 +19,7 @@
 #include "platform/core/Routine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/StepScheduler.h"
+#include "platform/core/Time.h"
 
 namespace qm {
 
@@ -115,6 +116,9 @@ class Scene {
   void RunStarts();
 
   StepScheduler& scheduler() { return _scheduler; }
+  // The scene's clock: game, unscaled and real time, frames and fixed steps.
+  Time& time() { return _time; }
+  const Time& time() const { return _time; }
   // The scene's one random source: every draw of its components.
   Random& random() { return _random; }
 
@@ -225,6 +229,7 @@ class Scene {
 
   StepScheduler _scheduler;
   Random _random;
+  Time _time;
   std::vector<std::unique_ptr<SceneSystem>> _systems;
 };
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/core/EngineLog.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/Time.h"
 #include "platform/physics/Body2D.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Collision2D.h"
@@ -552,7 +552,7 @@ void PhysicsWorld2D::OnPhysicsStep() {
     }
   }
   if (_ignored) return;
-  Step(Time::fixedDeltaTime());
+  Step(scene().time().fixedDeltaTime());
 }
 
 void PhysicsWorld2D::Step(float dt) {

@@ -5,7 +5,7 @@
 //   auto& physics = PhysicsWorld2D::For(scene);   // or scene.AddSystem<PhysicsWorld2D>()
 //
 // Each fixed step (after FixedUpdate and the scheduler's pass) it pushes moved
-// transforms to the simulation, steps it by Time::fixedDeltaTime(), writes the
+// transforms to the simulation, steps it by the scene's fixed step length, writes the
 // simulated bodies back to their transforms, and then delivers the contacts
 // that began during the step: OnCollisionEnter2D and OnTriggerEnter2D, to the
 // enabled components of both objects (and of a collider's body object when

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/Time.h"
+#include "platform/core/Scene.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/RagdollLimb.h"
 
@@ -82,7 +82,7 @@ void RagdollWorld::HangChildrenOf(RagdollLimb& parent) {
 void RagdollWorld::OnPhysicsStep() {
   // Limbs are made in the pose the scene was built in, before anything animates them.
   for (size_t i = 0; i < _impl->limbs.size(); ++i) _impl->limbs[i]->EnsureBuilt();
-  if (_autoSimulation) Step(Time::fixedDeltaTime());
+  if (_autoSimulation) Step(scene().time().fixedDeltaTime());
 }
 
 void RagdollWorld::Step(float dt) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 
 namespace qm {
@@ -158,7 +158,7 @@ void ParticleSystem::Simulate(float dt) {
   if (!_emitting && _particles.empty()) _playing = false;
 }
 
-void ParticleSystem::Update() { Simulate(Time::deltaTime()); }
+void ParticleSystem::Update() { Simulate(scene().time().deltaTime()); }
 
 void ParticleSystem::OnDisable() {
   Renderer::OnDisable();

@@ -8,7 +8,7 @@
 
 #include "platform/core/EngineLog.h"
 #include "platform/core/Input.h"
-#include "platform/core/Time.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DebugDraw.h"
@@ -454,7 +454,7 @@ void RenderSystem::DrawCamera(Camera& cam) {
   }
   _stats.triangles += q.Flush();
   ++_stats.cameras;
-  if (cam.targetTexture) cam.targetTexture->_lastDrawn = Time::frameCount();
+  if (cam.targetTexture) cam.targetTexture->_lastDrawn = scene().time().frameCount();
 }
 
 void RenderSystem::DrawDebugLines() {

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/SmoothDamp.h"
-#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/RectTransform.h"
 
@@ -90,7 +90,7 @@ void PagedScroll::LateUpdate() {
     }
   if (_settling && !_dragging) {
     float target = -static_cast<float>(_page) * PageWidth();
-    _offset = SmoothDamp(_offset, target, _velocity, snapTime, Time::unscaledDeltaTime());
+    _offset = SmoothDamp(_offset, target, _velocity, snapTime, scene().time().unscaledDeltaTime());
     if (std::fabs(_offset - target) < 0.5f) {
       _offset = target;
       _velocity = 0;
@@ -105,7 +105,7 @@ void PagedScroll::OnBeginDrag(PointerEventData&) {
   _settling = false;
   _dragStartOffset = _offset;
   _dragSpeed = 0;
-  _lastDragTime = Time::realtimeSinceStartupAsDouble();
+  _lastDragTime = scene().time().realtimeSinceStartupAsDouble();
 }
 
 void PagedScroll::OnDrag(PointerEventData& e) {
@@ -116,7 +116,7 @@ void PagedScroll::OnDrag(PointerEventData& e) {
   // Past either end the row follows at a third of the pointer's pace.
   if (_offset > 0 || _offset < minOffset) dx *= 1.0f / 3.0f;
   _offset += dx;
-  double now = Time::realtimeSinceStartupAsDouble();
+  double now = scene().time().realtimeSinceStartupAsDouble();
   double dt = now - _lastDragTime;
   if (dt > 1e-4) _dragSpeed = static_cast<float>(dx / dt);
   _lastDragTime = now;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/core/EngineLog.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -89,7 +89,7 @@ void UiSystem::Collect() {
     if (p && p->gameObject().GetComponentInParent<Canvas>()) continue;
     CollectNode(c->transform(), 1.0f, true, -1, c->scaleFactor());
   }
-  _collectedFrame = Time::frameCount();
+  _collectedFrame = scene().time().frameCount();
 }
 
 void UiSystem::Layout() { Collect(); }
@@ -183,11 +183,11 @@ void UiSystem::Move(PointerState& s, Vector2 p) {
   e.position = p;
   if (!s.down) return;
   // Objects are freed only between frames: once a frame is enough to check.
-  if (s.checkedFrame != Time::frameCount()) {
+  if (s.checkedFrame != scene().time().frameCount()) {
     Scene* scene = &this->scene();
     if (e.pointerDrag && !StillThere(scene, e.pointerDrag)) e.pointerDrag = nullptr;
     if (e.pointerPress && !StillThere(scene, e.pointerPress)) e.pointerPress = nullptr;
-    s.checkedFrame = Time::frameCount();
+    s.checkedFrame = scene->time().frameCount();
   }
   if (!e.dragging && e.pointerDrag && (p - e.pressPosition).magnitude() >= dragThreshold) {
     e.dragging = true;

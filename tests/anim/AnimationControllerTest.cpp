@@ -15,10 +15,7 @@ namespace {
 constexpr double kFrame = 1.0 / 50.0;
 
 struct AnimFixture : ::testing::Test {
-  void SetUp() override {
-    Time::Reset();
-    AnimationSystem::Ensure(scene);
-  }
+  void SetUp() override { AnimationSystem::Ensure(scene); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) scene.Frame(kFrame);
   }

@@ -21,7 +21,7 @@ class FrameProbe : public Component {
  public:
   std::vector<float> deltas;
   int steps = 0;
-  void Update() override { deltas.push_back(Time::unscaledDeltaTime()); }
+  void Update() override { deltas.push_back(scene().time().unscaledDeltaTime()); }
   void FixedUpdate() override { ++steps; }
 };
 
@@ -42,8 +42,8 @@ TEST(HeadlessLoopTest, EveryFrameIsOneFrameLengthAndTheClockMovesWithTheFrames) 
   ASSERT_EQ(probe.deltas.size(), 250u);
   for (float d : probe.deltas) ASSERT_FLOAT_EQ(d, 0.04f);
   EXPECT_EQ(probe.steps, 500);
-  EXPECT_NEAR(Time::realtimeSinceStartupAsDouble(), 10.0, 1e-9);
-  EXPECT_NEAR(Time::unscaledTime(), 10.0, 1e-4);
+  EXPECT_NEAR(engine.scene().time().realtimeSinceStartupAsDouble(), 10.0, 1e-9);
+  EXPECT_NEAR(engine.scene().time().unscaledTime(), 10.0, 1e-4);
   // Ten seconds of virtual time carry the clock into the next year.
   DateTime end = Clock::Now();
   EXPECT_NEAR(end.SecondsSince(start), 10.0, 1e-6);
@@ -76,14 +76,14 @@ TEST(HeadlessLoopTest, TheGamesRequestedRateSetsTheFrameLengthUnlessFpsIsGiven) 
     LaunchOptions o = Headless(tmp);
     o.frames = 3;
     Engine engine(o);
-    Time::SetTargetFrameRate(30);
+    engine.scene().time().SetTargetFrameRate(30);
     EXPECT_DOUBLE_EQ(engine.frameLength(), 1.0 / 30);
   }
   {
     LaunchOptions o = Headless(tmp);
     o.fps = 50;
     Engine engine(o);
-    Time::SetTargetFrameRate(30);
+    engine.scene().time().SetTargetFrameRate(30);
     EXPECT_DOUBLE_EQ(engine.frameLength(), 1.0 / 50);
   }
   LaunchOptions o = Headless(tmp);

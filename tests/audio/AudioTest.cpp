@@ -123,7 +123,6 @@ TEST(AudioSynthTest, AStreamedLoopIsTheWrappedSequenceEveryTimeRound) {
 class AudioSourceFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    Time::Reset();
     scene = std::make_unique<Scene>();
     audio = &AudioSystem::Ensure(*scene);
     SceneObject& o = scene->CreateObject("Speaker");

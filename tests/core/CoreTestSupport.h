@@ -56,7 +56,6 @@ class OrderedRecorder : public Recorder {
 class CoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Time::Reset();
     Journal().clear();
     EngineLog::ClearRecent();
     EngineLog::SetConsoleEnabled(false);

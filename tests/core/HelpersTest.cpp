@@ -172,19 +172,19 @@ TEST_F(TimeTest, ALongFrameIsCutAndRunsAtMostAThirdOfASecondOfFixedSteps) {
   auto& c = scene.CreateObject("C").AddComponent<Counter>();
   scene.Frame(5.0);  // a stall of five seconds
   EXPECT_EQ(c.steps, 16);
-  EXPECT_NEAR(Time::time(), 1.0 / 3.0, 1e-6);
-  EXPECT_NEAR(Time::unscaledTime(), 1.0 / 3.0, 1e-6);
-  EXPECT_NEAR(Time::realtimeSinceStartup(), 5.0, 1e-6) << "real time is not cut";
-  EXPECT_EQ(Time::frameCount(), 1);
+  EXPECT_NEAR(scene.time().time(), 1.0 / 3.0, 1e-6);
+  EXPECT_NEAR(scene.time().unscaledTime(), 1.0 / 3.0, 1e-6);
+  EXPECT_NEAR(scene.time().realtimeSinceStartup(), 5.0, 1e-6) << "real time is not cut";
+  EXPECT_EQ(scene.time().frameCount(), 1);
 
-  Time::SetTimeScale(0.5f);
+  scene.time().SetTimeScale(0.5f);
   c.steps = 0;
   for (int i = 0; i < 10; ++i) scene.Frame(0.02);
   EXPECT_EQ(c.steps, 5);
-  EXPECT_FLOAT_EQ(Time::deltaTime(), 0.01f);
-  EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.02f);
+  EXPECT_FLOAT_EQ(scene.time().deltaTime(), 0.01f);
+  EXPECT_FLOAT_EQ(scene.time().unscaledDeltaTime(), 0.02f);
 
-  Time::SetTimeScale(0);
+  scene.time().SetTimeScale(0);
   c.steps = 0;
   scene.Frame(0.1);
   EXPECT_EQ(c.steps, 0) << "paused game time runs no fixed steps";

@@ -24,14 +24,14 @@ class Glider : public Component {
   void FixedUpdate() override {
     ++steps;
     Vector3 p = transform().position();
-    p.x = steps == jumpAtStep ? jumpTo : p.x + speed * Time::fixedDeltaTime();
+    p.x = steps == jumpAtStep ? jumpTo : p.x + speed * scene().time().fixedDeltaTime();
     transform().SetPosition(p);
   }
 };
 
 class InterpolationTest : public ::testing::Test {
  protected:
-  void SetUp() override { Time::Reset(); }
+  void SetUp() override { scene.time().Reset(); }
   // The x drawn after each frame (what the renderer sees).
   std::vector<float> DrawnX(Transform& t, int frames) {
     std::vector<float> xs;
@@ -74,7 +74,8 @@ TEST_F(InterpolationTest, TheSimulationAlwaysSeesItsOwnPose) {
     Glider* g = nullptr;
     int executionOrder() const override { return -100; }
     void FixedUpdate() override {
-      EXPECT_NEAR(transform().position().x, g->speed * Time::fixedDeltaTime() * static_cast<float>(g->steps), 1e-4f);
+      EXPECT_NEAR(transform().position().x, g->speed * scene().time().fixedDeltaTime() * static_cast<float>(g->steps),
+                  1e-4f);
     }
   };
   smooth.AddComponent<Watch>().g = &glider;

@@ -39,8 +39,8 @@ Routine Waits(Host& h, float seconds) {
   Note("routine.first");
   co_await WaitSeconds{seconds};
   ++h.steps;
-  h.resumedAt = Time::timeAsDouble();
-  h.resumedFrame = Time::frameCount();
+  h.resumedAt = h.scene().time().timeAsDouble();
+  h.resumedFrame = h.scene().time().frameCount();
   Note("routine.resumed");
 }
 
@@ -60,14 +60,13 @@ TEST_F(RoutineTest, WaitSecondsCountsGameTime) {
     int framesUntilResume;  // first frame whose game time reaches start + 1.7 s
   };
   for (Case c : {Case{1.0 / 60, 1.0f, 102}, Case{0.02, 1.0f, 85}, Case{0.02, 0.5f, 170}}) {
-    Time::Reset();
     Scene s;
     SceneObject& o = s.CreateObject("H");
     Host& h = o.AddComponent<Host>("h");
-    Time::SetTimeScale(c.timeScale);
+    s.time().SetTimeScale(c.timeScale);
     s.Frame(c.frame);
-    double startedAt = Time::timeAsDouble();
-    int64_t startFrame = Time::frameCount();
+    double startedAt = s.time().timeAsDouble();
+    int64_t startFrame = s.time().frameCount();
     h.StartRoutine(Waits(h, 1.7f));
     int frames = 0;
     while (h.steps < 2 && frames < 1000) {

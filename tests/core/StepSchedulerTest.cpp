@@ -102,11 +102,12 @@ TEST_F(StepSchedulerTest, AThrowingStepEndsOnlyThatRoutineAndIsLogged) {
   EXPECT_EQ(sched.liveCount(), 2u);
 }
 
-Routine ReadsTime(std::vector<double>& times, std::vector<float>& deltas, std::vector<bool>& inFixed) {
+Routine ReadsTime(const Time& clock, std::vector<double>& times, std::vector<float>& deltas,
+                  std::vector<bool>& inFixed) {
   for (;;) {
-    times.push_back(Time::timeAsDouble());
-    deltas.push_back(Time::deltaTime());
-    inFixed.push_back(Time::inFixedTimeStep());
+    times.push_back(clock.timeAsDouble());
+    deltas.push_back(clock.deltaTime());
+    inFixed.push_back(clock.inFixedTimeStep());
     co_await NextStep{};
   }
 }
@@ -114,7 +115,7 @@ Routine ReadsTime(std::vector<double>& times, std::vector<float>& deltas, std::v
 class FixedTimeProbe : public Component {
  public:
   std::vector<double> stepTimes;
-  void FixedUpdate() override { stepTimes.push_back(Time::timeAsDouble()); }
+  void FixedUpdate() override { stepTimes.push_back(scene().time().timeAsDouble()); }
 };
 
 TEST_F(StepSchedulerTest, GameTimeInsideAStepIsTheFixedStepsAndPassesFollowFixedSteps) {
@@ -122,7 +123,7 @@ TEST_F(StepSchedulerTest, GameTimeInsideAStepIsTheFixedStepsAndPassesFollowFixed
   std::vector<double> times;
   std::vector<float> deltas;
   std::vector<bool> inFixed;
-  sched.Run(ReadsTime(times, deltas, inFixed));
+  sched.Run(ReadsTime(scene.time(), times, deltas, inFixed));
   // Frames of 1/60 s: five fixed steps in six frames, one pass per fixed step.
   for (int i = 0; i < 6; ++i) scene.Frame(1.0 / 60);
   ASSERT_EQ(probe.stepTimes.size(), 5u);

@@ -78,7 +78,6 @@ class FlowFixture : public ::testing::Test {
     StartupProblems::Clear();
     now = DateTime::FromLocal(2025, 6, 1, 12, 0, 0, 0, 0);
     test::QuietLogAndSetClock(now, 0);
-    Time::Reset();
     Costume c;
     c.Uid = "c.base";
     c.ItemName = "Base";

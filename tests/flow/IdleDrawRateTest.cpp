@@ -15,7 +15,6 @@ namespace qm {
 namespace {
 
 TEST(IdleDrawRate, QuietMenusShowEveryOtherFrameUntilTheNextInput) {
-  Time::Reset();
   Input::Reset();
   Scene scene;
   RenderSystem& rs = RenderSystem::Ensure(scene);

@@ -298,7 +298,8 @@ TEST_F(ShopScreenTest, TheRoomsModesSwitchItsPropsAndViewpoint) {
   EXPECT_TRUE(room->lazySusanMode);
   EXPECT_FALSE(roomParts.avatar.backpackParent->backpack->activeSelf());
   Seconds(0.5);
-  EXPECT_NEAR(Mathf::DeltaAngle(room->posedAvatar->transform().localEulerAngles().y, Time::time() * 29.0f), 0, 1.0f);
+  EXPECT_NEAR(Mathf::DeltaAngle(room->posedAvatar->transform().localEulerAngles().y, scene->time().time() * 29.0f), 0,
+              1.0f);
   parts.directorBooth->OnCutToGame();
   EXPECT_FALSE(room->lazySusanMode);
   // Two chest backpacks one after the other: the stand holds the second only.

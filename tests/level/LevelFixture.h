@@ -74,7 +74,6 @@ struct Course {
   // three 20-wide backgrounds, a 10-wide start block and one rule of no gaps.
   // Regions span x in (-50, 50) unless moved.
   explicit Course(int diamondWarm = 0, Level::LevelMode mode = Level::LevelMode::MainMode) {
-    Time::Reset();
     scene->random().InitState(1234);
     SceneObject& poolObject = scene->CreateObject("Diamonds");
     pool = &poolObject.AddComponent<DiamondPool>();

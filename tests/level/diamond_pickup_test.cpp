@@ -32,7 +32,6 @@ struct PickupWorld {
   SceneObject* marker = nullptr;
 
   PickupWorld() {
-    Time::Reset();
     PhysicsWorld2D::For(scene).SetGravity({0, 0});
     // The game controller and screens only answer questions here.
     SceneObject& g = scene.CreateObject("Game");

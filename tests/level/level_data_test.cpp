@@ -213,7 +213,6 @@ INSTANTIATE_TEST_SUITE_P(
 // into, and electrified parts and diamonds on the right layers.
 TEST(LevelData, ShippedLevelBuildsLiveBlocks) {
   Scene scene;
-  Time::Reset();
   PhysicsWorld2D::For(scene);
   auto cat = LevelCatalog::Load();
   DiamondPool& pool = LevelFactory::BuildDiamondPool(scene, *cat);

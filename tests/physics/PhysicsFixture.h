@@ -25,7 +25,6 @@ namespace qm::test {
 class PhysicsTest : public ::testing::Test {
  protected:
   PhysicsTest() {
-    Time::Reset();
     Layers::ResetCollisionMatrix();
     scene = std::make_unique<Scene>();
     world = &scene->AddSystem<PhysicsWorld2D>();

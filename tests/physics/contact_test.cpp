@@ -31,7 +31,7 @@ class Listener : public Component {
     seen.push_back({other.gameObject().name, other.gameObject().tag, true, {}, {}, Step()});
     if (onContact) onContact(*this);
   }
-  static int Step() { return static_cast<int>(Time::fixedTime() / 0.02f + 0.5f); }
+  int Step() const { return static_cast<int>(scene().time().fixedTime() / 0.02f + 0.5f); }
 };
 
 class ContactTest : public PhysicsTest {

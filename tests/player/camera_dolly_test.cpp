@@ -28,7 +28,6 @@ class StepMover : public Component {
 class DollyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Time::Reset();
     Screen::SetSize(540, 960);
     SceneObject& body = scene.CreateObject("Body");
     body.transform().SetPosition({0, 1, 0});
@@ -47,7 +46,7 @@ class DollyTest : public ::testing::Test {
 
   // One frame of one fixed step.
   void Step(int n = 1) {
-    for (int i = 0; i < n; ++i) scene.Frame(Time::fixedDeltaTime());
+    for (int i = 0; i < n; ++i) scene.Frame(scene.time().fixedDeltaTime());
   }
   Vector3 camPos() const { return rig.root->transform().position(); }
   float fov() const { return rig.camera->fieldOfView; }

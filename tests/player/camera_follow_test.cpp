@@ -22,7 +22,6 @@ class FollowTransformCases : public ::testing::TestWithParam<FollowCase> {};
 
 TEST_P(FollowTransformCases, FollowsChosenAxes) {
   const FollowCase& c = GetParam();
-  Time::Reset();
   Scene scene;
   SceneObject& target = scene.CreateObject("Target");
   target.transform().SetPosition({1, 2, 3});

@@ -15,7 +15,6 @@ namespace {
 class CameraRigAnimationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Time::Reset();
     AnimationSystem::Ensure(scene);
     SceneObject& root = scene.CreateObject("CameraRig");
     pivot = &scene.CreateObject("Pivot", &root.transform()).transform();

@@ -56,7 +56,6 @@ struct HazardFixture : ::testing::Test {
   float limbSpeedAtRagdoll = -1;
 
   void SetUp() override {
-    Time::Reset();
     Input::Reset();
     PlayerController2D::effectTrace = [this](std::string_view e) {
       trace.emplace_back(e);
@@ -127,7 +126,7 @@ struct HazardFixture : ::testing::Test {
     Input::Reset();
   }
   void Step(int n = 1) {
-    for (int i = 0; i < n; ++i) scene.Frame(Time::fixedDeltaTime());
+    for (int i = 0; i < n; ++i) scene.Frame(scene.time().fixedDeltaTime());
   }
   void StartAndAttach() {
     Input::SetMouseHeld(true);

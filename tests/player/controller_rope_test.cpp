@@ -37,7 +37,6 @@ struct RopeFixture : ::testing::Test {
   SceneObject* ceiling = nullptr;
 
   void SetUp() override {
-    Time::Reset();
     Input::Reset();
     world = &scene.AddSystem<PhysicsWorld2D>();
     world->SetGravity({0, -20});
@@ -85,7 +84,7 @@ struct RopeFixture : ::testing::Test {
     player->windResistanceForSpeed = Curve::Constant(0.0f);
   }
   void Step(int n = 1) {
-    for (int i = 0; i < n; ++i) scene.Frame(Time::fixedDeltaTime());
+    for (int i = 0; i < n; ++i) scene.Frame(scene.time().fixedDeltaTime());
   }
   // Holds and steps until the controller has seen the hold: the flags may
   // sample before or after it within one step.

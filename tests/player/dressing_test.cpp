@@ -53,7 +53,6 @@ struct DressingFixture : ::testing::Test {
     Application::SetDataPath(folder.path());
     StartupProblems::Clear();
     EngineLog::SetConsoleEnabled(false);
-    Time::Reset();
     scene->AddSystem<PhysicsWorld2D>();
     scene->AddSystem<RagdollWorld>();
     settings = &scene->CreateObject("Settings").AddComponent<SavedSettings>();
@@ -82,7 +81,7 @@ struct DressingFixture : ::testing::Test {
     player->grapplingHookOnRope = &scene->CreateObject("GrapplingHookOnRope");
     rope = &BuildRope(*scene);
     player->rope = rope;
-    scene->Frame(Time::fixedDeltaTime());
+    scene->Frame(scene->time().fixedDeltaTime());
   }
   void TearDown() override {
     scene.reset();
@@ -205,14 +204,14 @@ TEST_F(DressingFixture, TheZapFlashesEveryDressedSlotAndPutsThemBack) {
   ASSERT_TRUE(player->KillPlayer(PlayerController2D::DeathReason::Electrocuted));
   bool sawZapped = false;
   for (int i = 0; i < 8 && !sawZapped; ++i) {
-    scene->Frame(Time::fixedDeltaTime());
+    scene->Frame(scene->time().fixedDeltaTime());
     bool all = c.torso->sharedMaterialPtr() == player->zappedMaterial;
     for (Renderer* r : dressed)
       for (const auto& m : r->sharedMaterials()) all = all && m == inv.zappedMaterial;
     sawZapped = sawZapped || all;
   }
   EXPECT_TRUE(sawZapped);
-  for (int i = 0; i < 80; ++i) scene->Frame(Time::fixedDeltaTime());
+  for (int i = 0; i < 80; ++i) scene->Frame(scene->time().fixedDeltaTime());
   EXPECT_TRUE(player->IsDead());
   for (size_t i = 0; i < dressed.size(); ++i) EXPECT_EQ(dressed[i]->sharedMaterials(), before[i]) << i;
   EXPECT_EQ(c.torso->sharedMaterialPtr(), costume->CostumeMaterial);
@@ -227,7 +226,7 @@ TEST_F(DressingFixture, TheReplicaCopiesThePiecePlacementOfItsSource) {
   c.attachments->piece(AttachmentType::Wizard)->transform().SetLocalPosition({0.1f, 0.9f, 0.2f});
   c.attachments->piece(AttachmentType::Wizard)->transform().SetLocalScale({2, 2, 2});
   avatar.attachments->authoritativeLocalTransformSource = c.attachments;
-  scene->Frame(Time::fixedDeltaTime());
+  scene->Frame(scene->time().fixedDeltaTime());
   Transform& copy = avatar.attachments->piece(AttachmentType::Wizard)->transform();
   EXPECT_EQ(copy.localPosition(), (Vector3{0.1f, 0.9f, 0.2f}));
   EXPECT_EQ(copy.localScale(), (Vector3{2, 2, 2}));

@@ -14,15 +14,12 @@ namespace qm {
 namespace {
 
 struct InputFixture : ::testing::Test {
-  void SetUp() override {
-    Time::Reset();
-    Input::Reset();
-  }
+  void SetUp() override { Input::Reset(); }
   void TearDown() override { Input::Reset(); }
   Scene scene;
   FixedUpdateInputFlags& flags = scene.CreateObject("Input").AddComponent<FixedUpdateInputFlags>();
   // One frame of exactly one fixed step, so game time outside the step matches.
-  void Step() { scene.Frame(Time::fixedDeltaTime()); }
+  void Step() { scene.Frame(scene.time().fixedDeltaTime()); }
 };
 
 TEST_F(InputFixture, ThreeStepHoldThenRelease) {

@@ -44,7 +44,6 @@ struct PuppetFixture : ::testing::Test {
   float ropeAngle = 0;
 
   void SetUp() override {
-    Time::Reset();
     // Tuning and motion come from components that never run here.
     SceneObject& idle = scene.CreateObject("Tuning");
     idle.SetActive(false);
@@ -63,13 +62,13 @@ struct PuppetFixture : ::testing::Test {
     strings->pull = [this] { puppet->PullStrings(onRope, {1, 2, 0}, ropeAngle, dead); };
   }
   void Steps(int n) {
-    for (int i = 0; i < n; ++i) scene.Frame(Time::fixedDeltaTime());
+    for (int i = 0; i < n; ++i) scene.Frame(scene.time().fixedDeltaTime());
   }
   // Swings on the rope until the model turns steadily at about `rate` degrees a second.
   void SwingTurning(float rate) {
     onRope = true;
     for (int i = 0; i < 150; ++i) {
-      ropeAngle += rate * Time::fixedDeltaTime();
+      ropeAngle += rate * scene.time().fixedDeltaTime();
       Steps(1);
     }
   }
@@ -98,13 +97,14 @@ TEST_F(PuppetFixture, TheReleaseSpinTurnsByTheSpeedAndTheSense) {
     onRope = false;
     Steps(1);
     ASSERT_TRUE(puppet->spinning());
-    const float advanced = before + rate * Time::fixedDeltaTime();
+    const float advanced = before + rate * scene.time().fixedDeltaTime();
     EXPECT_NEAR(puppet->targetAngle(), advanced + Util::ShortestRotate(before, 0) + c.turns, 0.01f);
     EXPECT_FLOAT_EQ(puppet->spinDuration(), tuning->rotationDampingOffRope * c.durationScale);
     // The spin runs its time and ends on its target (one step's turn off upright).
     int steps = 0;
     while (puppet->spinning() && steps++ < 200) Steps(1);
-    EXPECT_NEAR(static_cast<float>(steps) * Time::fixedDeltaTime(), puppet->spinDuration(), 2 * Time::fixedDeltaTime());
+    EXPECT_NEAR(static_cast<float>(steps) * scene.time().fixedDeltaTime(), puppet->spinDuration(),
+                2 * scene.time().fixedDeltaTime());
     EXPECT_NEAR(puppet->currentAngle(), puppet->targetAngle(), 0.01f);
   }
 }
@@ -121,7 +121,8 @@ TEST_F(PuppetFixture, CatchingARopeInASpinSnapsToTheRope) {
   Steps(1);
   EXPECT_FALSE(puppet->spinning());
   // Snapped to the rope; the step's smoothing moves it at most one step's turn.
-  EXPECT_NEAR(puppet->currentAngle(), 25, std::fabs(rate) * Time::fixedDeltaTime() + 0.01f) << "on the rope at once";
+  EXPECT_NEAR(puppet->currentAngle(), 25, std::fabs(rate) * scene.time().fixedDeltaTime() + 0.01f)
+      << "on the rope at once";
 }
 
 TEST_F(PuppetFixture, TheAngleFoldsIntoItsIntervalOnTheRope) {
@@ -185,7 +186,6 @@ TEST_F(PuppetFixture, CentrifugalAndRollAreScaledIntoTheirRanges) {
 
 // The character's graph: each state poses the rig.
 TEST(PuppetPoses, TheParametersDriveThePoseStates) {
-  Time::Reset();
   Scene scene;
   DataDocument doc = DataDocument::Load("game.json");
   CharacterModel c = BuildCharacter(scene, nullptr, {doc.root()["player"]["look"], nullptr, nullptr, false});
@@ -219,7 +219,6 @@ TEST(PuppetPoses, TheParametersDriveThePoseStates) {
 }
 
 TEST(PuppetPoses, HangingRaisesTheArmsAndTheRigSettlesThere) {
-  Time::Reset();
   Scene scene;
   DataDocument doc = DataDocument::Load("game.json");
   CharacterModel c = BuildCharacter(scene, nullptr, {doc.root()["player"]["look"], nullptr, nullptr, false});
@@ -245,7 +244,6 @@ TEST(PuppetPoses, AFastSwingLeansTheFigureOutASlowOneBarely) {
     float legAngle;  // the leg's turn from straight down, degrees, in the figure's frame
   };
   auto swing = [](float speed) {
-    Time::Reset();
     Scene scene;
     DataDocument doc = DataDocument::Load("game.json");
     SceneObject& idle = scene.CreateObject("Tuning");
@@ -264,11 +262,11 @@ TEST(PuppetPoses, AFastSwingLeansTheFigureOutASlowOneBarely) {
     auto& strings = p.AddComponent<Strings>();
     float angle = 0;
     strings.pull = [&] {
-      angle += speed * 6 * Time::fixedDeltaTime();
+      angle += speed * 6 * scene.time().fixedDeltaTime();
       puppet.PullStrings(true, {0, 0, 0}, angle, false);
     };
     c.animator->SetBool(Puppet::kPlaying, true);
-    for (int i = 0; i < 120; ++i) scene.Frame(Time::fixedDeltaTime());
+    for (int i = 0; i < 120; ++i) scene.Frame(scene.time().fixedDeltaTime());
     EXPECT_EQ(c.animator->CurrentStateName(), "Hanging");
     // In the figure's own frame: from the hip (the leg's pivot) to the shoe.
     const PuppetRig::Bone& leg = c.rig->bones[PuppetRig::LegL];
@@ -296,7 +294,6 @@ struct GlowFixture : ::testing::Test {
   SceneObject *soft = nullptr, *zap = nullptr, *fx = nullptr;
   Transform *a = nullptr, *b = nullptr;
   void SetUp() override {
-    Time::Reset();
     SceneObject& g = scene.CreateObject("Glow");
     glow = &g.AddComponent<PlayerGlow>();
     soft = &scene.CreateObject("Soft", &g.transform());

@@ -19,7 +19,6 @@ namespace {
 class ReticleTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    Time::Reset();
     Screen::SetSize(540, 960);
     UiSystem::Ensure(scene);
     SceneObject& camObj = scene.CreateObject("Main Camera");

@@ -20,7 +20,6 @@ namespace {
 class RopeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Time::Reset();
     rope = &BuildRope(scene);
     smr = rope->meshRenderer;
     ASSERT_NE(smr, nullptr);

@@ -243,7 +243,7 @@ TEST_F(TelemetryTest, SessionEventsOnPauseAndAFreshSessionOnResume) {
   s.SetGdprAccept(true);
   for (int i = 0; i < 4; ++i) s.IncAttempts();
   for (int i = 0; i < 907; ++i) Frame(0.1);
-  ASSERT_NEAR(Time::unscaledTime(), 90.7f, 0.001f);
+  ASSERT_NEAR(scene->time().unscaledTime(), 90.7f, 0.001f);
   services->analyticsIfMade()->ClearRecorded();
   const int connects = services->analyticsIfMade()->connectCount();
   const std::string fileBefore = [&] {

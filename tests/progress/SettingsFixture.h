@@ -59,7 +59,6 @@ class SettingsTest : public ::testing::Test {
     StartupProblems::Clear();
     launchTime = DateTime::FromLocal(2025, 3, 10, 14, 0, 0, 250, kOffset);
     test::QuietLogAndSetClock(launchTime, kOffset);
-    Time::Reset();
 
     // The first costume is not the default: the first initially unlocked one is.
     inv.costumes = {MakeCostume("c.plain", false), MakeCostume("c.first", true), MakeCostume("c.second", true),

@@ -125,7 +125,7 @@ TEST_F(Drawing, ACameraIntoARenderTextureLeavesTheScreenAlone) {
   room.targetTexture = &rt;
   Capture();
   EXPECT_TRUE(Near(Pixel(W / 2, H / 2), Grey));
-  EXPECT_EQ(rt.lastDrawnFrame(), Time::frameCount());
+  EXPECT_EQ(rt.lastDrawnFrame(), scene->time().frameCount());
   // Its picture is there to be read.
   std::vector<uint32_t> px;
   int w, h;

@@ -36,7 +36,6 @@ class RenderFixture : public ::testing::Test {
   static constexpr int W = 180, H = 320;
 
   void SetUp() override {
-    Time::Reset();
     Screen::SetSize(W, H);
     scene = std::make_unique<Scene>();
     rs = &RenderSystem::Ensure(*scene);

@@ -27,7 +27,7 @@ namespace {
 
 class SceneryTest : public ::testing::Test {
  protected:
-  void SetUp() override { Time::Reset(); }
+  void SetUp() override { scene.time().Reset(); }
   void TearDown() override { Screen::SetSafeArea({}); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) scene.Frame(1.0 / 60.0);

@@ -49,7 +49,6 @@ class UiFixture : public ::testing::Test {
   static constexpr int W = 540, H = 960;
 
   void SetUp() override {
-    Time::Reset();
     Input::Reset();
     Screen::SetSize(W, H);
     scene = std::make_unique<Scene>();

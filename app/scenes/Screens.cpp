@@ -345,18 +345,17 @@ class ScreensBuilder {
     ui.finalDistance = &In<Text>("GameOverPanel", "FinalDistance");
     ui.gameOverReason = &In<Text>("GameOverPanel", "GameOverReason");
     ui.newBestBadge = &In<Text>("GameOverPanel", "NewBestBadge");
-    ui.diamondsThisGame = &In<Text>("GameOverPanel", "DiamondsThisGame");
-    ui.noDiamondsThisGame = &ObjIn("GameOverPanel", "NoDiamondsThisGame");
-    ui.diamondsThisFailedMission = &In<Text>("MissionFailedPanel", "DiamondsThisFailedMission");
-    ui.noDiamondsThisFailedMission = &ObjIn("MissionFailedPanel", "NoDiamondsThisFailedMission");
-    ui.diamondsThisSuccessfulMission = &In<Text>("MissionCompletedPanel", "DiamondsThisSuccessfulMission");
-    ui.noDiamondsThisSuccessfulMission = &ObjIn("MissionCompletedPanel", "NoDiamondsThisSuccessfulMission");
-    ui.doubleDiamondsButton = &ObjIn("GameOverPanel", "DoubleDiamondsButton");
-    ui.doubleDiamondsButtonFailedMission = &ObjIn("MissionFailedPanel", "DoubleDiamondsButton");
-    ui.doubleDiamondsButtonSuccessfulMission = &ObjIn("MissionCompletedPanel", "DoubleDiamondsButton");
-    ui.noThanksClaim2Xbutton = &In<Text>("GameOverPanel", "ContinueButtonLabel");
-    ui.noThanksClaim2XbuttonFailedMission = &In<Text>("MissionFailedPanel", "ContinueButtonLabel");
-    ui.noThanksClaim2XbuttonSuccessfulMission = &In<Text>("MissionCompletedPanel", "ContinueButtonLabel");
+    // The three panels that end a run: one structure, bound alike.
+    auto runEnd = [&](UiController::RunEnd which, const char* panel, const std::string& diamondsName) {
+      UiController::RunEndPanel& p = ui.runEndPanel(which);
+      p.diamonds = &In<Text>(panel, diamondsName);
+      p.noDiamonds = &ObjIn(panel, "No" + diamondsName);
+      p.doubleDiamondsButton = &ObjIn(panel, "DoubleDiamondsButton");
+      p.continueLabel = &In<Text>(panel, "ContinueButtonLabel");
+    };
+    runEnd(UiController::RunEnd::Game, "GameOverPanel", "DiamondsThisGame");
+    runEnd(UiController::RunEnd::FailedMission, "MissionFailedPanel", "DiamondsThisFailedMission");
+    runEnd(UiController::RunEnd::SuccessfulMission, "MissionCompletedPanel", "DiamondsThisSuccessfulMission");
     ui.attemptCount = &In<Text>("Title", "AttemptCount");
     ui.dailyCountdownTimer = &In<Text>("Title", "DailyCountdownTimer");
     ui.sounds = _parts.sounds;

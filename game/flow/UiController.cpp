@@ -135,28 +135,20 @@ void UiController::Update() {
       // What the run won, also while a doubled claim's diamonds fly in.
       const int won = game->DiamondsWonThisRun();
       const std::string diamonds = DiamondsText(won);
-      Write(diamondsThisGame, diamonds);
-      Write(diamondsThisFailedMission, diamonds);
-      Write(diamondsThisSuccessfulMission, diamonds);
       Write(finalDistance, n);
       // How the run ended.
       if (game->player)
         Write(gameOverReason, game->player->lastDeathReason() == PlayerController2D::DeathReason::Electrocuted
                                   ? Texts().electrocuted
                                   : Texts().drowned);
-      ShowLabel(diamondsThisGame, won > 0);
-      ShowLabel(diamondsThisFailedMission, won > 0);
-      ShowLabel(diamondsThisSuccessfulMission, won > 0);
-      ShowObject(noDiamondsThisGame, won < 1);
-      ShowObject(noDiamondsThisFailedMission, won < 1);
-      ShowObject(noDiamondsThisSuccessfulMission, won < 1);
-      ShowObject(doubleDiamondsButton, d > 0);
-      ShowObject(doubleDiamondsButtonFailedMission, d > 0);
-      ShowObject(doubleDiamondsButtonSuccessfulMission, d > 0);
       const std::string& caption = d > 0 ? Texts().noThanks : Texts().continueText;
-      Write(noThanksClaim2Xbutton, caption);
-      Write(noThanksClaim2XbuttonFailedMission, caption);
-      Write(noThanksClaim2XbuttonSuccessfulMission, caption);
+      for (const RunEndPanel& panel : runEndPanels) {
+        Write(panel.diamonds, diamonds);
+        ShowLabel(panel.diamonds, won > 0);
+        ShowObject(panel.noDiamonds, won < 1);
+        ShowObject(panel.doubleDiamondsButton, d > 0);
+        Write(panel.continueLabel, caption);
+      }
       break;
     }
     default: Write(balanceText, WholeText(balance)); break;

@@ -4,6 +4,7 @@
 // once a second; owns the unlock-progress bar and the two button sounds.
 // Which panels show is the screen flow's business; this only fills them.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -26,6 +27,17 @@ class GameStateManager;
 class UiController : public Component {
  public:
   enum class UiScreen : int32_t { Playing = 0, Title = 1, GameOver = 2 };
+  // What a panel at the end of a run shows of its diamonds: the count won
+  // (hidden when none, with the "none" line instead), the double-diamonds
+  // offer (only with diamonds to double) and the secondary button's caption.
+  struct RunEndPanel {
+    Text* diamonds = nullptr;
+    SceneObject* noDiamonds = nullptr;
+    SceneObject* doubleDiamondsButton = nullptr;
+    Text* continueLabel = nullptr;
+  };
+  // The three panels that end a run, bound alike.
+  enum class RunEnd : int32_t { Game = 0, FailedMission = 1, SuccessfulMission = 2 };
 
   // Editor-set.
   const GameTexts* texts = nullptr;  // what the labels say; without it they say nothing
@@ -33,21 +45,10 @@ class UiController : public Component {
   Text* distanceText = nullptr;
   Text* bestDistanceText = nullptr;
   Text* finalDistance = nullptr;
-  Text* gameOverReason = nullptr;  // how the run ended
-  Text* newBestBadge = nullptr;    // shown instead of the best line when the run beat it
-  Text* diamondsThisGame = nullptr;
-  SceneObject* noDiamondsThisGame = nullptr;
-  Text* diamondsThisFailedMission = nullptr;
-  SceneObject* noDiamondsThisFailedMission = nullptr;
-  Text* diamondsThisSuccessfulMission = nullptr;
-  SceneObject* noDiamondsThisSuccessfulMission = nullptr;
-  // The double-diamonds offers, shown only on a run with diamonds to double.
-  SceneObject* doubleDiamondsButton = nullptr;
-  SceneObject* doubleDiamondsButtonFailedMission = nullptr;
-  SceneObject* doubleDiamondsButtonSuccessfulMission = nullptr;
-  Text* noThanksClaim2Xbutton = nullptr;
-  Text* noThanksClaim2XbuttonFailedMission = nullptr;
-  Text* noThanksClaim2XbuttonSuccessfulMission = nullptr;
+  Text* gameOverReason = nullptr;             // how the run ended
+  Text* newBestBadge = nullptr;               // shown instead of the best line when the run beat it
+  std::array<RunEndPanel, 3> runEndPanels{};  // by RunEnd
+  RunEndPanel& runEndPanel(RunEnd which) { return runEndPanels[static_cast<size_t>(which)]; }
   Text* attemptCount = nullptr;
   Text* dailyCountdownTimer = nullptr;
   UiSounds* sounds = nullptr;

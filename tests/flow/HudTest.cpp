@@ -73,15 +73,14 @@ class HudTest : public FlowFixture {
     ui->distanceText = &Label("Distance");
     ui->bestDistanceText = &Label("Best");
     ui->finalDistance = &Label("Final");
-    ui->diamondsThisGame = &Label("D1");
-    ui->diamondsThisFailedMission = &Label("D2");
-    ui->diamondsThisSuccessfulMission = &Label("D3");
-    ui->noDiamondsThisGame = &scene->CreateObject("N1");
-    ui->noDiamondsThisFailedMission = &scene->CreateObject("N2");
-    ui->noDiamondsThisSuccessfulMission = &scene->CreateObject("N3");
-    ui->noThanksClaim2Xbutton = &Label("C1");
-    ui->noThanksClaim2XbuttonFailedMission = &Label("C2");
-    ui->noThanksClaim2XbuttonSuccessfulMission = &Label("C3");
+    for (int i = 0; i < 3; ++i) {
+      UiController::RunEndPanel& p = ui->runEndPanels[static_cast<size_t>(i)];
+      const std::string n = std::to_string(i + 1);
+      p.diamonds = &Label(("D" + n).c_str());
+      p.noDiamonds = &scene->CreateObject("N" + n);
+      p.doubleDiamondsButton = &scene->CreateObject("X" + n);
+      p.continueLabel = &Label(("C" + n).c_str());
+    }
     ui->attemptCount = &Label("Attempt");
     ui->dailyCountdownTimer = &Label("Countdown");
     SceneObject& bar = scene->CreateObject("Bar");
@@ -107,16 +106,13 @@ TEST_F(HudTest, GameOverTextsFollowTheRunsDiamonds) {
   for (Case c : {Case{0, "0", false, "CONTINUE"}, Case{5, "+5", true, "NO THANKS"}}) {
     game->diamondsThisGame = c.diamonds;
     Frames(1);
-    for (Text* t : {ui->diamondsThisGame, ui->diamondsThisFailedMission, ui->diamondsThisSuccessfulMission}) {
-      EXPECT_EQ(t->text, c.label);
-      EXPECT_EQ(t->gameObject().activeSelf(), c.shown);
+    for (const UiController::RunEndPanel& p : ui->runEndPanels) {
+      EXPECT_EQ(p.diamonds->text, c.label);
+      EXPECT_EQ(p.diamonds->gameObject().activeSelf(), c.shown);
+      EXPECT_EQ(p.noDiamonds->activeSelf(), !c.shown);
+      EXPECT_EQ(p.doubleDiamondsButton->activeSelf(), c.shown) << "the offer needs diamonds to double";
+      EXPECT_EQ(p.continueLabel->text, c.caption);
     }
-    for (SceneObject* o :
-         {ui->noDiamondsThisGame, ui->noDiamondsThisFailedMission, ui->noDiamondsThisSuccessfulMission})
-      EXPECT_EQ(o->activeSelf(), !c.shown);
-    for (Text* t : {ui->noThanksClaim2Xbutton, ui->noThanksClaim2XbuttonFailedMission,
-                    ui->noThanksClaim2XbuttonSuccessfulMission})
-      EXPECT_EQ(t->text, c.caption);
     EXPECT_EQ(ui->balanceText->text, std::to_string(40 + c.diamonds)) << "the run's diamonds count on screen";
   }
   ui->ShowScreen(UiController::UiScreen::Title);

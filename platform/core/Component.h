@@ -6,6 +6,14 @@
 // Start once, before its first Update or FixedUpdate; OnDestroy when destroyed.
 // Per-frame and per-step calls go in the order each class declares through
 // executionOrder() (ties in creation order).
+//
+// Exceptions: a component's own code ends alike wherever it runs. What
+// escapes a lifecycle call (Awake ... Update ... OnDestroy) or a step of an
+// engine routine started with StartRoutine goes out of the frame: it is
+// logged with the object's name and the game stops with it, so no routine
+// (a claim that credits, then unlocks) can die halfway while the game goes
+// on. Only the stepped scheduler's routines differ: a failing step is logged
+// and ends that routine alone, as the scheduler's rules say.
 
 #include <cstdint>
 #include <string>

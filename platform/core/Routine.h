@@ -82,6 +82,9 @@ class Routine {
   // Runs one step. Returns false once the routine has finished; a failure in
   // the step finishes it and is reported through `error`.
   bool Step(std::string* error = nullptr);
+  // The same, handing the failure itself back (null when the step went well).
+  bool Step(std::exception_ptr& failure);
+  static std::string Describe(const std::exception_ptr& failure);
 
   void Reset() {
     if (_h) _h.destroy();

@@ -336,9 +336,13 @@ RoutineId Scene::StartRoutine(Component& owner, Routine r) {
   }
   RoutineId id = _nextRoutineId++;
   DispatchScope scope(*this);
-  std::string error;
-  bool alive = r.Step(&error);
-  if (!error.empty()) EngineLog::Error("Routine failed in '" + owner._object->name + "': " + error);
+  std::exception_ptr failure;
+  bool alive = r.Step(failure);
+  if (failure) {
+    // Out of the frame, as a failing Update goes (see Component.h).
+    EngineLog::Error("Routine failed in '" + owner._object->name + "': " + Routine::Describe(failure));
+    std::rethrow_exception(failure);
+  }
   // The first step may have deactivated the owner.
   if (!alive || !owner._object->_live) return alive ? 0 : id;
   EngineRoutine er;
@@ -371,13 +375,23 @@ void Scene::StepEngineRoutines(RoutineWait kind) {
       due = w == RoutineWait::NextStep && step >= r->readyStep;
     }
     if (!due) continue;
-    std::string error;
+    std::exception_ptr failure;
     Component* owner = r->owner;
     r->running = true;
-    bool alive = r->routine.Step(&error);
+    bool alive = r->routine.Step(failure);
     r = &_routines[i];  // routines started inside the step may have grown the vector
     r->running = false;
-    if (!error.empty()) EngineLog::Error("Routine failed in '" + owner->_object->name + "': " + error);
+    if (failure) {
+      // Ended, then out of the frame, as a failing Update goes (see Component.h).
+      EngineLog::Error("Routine failed in '" + owner->_object->name + "': " + Routine::Describe(failure));
+      if (r->owner) {
+        --r->owner->_routineCount;
+        r->owner = nullptr;
+        r->routine.Reset();
+        _routinesHaveHoles = true;
+      }
+      std::rethrow_exception(failure);
+    }
     if (!r->owner) {  // stopped from inside its own step
       r->routine.Reset();
       continue;

@@ -208,15 +208,30 @@ Routine Throws(int& steps) {
   throw std::runtime_error("rope snapped");
 }
 
-TEST_F(RoutineTest, AFailingRoutineIsLoggedAndEnds) {
+// A routine's failure ends the frame as an Update's does: the game stops
+// with it instead of going on without the rest of the routine.
+TEST_F(RoutineTest, AFailingRoutineEndsTheFrameAsAFailingUpdateDoes) {
   int steps = 0, other = 0;
   Frames(scene, 1);
   host.StartRoutine(Throws(steps));
   host.StartRoutine(Forever(other));
-  Frames(scene, 3);
+  EXPECT_THROW(Frames(scene, 1), std::runtime_error);
   EXPECT_EQ(steps, 1);
-  EXPECT_EQ(other, 4);
   EXPECT_EQ(EngineLog::CountRecent("Routine failed in 'Host': rope snapped"), 1);
+  // It is over: later frames neither step it nor fail again.
+  Frames(scene, 2);
+  EXPECT_EQ(steps, 1);
+  EXPECT_EQ(EngineLog::CountRecent("Routine failed in 'Host': rope snapped"), 1);
+  EXPECT_GE(other, 3) << "the other routines go on stepping";
+
+  // One that fails in its first step fails the call that starts it.
+  struct Once {
+    static Routine Fails() {
+      throw std::runtime_error("no rope");
+      co_return;
+    }
+  };
+  EXPECT_THROW(host.StartRoutine(Once::Fails()), std::runtime_error);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "app/scenes/UiLayout.h"
 #include "platform/ui/Sprite.h"
@@ -52,8 +53,21 @@ TEST(SpriteLibraryTest, PicturesPaintedAheadMatchPicturesPaintedHere) {
   EXPECT_EQ(library.Get("no such picture"), nullptr);
 }
 
-TEST(SpriteLibraryTest, ALibraryNobodyAskedIsDroppedCleanly) {
-  for (int i = 0; i < 20; ++i) SpriteLibrary library;
+// Dropped while its workers still paint: the drop waits for them, and a
+// picture taken before it is whole and stays the holder's.
+TEST(SpriteLibraryTest, ALibraryDroppedWhilePaintingLeavesItsPicturesWhole) {
+  SpriteLibrary reference;
+  const std::vector<uint32_t> lock = reference.Get("lock")->pixels();
+  for (int i = 0; i < 20; ++i) {
+    std::shared_ptr<Sprite> kept;
+    {
+      SpriteLibrary library;
+      if (i % 2) kept = library.Get("lock");
+    }
+    if (kept) {
+      EXPECT_EQ(kept->pixels(), lock) << "drop " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -114,9 +114,24 @@ TEST_F(RagdollTest, KinematicLimbsFollowTheirTransformsAndTurningOffHoldsThem) {
 TEST_F(RagdollTest, DestroyingALimbIsSafe) {
   SetRagdollEnabled(true, {0, 0, 0});
   Steps(5);
+  auto lines = [this] {
+    size_t n = 0;
+    ragdoll->DebugGeometry([&n](Vector2, Vector2, Color) { ++n; });
+    return n;
+  };
+  ASSERT_GT(lines(), 0u);
   scene->DestroyImmediate(hips->gameObject());  // takes the children with it
   Steps(5);
-  SUCCEED();
+  EXPECT_EQ(lines(), 0u) << "the limbs' bodies and hinges went with them";
+  // The world goes on stepping: a limb made afterwards falls in it.
+  SceneObject& root = Object("late figure", {0, 5});
+  hips = &Limb("late", root.transform(), {0, 0, 0}, nullptr);
+  limbs = {hips};
+  Steps(1);
+  SetRagdollEnabled(true, {0, 0, 0});
+  Steps(20);
+  EXPECT_LT(hips->transform().position().y, 4.5f);
+  EXPECT_GT(lines(), 0u);
 }
 
 }  // namespace

@@ -139,6 +139,12 @@ static Vector2 PushOut(Vector2 c, float r, const PilotBox& b, Vector2& v) {
 
 void SwingPilot::Step(Sim& s, bool held, const PilotView& view) const {
   ++tl_steps;
+  StepRope(s, held, view);
+  StepMotion(s, view);
+  StepContacts(s, view);
+}
+
+void SwingPilot::StepRope(Sim& s, bool held, const PilotView& view) const {
   const float dt = feel.step;
   if (!held) {
     if (s.onRope) {
@@ -177,7 +183,10 @@ void SwingPilot::Step(Sim& s, bool held, const PilotView& view) const {
     s.length = next;
     s.attachedFor += dt;
   }
+}
 
+void SwingPilot::StepMotion(Sim& s, const PilotView& view) const {
+  const float dt = feel.step;
   // A rigid body: the centre of mass falls, the body turns, and the rope
   // holds the anchor point at its length (an impulse at the anchor, as the
   // physics solves it, then the anchor put back on its circle).
@@ -214,7 +223,9 @@ void SwingPilot::Step(Sim& s, bool held, const PilotView& view) const {
     const float len = d.magnitude();
     if (len > 1e-4f) s.p -= d / len * (len - s.length);
   }
+}
 
+void SwingPilot::StepContacts(Sim& s, const PilotView& view) const {
   // The body as circles along its axis, from one end's centre to the other's.
   constexpr int kSamples = 4;
   const Vector2 centre = s.p + Local(s, view.shapeOffset);

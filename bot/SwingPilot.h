@@ -138,6 +138,11 @@ class SwingPilot {
   // One model step with the finger `held`, among the shapes of the last
   // decision's view (the view given brings the body's own measures).
   void Step(Sim& s, bool held, const PilotView& view) const;
+  // Step's parts: the rope (press, bite, release, reeling in), the body's
+  // motion under gravity and the rope, and its contacts with the course.
+  void StepRope(Sim& s, bool held, const PilotView& view) const;
+  void StepMotion(Sim& s, const PilotView& view) const;
+  void StepContacts(Sim& s, const PilotView& view) const;
   // The first ground above (x, y) among the last decision's shapes, or false.
   bool GroundAbove(Vector2 from, Vector2& hit) const;
 

@@ -87,47 +87,45 @@ class IconShot : public Component {
 
 }  // namespace
 
-// The daily chest's prop: a lidded chest with straps and a lock, its lid on
-// a hinge along its back edge and a light inside. The epic chest adds metal
-// corners and studs, the legendary one a jewel, a crest and flames; each
-// tier has colours of its own.
-ChestModel BuildChestModel(Scene& scene, SceneObject& chest, const DataNode& d) {
-  ChestModel c;
-  Transform* root = &chest.transform();
-  const DataNode tiers = d["chestTiers"];
-  tiers.RequireSize(3, 3);
-  tiers.ForEach([&](const DataNode& t, size_t i) {
-    c.bodyColours[i] = t["body"].asColor();
-    c.bandColours[i] = t["band"].asColor();
-  });
-  c.lidOpenDegrees = d.FloatIn("chestLidDegrees", 10, 170);
-  auto body = [&](const char* name, Transform* under, Vector3 at, Vector3 size) -> SceneObject& {
+namespace {
+
+// The chest's shapes in its tier-0 colours: its body (recoloured by tier as
+// a whole) and its trim.
+struct ChestShapes {
+  Scene& scene;
+  ChestModel& c;
+  SceneObject& Body(const char* name, Transform* under, Vector3 at, Vector3 size) {
     SceneObject& o = Shape(scene, name, under, at, MeshBuilder::Box(size), c.bodyColours[0]);
     c.body.push_back(o.GetComponent<MeshRenderer>());
     return o;
-  };
+  }
   // Trim laid on the base's faces is drawn after them (`order`): triangles
   // are sorted by depth alone, and a big face's middle can lie nearer the
   // eye than a thin strap on it. The lid's trim turns with the lid and is
   // sorted with it.
-  auto trim = [&](const char* name, Transform* under, Vector3 at, std::shared_ptr<Mesh> mesh,
-                  int order = 1) -> SceneObject& {
+  SceneObject& Trim(const char* name, Transform* under, Vector3 at, std::shared_ptr<Mesh> mesh, int order = 1) {
     SceneObject& o = Shape(scene, name, under, at, std::move(mesh), c.bandColours[0]);
     auto* r = o.GetComponent<MeshRenderer>();
     r->sortingOrder = order;
     c.band.push_back(r);
     return o;
-  };
-  // The chest's front faces the camera, towards -z; its size is 1.6 x 0.9 x 1.0 below the lid.
-  body("ChestBase", root, {0, 0.45f, 0}, {1.6f, 0.9f, 1.0f});
-  for (float x : {-0.5f, 0.5f}) trim("ChestStrap", root, {x, 0.45f, -0.51f}, MeshBuilder::Box({0.14f, 0.92f, 0.04f}));
-  trim("ChestLock", root, {0, 0.78f, -0.53f}, MeshBuilder::Box({0.3f, 0.34f, 0.06f}));
-  SceneObject& keyhole = Shape(scene, "ChestKeyhole", root, {0, 0.76f, -0.565f},
+  }
+};
+
+// The base with its straps and lock, facing the camera (towards -z); 1.6 x 0.9 x 1.0.
+void BuildChestBase(ChestShapes& k, Transform* root, const DataNode& d) {
+  k.Body("ChestBase", root, {0, 0.45f, 0}, {1.6f, 0.9f, 1.0f});
+  for (float x : {-0.5f, 0.5f}) k.Trim("ChestStrap", root, {x, 0.45f, -0.51f}, MeshBuilder::Box({0.14f, 0.92f, 0.04f}));
+  k.Trim("ChestLock", root, {0, 0.78f, -0.53f}, MeshBuilder::Box({0.3f, 0.34f, 0.06f}));
+  SceneObject& keyhole = Shape(k.scene, "ChestKeyhole", root, {0, 0.76f, -0.565f},
                                MeshBuilder::Box({0.06f, 0.14f, 0.01f}), d["chestKeyholeColour"].asColor());
   keyhole.GetComponent<MeshRenderer>()->sharedMaterial()->lit = false;
   keyhole.GetComponent<MeshRenderer>()->sortingOrder = 2;
+}
 
-  // The light inside, under the lid: a glowing floor and beams, seen as the lid rises.
+// The light inside, under the lid: a glowing floor and beams, seen as the lid rises.
+void BuildChestGlow(ChestShapes& k, Transform* root, const DataNode& d) {
+  Scene& scene = k.scene;
   const Color glow = d["chestGlowColour"].asColor();
   SceneObject& light = scene.CreateObject("ChestGlow", root);
   light.transform().SetLocalPosition({0, 0.9f, 0});
@@ -146,47 +144,56 @@ ChestModel BuildChestModel(Scene& scene, SceneObject& chest, const DataNode& d) 
     b.GetComponent<MeshRenderer>()->sortingOrder = 3;
   }
   light.SetActive(false);
-  c.glow = &light;
+  k.c.glow = &light;
+}
 
-  // The lid hangs on its back edge; its own straps and lock plate ride with it.
-  SceneObject& hinge = scene.CreateObject("ChestHinge", root);
+// The lid hangs on its back edge; its own straps and lock plate ride with it.
+void BuildChestLid(ChestShapes& k, Transform* root) {
+  SceneObject& hinge = k.scene.CreateObject("ChestHinge", root);
   hinge.transform().SetLocalPosition({0, 0.9f, 0.5f});
-  c.hinge = &hinge.transform();
-  Transform* lid = c.hinge;
-  body("ChestLid", lid, {0, 0.16f, -0.53f}, {1.66f, 0.32f, 1.06f});
-  body("ChestLidTop", lid, {0, 0.36f, -0.53f}, {1.5f, 0.1f, 0.86f});
+  k.c.hinge = &hinge.transform();
+  Transform* lid = k.c.hinge;
+  k.Body("ChestLid", lid, {0, 0.16f, -0.53f}, {1.66f, 0.32f, 1.06f});
+  k.Body("ChestLidTop", lid, {0, 0.36f, -0.53f}, {1.5f, 0.1f, 0.86f});
   for (float x : {-0.5f, 0.5f})
-    trim("ChestLidStrap", lid, {x, 0.2f, -0.53f}, MeshBuilder::Box({0.15f, 0.44f, 1.1f}), 0);
-  trim("ChestLidLatch", lid, {0, 0.05f, -1.08f}, MeshBuilder::Box({0.22f, 0.2f, 0.05f}), 0);
+    k.Trim("ChestLidStrap", lid, {x, 0.2f, -0.53f}, MeshBuilder::Box({0.15f, 0.44f, 1.1f}), 0);
+  k.Trim("ChestLidLatch", lid, {0, 0.05f, -1.08f}, MeshBuilder::Box({0.22f, 0.2f, 0.05f}), 0);
+}
 
-  // Epic and up: metal corners at the front and studs along the rim.
+// Epic and up: metal corners at the front and studs along the rim. Legendary:
+// a jewel on the lock and a crest on the lid.
+void BuildChestTierParts(ChestShapes& k, Transform* root, const DataNode& d) {
+  Scene& scene = k.scene;
+  ChestModel& c = k.c;
   SceneObject& corners = scene.CreateObject("ChestCorners", root);
   for (float x : {-0.78f, 0.78f})
-    trim("ChestCorner", &corners.transform(), {x, 0.45f, -0.48f}, MeshBuilder::Box({0.12f, 0.94f, 0.12f}));
+    k.Trim("ChestCorner", &corners.transform(), {x, 0.45f, -0.48f}, MeshBuilder::Box({0.12f, 0.94f, 0.12f}));
   c.epicParts.push_back(&corners);
   SceneObject& studs = scene.CreateObject("ChestStuds", root);
   for (float x : {-0.27f, 0.27f})
     for (float y : {0.2f, 0.45f})
-      trim("ChestStud", &studs.transform(), {x, y, -0.53f}, MeshBuilder::Sphere(0.05f, 6), 2);
+      k.Trim("ChestStud", &studs.transform(), {x, y, -0.53f}, MeshBuilder::Sphere(0.05f, 6), 2);
   c.epicParts.push_back(&studs);
 
-  // Legendary: a jewel on the lock, a crest on the lid, flames along its foot.
   SceneObject& jewel = Shape(scene, "ChestJewel", root, {0, 0.86f, -0.57f}, MeshBuilder::Diamond(0.09f, 0.16f, 6),
                              d["chestJewelColour"].asColor());
   jewel.transform().SetLocalEulerAngles({90, 0, 0});
   jewel.GetComponent<MeshRenderer>()->sharedMaterial()->emission = d["chestJewelColour"].asColor() * 0.35f;
   jewel.GetComponent<MeshRenderer>()->sortingOrder = 3;
   c.legendaryParts.push_back(&jewel);
-  SceneObject& crest = scene.CreateObject("ChestCrest", lid);
-  trim("ChestCrestRidge", &crest.transform(), {0, 0.44f, -0.53f}, MeshBuilder::Box({1.2f, 0.08f, 0.16f}), 0);
+  SceneObject& crest = scene.CreateObject("ChestCrest", c.hinge);
+  k.Trim("ChestCrestRidge", &crest.transform(), {0, 0.44f, -0.53f}, MeshBuilder::Box({1.2f, 0.08f, 0.16f}), 0);
   for (float x : {-0.45f, 0.0f, 0.45f})
-    trim("ChestCrestPoint", &crest.transform(), {x, 0.56f, -0.53f}, MeshBuilder::Cone(0.2f, 0.07f, 6), 0);
+    k.Trim("ChestCrestPoint", &crest.transform(), {x, 0.56f, -0.53f}, MeshBuilder::Cone(0.2f, 0.07f, 6), 0);
   c.legendaryParts.push_back(&crest);
+}
 
+// Legendary: tongues of flame rising from the floor along the chest's foot,
+// front and sides: an orange one with a yellow heart, of uneven heights,
+// flickering.
+void BuildChestFlames(Scene& scene, ChestModel& c, Transform* root, const DataNode& d) {
   SceneObject& flames = scene.CreateObject("ChestFlames", root);
   const Color flame = d["chestFlameColour"].asColor(), core = d["chestFlameCoreColour"].asColor();
-  // Tongues of flame rising from the floor along the chest's foot, front and
-  // sides: an orange one with a yellow heart, of uneven heights, flickering.
   auto tongue = [&](Vector3 at, float h, float r, int i) {
     SceneObject& t = scene.CreateObject("Flame", &flames.transform());
     t.transform().SetLocalPosition(at);
@@ -212,11 +219,111 @@ ChestModel BuildChestModel(Scene& scene, SceneObject& chest, const DataNode& d) 
     for (float z : {-0.25f, 0.2f}) tongue({x, -0.02f, z}, 0.5f + 0.2f * (z > 0), 0.14f, n++);
   flames.SetActive(false);
   c.flames = &flames;
+}
 
+}  // namespace
+
+// The daily chest's prop: a lidded chest with straps and a lock, its lid on
+// a hinge along its back edge and a light inside. The epic chest adds metal
+// corners and studs, the legendary one a jewel, a crest and flames; each
+// tier has colours of its own.
+ChestModel BuildChestModel(Scene& scene, SceneObject& chest, const DataNode& d) {
+  ChestModel c;
+  Transform* root = &chest.transform();
+  const DataNode tiers = d["chestTiers"];
+  tiers.RequireSize(3, 3);
+  tiers.ForEach([&](const DataNode& t, size_t i) {
+    c.bodyColours[i] = t["body"].asColor();
+    c.bandColours[i] = t["band"].asColor();
+  });
+  c.lidOpenDegrees = d.FloatIn("chestLidDegrees", 10, 170);
+  ChestShapes shapes{scene, c};
+  BuildChestBase(shapes, root, d);
+  BuildChestGlow(shapes, root, d);
+  BuildChestLid(shapes, root);
+  BuildChestTierParts(shapes, root, d);
+  BuildChestFlames(scene, c, root, d);
   return c;
 }
 
 constexpr float kAvatarRaise = 0.85f;
+
+namespace {
+
+// The prizes stand apart from the avatar, each framed by its own viewpoint.
+struct RoomPrizes {
+  SceneObject* chest = nullptr;
+  ChestModel chestModel;
+  SceneObject* packs = nullptr;
+  SceneObject* diamond = nullptr;
+  ParticleSystem* flare = nullptr;
+};
+
+RoomPrizes BuildRoomPrizes(Scene& scene, Transform* stage, const DataNode& d) {
+  RoomPrizes p;
+  SceneObject& chest = scene.CreateObject("RewardChest", stage);
+  chest.transform().SetLocalPosition({-12, 0, 0});
+  const ChestModel chestModel = BuildChestModel(scene, chest, d);
+  // The chest stands on a round floor in front of a soft spot, as the avatar
+  // does in the shop; both are drawn first, behind everything on them.
+  Shape(scene, "ChestFloor", &chest.transform(), {0, -0.06f, 0}, MeshBuilder::Cylinder(0.1f, 1.6f, 32),
+        d["floorColour"].asColor())
+      .GetComponent<MeshRenderer>()
+      ->sortingOrder = -1;
+  SceneObject& chestSpot = Shape(scene, "ChestSpot", &chest.transform(), {0, 1.1f, 2.0f},
+                                 MeshBuilder::Cylinder(0.05f, 1.7f, 32), d["spotColour"].asColor());
+  chestSpot.transform().SetLocalEulerAngles({90, 0, 0});
+  chestSpot.GetComponent<MeshRenderer>()->sharedMaterial()->lit = false;
+  chestSpot.GetComponent<MeshRenderer>()->sortingOrder = -1;
+  SceneObject& packs = scene.CreateObject("RewardBackpacks", stage);
+  packs.transform().SetLocalPosition({12, 1.0f, 0});
+  Shape(scene, "Stand", stage, {12, 0.3f, 0}, MeshBuilder::Cylinder(0.6f, 0.7f, 24), d["standColour"].asColor());
+  // The won diamond stands on the backpacks' stand: both are filmed from one viewpoint.
+  SceneObject& diamond = Shape(scene, "RewardDiamond", stage, {12, 1.3f, 0}, MeshBuilder::Diamond(0.6f, 1.0f, 8),
+                               d["diamondColour"].asColor());
+  diamond.AddComponent<Spin>().ySpinRate = d.FloatIn("diamondSpinRate", -720, 720);
+  ParticleSystem& flare = BuildBurst(scene, "PrizeFlare", d["flareColour"].asColor(), d.IntIn("flareCount", 1, 500));
+  flare.transform().SetParent(stage, false);
+  flare.transform().SetLocalPosition({0, 1.2f, -0.5f});
+  flare.gravityModifier = 0;
+  p.chest = &chest;
+  p.chestModel = chestModel;
+  p.packs = &packs;
+  p.diamond = &diamond;
+  p.flare = &flare;
+  return p;
+}
+
+// The shop's avatar, its turning view and the camera cuts use the room.
+void WireRoom(ChangingRoom& room, RoomParts& parts, SceneObject& avatar, Camera& cam, const DataNode& d,
+              const RoomLinks& links) {
+  if (ShopUi* shop = links.shop) {
+    shop->posedAvatarRenderer = parts.avatar.torso;
+    shop->posedAvatarSuit = parts.avatar.suit;
+    shop->posedAvatarAccent = parts.avatar.accent;
+    shop->posedAvatarAttachments = parts.avatar.attachments;
+    shop->posedAvatarAnimator = parts.avatar.animator;
+    shop->backpackParent = parts.avatar.backpackParent;
+    if (ChangingRoomView* view = shop->changingRoomView) {
+      view->spinTransform = &avatar.transform();
+      view->spinScale = d.FloatIn("spinScale", -100, 100);
+      view->startYRot = d.FloatIn("startYRot", -720, 720);
+      view->startYRotBackpack = d.FloatIn("startYRotBackpack", -720, 720);
+      view->resetViewAfterSeconds = d.FloatIn("resetViewAfterSeconds", 0, 60);
+      view->backpackParent = parts.avatar.backpackParent;
+      room.changingRoomView = view;
+    }
+  }
+  if (DirectorBooth* booth = links.booth) {
+    booth->changingRoom = &room;
+    booth->gameCamera = links.gameCamera;
+    booth->changingRoomCamera = &cam;
+    booth->changingRoomView = room.changingRoomView;
+  }
+  if (links.game) links.game->changingRoom = &room;
+}
+
+}  // namespace
 
 RoomParts BuildChangingRoom(Scene& scene, const DataNode& d, const DataNode& look, const RoomLinks& links) {
   RoomParts parts;
@@ -246,32 +353,7 @@ RoomParts BuildChangingRoom(Scene& scene, const DataNode& d, const DataNode& loo
   parts.avatar.attachments->authoritativeLocalTransformSource = links.playerAttachments;
   AddCheer(*parts.avatar.animator, *parts.avatar.rig);
 
-  // The prizes stand apart from the avatar, each framed by its own viewpoint.
-  SceneObject& chest = scene.CreateObject("RewardChest", stage);
-  chest.transform().SetLocalPosition({-12, 0, 0});
-  const ChestModel chestModel = BuildChestModel(scene, chest, d);
-  // The chest stands on a round floor in front of a soft spot, as the avatar
-  // does in the shop; both are drawn first, behind everything on them.
-  Shape(scene, "ChestFloor", &chest.transform(), {0, -0.06f, 0}, MeshBuilder::Cylinder(0.1f, 1.6f, 32),
-        d["floorColour"].asColor())
-      .GetComponent<MeshRenderer>()
-      ->sortingOrder = -1;
-  SceneObject& chestSpot = Shape(scene, "ChestSpot", &chest.transform(), {0, 1.1f, 2.0f},
-                                 MeshBuilder::Cylinder(0.05f, 1.7f, 32), d["spotColour"].asColor());
-  chestSpot.transform().SetLocalEulerAngles({90, 0, 0});
-  chestSpot.GetComponent<MeshRenderer>()->sharedMaterial()->lit = false;
-  chestSpot.GetComponent<MeshRenderer>()->sortingOrder = -1;
-  SceneObject& packs = scene.CreateObject("RewardBackpacks", stage);
-  packs.transform().SetLocalPosition({12, 1.0f, 0});
-  Shape(scene, "Stand", stage, {12, 0.3f, 0}, MeshBuilder::Cylinder(0.6f, 0.7f, 24), d["standColour"].asColor());
-  // The won diamond stands on the backpacks' stand: both are filmed from one viewpoint.
-  SceneObject& diamond = Shape(scene, "RewardDiamond", stage, {12, 1.3f, 0}, MeshBuilder::Diamond(0.6f, 1.0f, 8),
-                               d["diamondColour"].asColor());
-  diamond.AddComponent<Spin>().ySpinRate = d.FloatIn("diamondSpinRate", -720, 720);
-  ParticleSystem& flare = BuildBurst(scene, "PrizeFlare", d["flareColour"].asColor(), d.IntIn("flareCount", 1, 500));
-  flare.transform().SetParent(stage, false);
-  flare.transform().SetLocalPosition({0, 1.2f, -0.5f});
-  flare.gravityModifier = 0;
+  const RoomPrizes prizes = BuildRoomPrizes(scene, stage, d);
 
   // The room camera and its viewpoints, each framing its subject in its window.
   SceneObject& camObj = scene.CreateObject("RoomCamera");
@@ -303,49 +385,28 @@ RoomParts BuildChangingRoom(Scene& scene, const DataNode& d, const DataNode& loo
   const Vector3 figureMiddle{0, -0.25f, 0};
   room.shopViewpoint = viewpoint("ShopViewpoint", &avatar.transform(), 2.3f, figureMiddle, {links.shopWindow});
   room.rewardCostumeViewpoint = viewpoint("RewardCostumeViewpoint", &avatar.transform(), 2.3f, figureMiddle, rewards);
-  room.rewardChestViewpoint = viewpoint("RewardChestViewpoint", &chest.transform(), 3.0f, {0, 0.85f, 0}, rewards);
+  room.rewardChestViewpoint =
+      viewpoint("RewardChestViewpoint", &prizes.chest->transform(), 3.0f, {0, 0.85f, 0}, rewards);
   if (auto* v = room.rewardChestViewpoint->gameObject().GetComponent<RoomViewpoint>()) {
     // From above and a little aside, so that the chest reads as a box and its open lid shows inside.
     v->pitch = d.FloatIn("chestViewPitch", -80, 80);
     v->yaw = d.FloatIn("chestViewYaw", -80, 80);
   }
-  room.rewardBackpackViewpoint = viewpoint("RewardBackpackViewpoint", &packs.transform(), 2.0f, {0, 0.1f, 0}, rewards);
+  room.rewardBackpackViewpoint =
+      viewpoint("RewardBackpackViewpoint", &prizes.packs->transform(), 2.0f, {0, 0.1f, 0}, rewards);
   for (RawImage* w : {links.shopWindow, links.rewardWindow, links.bundleWindow, links.chestWindow})
     if (w) room.targetImages.push_back(w);
   room.shopBackground = &background;
   room.posedAvatar = &avatar;
-  room.rewardChest = &chest;
-  room.chest = chestModel;
-  room.rewardBackpacks = &packs;
-  room.rewardDiamond = &diamond;
+  room.rewardChest = prizes.chest;
+  room.chest = prizes.chestModel;
+  room.rewardBackpacks = prizes.packs;
+  room.rewardDiamond = prizes.diamond;
   room.avatarAnimator = parts.avatar.animator;
-  room.prizeFlare = &flare;
+  room.prizeFlare = prizes.flare;
   parts.room = &room;
 
-  if (ShopUi* shop = links.shop) {
-    shop->posedAvatarRenderer = parts.avatar.torso;
-    shop->posedAvatarSuit = parts.avatar.suit;
-    shop->posedAvatarAccent = parts.avatar.accent;
-    shop->posedAvatarAttachments = parts.avatar.attachments;
-    shop->posedAvatarAnimator = parts.avatar.animator;
-    shop->backpackParent = parts.avatar.backpackParent;
-    if (ChangingRoomView* view = shop->changingRoomView) {
-      view->spinTransform = &avatar.transform();
-      view->spinScale = d.FloatIn("spinScale", -100, 100);
-      view->startYRot = d.FloatIn("startYRot", -720, 720);
-      view->startYRotBackpack = d.FloatIn("startYRotBackpack", -720, 720);
-      view->resetViewAfterSeconds = d.FloatIn("resetViewAfterSeconds", 0, 60);
-      view->backpackParent = parts.avatar.backpackParent;
-      room.changingRoomView = view;
-    }
-  }
-  if (DirectorBooth* booth = links.booth) {
-    booth->changingRoom = &room;
-    booth->gameCamera = links.gameCamera;
-    booth->changingRoomCamera = &cam;
-    booth->changingRoomView = room.changingRoomView;
-  }
-  if (links.game) links.game->changingRoom = &room;
+  WireRoom(room, parts, avatar, cam, d, links);
   return parts;
 }
 

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "game/progress/RunRecord.h"
+#include "game/records/RunRecord.h"
 #include "server/Address.h"
 #include "server/Admin.h"
 #include "server/Crypto.h"

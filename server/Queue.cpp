@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "game/progress/RunRecord.h"
+#include "game/records/RunRecord.h"
 
 #include "server/Crypto.h"
 #include "server/Log.h"

@@ -20,7 +20,7 @@
 #include <optional>
 #include <sstream>
 
-#include "game/progress/RunRecord.h"
+#include "game/records/RunRecord.h"
 #include "server/Database.h"
 #include "server/Log.h"
 #include "server/Queue.h"

@@ -6,8 +6,12 @@
 # when a public platform header or game code includes a backend header (SDL,
 # Box2D, SQLite, JSON); when game/ includes app/ or tools/; or when a game
 # folder, or a shared file directly in game/, includes one it may not depend
-# on. Every header and source counts (.h, .hpp, .inl, .cpp), and an include
-# written relative to the file ("../flow/X.h") is judged by where it lands.
+# on; when bot/ includes app/ or server/ (it plays through game/ and
+# platform/); when server/ includes anything of ours but itself, the run
+# records (game/records) and platform/core; when app/ includes server/; or
+# when a folder under game/ or platform/ is not in the plan. Every header
+# and source counts (.h, .hpp, .inl, .cpp), and an include written relative
+# to the file ("../flow/X.h") is judged by where it lands.
 
 if(NOT ROOT)
   message(FATAL_ERROR "give -DROOT=<folder to check>")
@@ -27,6 +31,7 @@ set(platform_folders core physics render audio prefs ui anim services app)
 
 # What each game folder may include besides itself, platform/ and the shared
 # files directly in game/. The shared files include only platform/ and each other.
+set(allowed_records   "")
 set(allowed_catalogue "")
 set(allowed_scenery   "")
 set(allowed_progress  "catalogue")
@@ -34,14 +39,19 @@ set(allowed_player    "catalogue;progress")
 set(allowed_level     "catalogue;progress;player;scenery")
 set(allowed_meta      "catalogue;progress;player;services")
 set(allowed_services  "catalogue;progress")
-set(allowed_flow      "catalogue;progress;player;level;meta;services;scenery")
-set(game_folders catalogue scenery progress player level meta services flow)
+set(allowed_flow      "catalogue;progress;player;level;meta;services;scenery;records")
+set(game_folders records catalogue scenery progress player level meta services flow)
+
+# Our own top folders: an include that starts with one of them is ours.
+set(own_tops "platform;game;app;bot;server;tools")
+# What the server may include of ours besides itself.
+set(server_allowed_regex "^(platform/core/|game/records/)")
 
 set(backend_regex "^(SDL|SDL2/|box2d/|sqlite3|nlohmann/)")
 set(problems "")
 
 set(patterns "")
-foreach(top platform game)
+foreach(top platform game app bot server)
   foreach(ext h hpp inl cpp)
     list(APPEND patterns ${ROOT}/${top}/*.${ext})
   endforeach()
@@ -85,6 +95,19 @@ foreach(f ${files})
           string(REPLACE ";" ", " may "${pallowed_${sub}}")
           list(APPEND problems "${f}: platform/${sub} may not include ${inc} (it may include: ${may})")
         endif()
+      endif()
+    elseif(top STREQUAL "bot")
+      if(inctop STREQUAL "app" OR inctop STREQUAL "server" OR inctop STREQUAL "tools")
+        list(APPEND problems "${f}: the bot may not include ${inc} (it may include game/ and platform/)")
+      endif()
+    elseif(top STREQUAL "server")
+      list(FIND own_tops "${inctop}" ours)
+      if(ours GREATER -1 AND NOT inctop STREQUAL "server" AND NOT inc MATCHES "${server_allowed_regex}")
+        list(APPEND problems "${f}: the server may not include ${inc} (it may include game/records and platform/core)")
+      endif()
+    elseif(top STREQUAL "app")
+      if(inctop STREQUAL "server" OR inctop STREQUAL "tools")
+        list(APPEND problems "${f}: app/ may not include ${inc}")
       endif()
     elseif(top STREQUAL "game")
       if(inc MATCHES "${backend_regex}")

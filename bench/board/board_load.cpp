@@ -24,7 +24,7 @@
 #include <string>
 
 #include "BoardFixture.h"
-#include "game/progress/RunRecord.h"
+#include "game/records/RunRecord.h"
 
 using namespace qm::boardtest;
 using Clock = std::chrono::steady_clock;

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "game/progress/RunRecord.h"
+#include "game/records/RunRecord.h"
 #include "platform/core/Component.h"
 
 namespace qm {

@@ -3,7 +3,7 @@
 // WATCH: the figure at the point's place and turn (at depth `z`), the rope
 // from it towards the hook as far as it has uncoiled, hidden while it is in.
 
-#include "game/progress/RunRecord.h"
+#include "game/records/RunRecord.h"
 
 namespace qm {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "game/progress/RunRecord.h"
+#include "game/records/RunRecord.h"
 #include "platform/core/Component.h"
 
 namespace qm {

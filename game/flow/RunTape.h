@@ -16,7 +16,7 @@
 
 #include "game/LevelMode.h"
 #include "game/player/InputTap.h"
-#include "game/progress/RunRecord.h"
+#include "game/records/RunRecord.h"
 #include "platform/core/Component.h"
 
 namespace qm {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/progress/RunRecord.h"
+#include "game/records/RunRecord.h"
 #include "platform/core/Component.h"
 
 namespace qm {

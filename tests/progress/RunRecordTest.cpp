@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "SharedStateSupport.h"
-#include "game/progress/RunRecord.h"
+#include "game/records/RunRecord.h"
 
 namespace qm {
 namespace {

@@ -4,7 +4,7 @@
 // records go when the day does.
 
 #include "ScenarioSupport.h"
-#include "game/progress/RunRecord.h"
+#include "game/records/RunRecord.h"
 
 namespace qm::scenario {
 namespace {

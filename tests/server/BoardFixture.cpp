@@ -21,7 +21,7 @@
 #include <sstream>
 #include <thread>
 
-#include "game/progress/RunRecord.h"
+#include "game/records/RunRecord.h"
 #include "platform/core/Application.h"
 
 namespace qm::boardtest {

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "BoardFixture.h"
-#include "game/progress/RunRecord.h"
+#include "game/records/RunRecord.h"
 #include "platform/core/Application.h"
 #include "platform/services/WorldBoard.h"
 #include "server/Database.h"

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "BoardFixture.h"
-#include "game/progress/RunRecord.h"
+#include "game/records/RunRecord.h"
 
 namespace qm::boardtest {
 namespace {

@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "BoardFixture.h"
-#include "game/progress/RunRecord.h"
+#include "game/records/RunRecord.h"
 #include "server/Crypto.h"
 
 namespace qm::boardtest {

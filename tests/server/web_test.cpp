@@ -15,7 +15,7 @@
 
 #include "BoardFixture.h"
 #include "Chromium.h"
-#include "game/progress/RunRecord.h"
+#include "game/records/RunRecord.h"
 
 namespace qm::boardtest {
 namespace {

@@ -1,4 +1,4 @@
-#include "game/progress/RunRecord.h"
+#include "game/records/RunRecord.h"
 
 #include <sys/stat.h>
 

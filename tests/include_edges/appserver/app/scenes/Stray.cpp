@@ -1,0 +1,2 @@
+// The game does not include the board server.
+#include "server/Database.h"

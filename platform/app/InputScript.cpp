@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -180,8 +181,11 @@ std::optional<std::vector<ScriptEvent>> InputScript::Load(const std::string& pat
 }
 
 std::string InputScript::Format(const ScriptEvent& e) {
-  char t[32];
-  std::snprintf(t, sizeof t, "%.3f", e.time);
+  // Nine decimals, so a time read back falls in the same frame (the player
+  // allows 1e-9); trailing zeros past the third are dropped for the eye.
+  char t[48];
+  std::snprintf(t, sizeof t, "%.9f", e.time);
+  for (size_t n = std::strlen(t); n > 0 && t[n - 1] == '0' && std::strchr(t, '.') + 4 < t + n; --n) t[n - 1] = 0;
   switch (e.kind) {
     case ScriptEvent::Kind::Hold: return std::string(t) + " hold";
     case ScriptEvent::Kind::Release: return std::string(t) + " release";

@@ -37,6 +37,22 @@ TEST_F(GameRun, BackInAScriptLeavesTheSettingsAndIsRecordedAsBack) {
   EXPECT_EQ(replay.summary["screen"], "Main") << replay.summary.dump();
 }
 
+// A bot's game, recorded, plays back the same from the script alone: every
+// press at its own step, through a death, the game-over screen and the next run.
+TEST_F(GameRun, ARecordedBotGamePlaysBackTheSame) {
+  const std::string rec = dir + "/bot.txt";
+  const std::string args = "--seed 7 --clock 2026-03-02T10:00:00 --frames 4200 ";
+  RunResult bot = RunIn(dir + "/bot", args + "--autoplay --record '" + rec + "'", "mkdir -p '" + dir + "/bot' && ");
+  ASSERT_EQ(ExitCode(bot), 0) << bot.output;
+  RunResult replay = RunIn(dir + "/replay", args + "--input '" + rec + "'", "mkdir -p '" + dir + "/replay' && ");
+  ASSERT_EQ(ExitCode(replay), 0) << replay.output;
+  const nlohmann::json& played = bot.summary["runs"];
+  ASSERT_GE(played.size(), 2u) << bot.summary.dump();
+  ASSERT_NE(played[0]["ended"], "running") << "the bot's first run should end within the game";
+  EXPECT_EQ(replay.summary["runs"], played) << "recorded:\n" << ReadAll(rec);
+  EXPECT_EQ(replay.summary["screen"], bot.summary["screen"]);
+}
+
 TEST_F(GameRun, ScriptsAreRefusedBeforeAnythingRuns) {
   struct Case {
     const char* text;

@@ -11,7 +11,7 @@ set -euo pipefail
 # Building and playing: the compiler, the build tools, the libraries, the font.
 play=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libx11-dev
   libbox2d-dev libsqlite3-dev nlohmann-json3-dev
   libcpp-httplib-dev libssl-dev
   fonts-dejavu-core

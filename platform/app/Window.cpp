@@ -9,6 +9,7 @@
 #include "platform/core/Files.h"
 
 #include <SDL.h>
+#include "platform/app/WindowManager.h"
 
 #include <cstdlib>
 #include <string>
@@ -150,6 +151,24 @@ void Window::ToggleFullscreen() {
   if (_fullscreen) {
     SDL_GetWindowSize(_window, &_windowedW, &_windowedH);
     SDL_GetWindowPosition(_window, &_windowedX, &_windowedY);
+  }
+  if (_fullscreen && !WindowManagerHonoursFullscreen(_window)) {
+    SDL_Rect bounds;
+    const int display = SDL_GetWindowDisplayIndex(_window);
+    if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) {
+      _handFullscreen = true;
+      SDL_SetWindowPosition(_window, bounds.x, bounds.y);
+      SDL_SetWindowSize(_window, bounds.w, bounds.h);
+      EngineLog::Info(Str("Fullscreen: no window manager, so the window covers the display itself (", bounds.w, "x",
+                          bounds.h, ")"));
+      return;
+    }
+  }
+  if (!_fullscreen && _handFullscreen) {
+    _handFullscreen = false;
+    SDL_SetWindowSize(_window, _windowedW, _windowedH);
+    SDL_SetWindowPosition(_window, _windowedX, _windowedY);
+    return;
   }
   SDL_SetWindowFullscreen(_window, _fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   // Without a window manager nothing tells SDL that the window is back to its

@@ -43,6 +43,9 @@ class Window {
   SDL_Window* _window = nullptr;
   std::string _error;
   bool _fullscreen = false;
+  // Fullscreen made by hand: with no window manager to honour the request,
+  // the window itself is moved over the whole display (and back).
+  bool _handFullscreen = false;
   bool _spaceHolds = false;            // the space bar is down and holds the rope (not pressing a focused button)
   int _windowedW = 0, _windowedH = 0;  // the size to come back to from fullscreen
   int _windowedX = 0, _windowedY = 0;

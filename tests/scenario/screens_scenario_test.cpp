@@ -443,3 +443,41 @@ TEST_F(GameRun, UnderAWindowManagerTheWindowStaysWhereItWasLeft) {
 
 }  // namespace
 }  // namespace qm::scenario
+
+namespace qm::scenario {
+namespace {
+
+// F11 on a display with no window manager: nothing honours the fullscreen
+// request, so the window covers the display itself and the frame, drawn at
+// the display's size, fits it: the picture of the window is the whole frame,
+// not a corner of a frame drawn larger than the window.
+TEST_F(GameRun, WithoutAWindowManagerF11ShowsTheWholeFrame) {
+  if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null") != 0)
+    GTEST_SKIP() << "Xvfb, xdotool and ImageMagick are installed by tools/install-deps.sh";
+  const std::string script =
+      WriteScript("f11.sh",
+                  "d=:$((200 + $$ % 300))\n"
+                  "Xvfb $d -screen 0 720x1280x24 >/dev/null 2>&1 & xv=$!\n"
+                  "sleep 1\n"
+                  "export DISPLAY=$d\n"
+                  "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout 60 \"$1\" --data-dir \"$2\" --seconds 12 "
+                  ">/dev/null 2>&1 & game=$!\n"
+                  "w=$(timeout 20 xdotool search --sync --classname quillmere | head -1)\n"
+                  "sleep 3\n"
+                  "import -window \"$w\" \"$2/before.png\"\n"
+                  "xdotool mousemove --window \"$w\" 20 20 key --window \"$w\" F11\n"
+                  "sleep 2\n"
+                  "import -window \"$w\" \"$2/after.png\"\n"
+                  "kill $game; wait $game; kill $xv\n");
+  std::ofstream(dir + "/window.txt") << "0 0 360 640\n";
+  const std::string cmd = "env -u SDL_VIDEODRIVER bash '" + script + "' '" + binary + "' '" + dir + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const PictureLook before = LookAt(dir + "/before.png"), after = LookAt(dir + "/after.png");
+  ASSERT_EQ(before.w, 360);
+  ASSERT_EQ(after.w, 720) << "the window covers the display";
+  ASSERT_EQ(after.h, 1280);
+  EXPECT_GT(after.colours, 40u) << "a drawn frame over the whole window";
+}
+
+}  // namespace
+}  // namespace qm::scenario

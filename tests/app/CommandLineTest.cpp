@@ -1,6 +1,7 @@
 // The command line: every flag in both spellings, and every malformed one
 // refused with a reason before anything runs.
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <set>
@@ -232,6 +233,60 @@ TEST(CommandLineTest, TheManualPageListsEveryOptionOfTheUsage) {
   EXPECT_EQ(options(page, "\\-\\-"), options(UsageText(), "--"));
   for (const char* scene : {"showcase", "physics", "course", "wardrobe"})
     EXPECT_NE(page.find(scene), std::string::npos) << scene;
+}
+
+// The manual page's OPTIONS are the usage's entries, in its order and word
+// for word: each option with its argument, then its text (roff's "\-" read
+// as "-", lines joined).
+TEST(CommandLineTest, TheManualPagesOptionsAreTheUsagesWordForWord) {
+  auto words = [](const std::string& text) {
+    std::istringstream in(text);
+    std::string w, out;
+    while (in >> w) out += (out.empty() ? "" : " ") + w;
+    return out;
+  };
+  // The usage: an entry starts at "  --"; its text is at the option column
+  // (after two spaces, or at column 27 when the option fills it); lines
+  // further in go on with the text.
+  std::vector<std::pair<std::string, std::string>> usage;
+  std::istringstream u(UsageText());
+  std::string line;
+  std::getline(u, line);  // "usage: ..."
+  while (std::getline(u, line)) {
+    if (line.rfind("  --", 0) == 0) {
+      size_t cut = line.find("  ", 2);
+      if (cut == std::string::npos) cut = std::min<size_t>(27, line.size());
+      usage.emplace_back(words(line.substr(2, cut - 2)), words(line.substr(cut)));
+    } else {
+      ASSERT_FALSE(usage.empty()) << line;
+      usage.back().second = words(usage.back().second + " " + line);
+    }
+  }
+  std::ifstream in(std::string(QM_SOURCE_DIR) + "/packaging/quillmere.6");
+  std::vector<std::pair<std::string, std::string>> page;
+  bool inOptions = false;
+  enum { kNone, kHead, kText } next = kNone;
+  while (std::getline(in, line)) {
+    for (size_t at = line.find("\\-"); at != std::string::npos; at = line.find("\\-", at)) line.replace(at, 2, "-");
+    if (line.rfind(".SH", 0) == 0) {
+      inOptions = line == ".SH OPTIONS";
+      continue;
+    }
+    if (!inOptions) continue;
+    if (line == ".TP") {
+      next = kHead;
+    } else if (next == kHead) {
+      ASSERT_TRUE(line.rfind(".B ", 0) == 0 || line.rfind(".BI ", 0) == 0) << line;
+      std::string head = line.substr(line.find(' ') + 1);
+      head.erase(std::remove(head.begin(), head.end(), '"'), head.end());
+      page.emplace_back(words(head), "");
+      next = kText;
+    } else if (next == kText) {
+      ASSERT_NE(line[0], '.') << "plain text under " << page.back().first << ": " << line;
+      page.back().second = words(page.back().second + " " + line);
+    }
+  }
+  EXPECT_EQ(page, usage);
 }
 
 TEST_F(GameBinaryTest, AnUnwritableTraceIsAnErrorNotASilentRun) {

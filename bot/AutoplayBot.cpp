@@ -217,6 +217,8 @@ void AutoplayBot::Fly() {
     f.minRopeLength = player->minRopeLength;
     f.yankPower = player->yankPower;
     f.createJointAfterSeconds = player->createJointAfterSeconds;
+    f.minSwingSeconds = player->minSwingSeconds;
+    f.minSwingUntilX = player->startingX + player->minSwingUntilX;
     f.retractionRamp = player->retractionRamp;
     f.windResistanceForSpeed = player->windResistanceForSpeed;
     if (player->body) {

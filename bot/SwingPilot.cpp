@@ -146,6 +146,9 @@ void SwingPilot::Step(Sim& s, bool held, const PilotView& view) const {
 
 void SwingPilot::StepRope(Sim& s, bool held, const PilotView& view) const {
   const float dt = feel.step;
+  // A release in the first moments on the rope is carried out once the
+  // swing owed to a tap is over.
+  if (!held && s.onRope && s.attachedFor < feel.minSwingSeconds - 1e-5f && s.p.x < feel.minSwingUntilX) held = true;
   if (!held) {
     if (s.onRope) {
       Vector2 d = s.hook - s.p;

@@ -55,6 +55,9 @@ struct PilotFeel {
   float minRopeLength = 2.0f;
   float yankPower = 0.0f;
   float createJointAfterSeconds = 0.0f;
+  // Before minSwingUntilX (world x) the rope holds this long after the bite, pressed or not.
+  float minSwingSeconds = 0.0f;
+  float minSwingUntilX = 0.0f;
   float step = 0.02f;
   Curve retractionRamp = Curve::Constant(3.0f);
   Curve windResistanceForSpeed = Curve::Constant(0.0f);

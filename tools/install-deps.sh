@@ -25,7 +25,7 @@ play=(
 # Chromium, headless, for the board's web page.
 testing=(
   git sqlite3 libgtest-dev libgmock-dev libbenchmark-dev clang-format
-  xvfb xauth openbox desktop-file-utils appstream
+  xvfb xauth openbox xdotool imagemagick desktop-file-utils appstream
   dbus-daemon dbus-bin libglib2.0-bin
   debhelper lintian systemd
   libpq-dev postgresql openssl

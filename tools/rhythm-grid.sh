@@ -28,7 +28,7 @@ game="$build/quillmere"
 [ -x "$game" ] || { echo "rhythm-grid: no quillmere in $build" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 runs=${RUNS_PER_COURSE:-5}
 first=${FIRST_COURSE:-1}
 

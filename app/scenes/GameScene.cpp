@@ -273,6 +273,8 @@ void BuildPlayerController(GameBuild& b) {
   player.uncoilTime = playerData.FloatIn("uncoilTime", 0, 10);
   player.minRopeLength = playerData.FloatIn("minRopeLength", 0, 1000);
   player.createJointAfterSeconds = playerData.FloatIn("createJointAfterSeconds", 0, 10);
+  player.minSwingSeconds = playerData.FloatIn("minSwingSeconds", 0, 10);
+  player.minSwingUntilX = playerData.FloatIn("minSwingUntilMetres", 0, 100000) / game.distanceScale;
   player.yankPower = playerData.Float("yankPower");
   player.ropeXDist = playerData.Float("ropeXDist");
   player.rotationDampingOnRope = playerData.FloatIn("rotationDampingOnRope", 0, 1000);
@@ -347,6 +349,10 @@ void BuildWorld(GameBuild& b) {
   // ---- camera and rope ----
   CameraRig rig = BuildCameraRig(scene, &tracker, visual.torso->transform().position());
   game.dolly = rig.dolly;
+  {
+    SavedSettings* settings = b.settings;
+    rig.dolly->reduceMotion = [settings] { return settings && settings->ReduceMotion(); };
+  }
   BuildScenery(scene, assets, centre.transform(), *rig.camera, game.distanceScale);
   // Drawn between fixed steps: the character (its body stays where the
   // physics has it, its children are drawn along), the camera rig, and the

@@ -147,7 +147,10 @@ void LateClips::HandOver(size_t upTo) {
       _keep->push_back(std::make_unique<AudioClip>(job.name, std::move(_madeLoops[_handed])));
     else
       _keep->push_back(std::make_unique<AudioClip>(job.name, std::move(_made[_handed])));
-    job.source->SetClip(_keep->back().get());
+    if (job.take)
+      job.source->takes.push_back(_keep->back().get());
+    else
+      job.source->SetClip(_keep->back().get());
   }
 }
 
@@ -167,6 +170,14 @@ GameSounds& BuildSounds(Scene& scene, SceneAssets& assets) {
   DataNode data = assets.Keep(DataDocument::Load("sounds.json"));
   SceneObject& holder = scene.CreateObject("Sounds");
   GameSounds* sounds = &assets.sounds;
+  // Headroom on every channel and a limiter on the mix: the sum of the
+  // sounds and the music never reaches full scale.
+  {
+    const DataNode master = data["master"];
+    master.AllowOnly({"headroom", "ceiling", "releaseSeconds"});
+    AudioSystem::SetMaster(master.FloatIn("headroom", 0.05f, 1), master.FloatIn("ceiling", 0.1f, 0.99f),
+                           master.FloatIn("releaseSeconds", 0.005f, 2));
+  }
   // The data is read and checked here; the samples are made on a worker,
   // beside the first frames (a sound asked for before its clip is there
   // plays when it arrives).
@@ -178,7 +189,7 @@ GameSounds& BuildSounds(Scene& scene, SceneAssets& assets) {
     std::vector<AudioSynth::Note> notes;
     uint32_t seed = 1;
     if (sound.has("layers")) {
-      sound.AllowOnly({"layers"});
+      sound.AllowOnly({"layers", "vary"});
       sound["layers"].RequireSize(1, 16);
       sound["layers"].ForEach([&](const DataNode& layer, size_t) {
         notes.push_back({layer.has("at") ? layer.FloatIn("at", 0, 5) : 0.0f, ToneFrom(layer)});
@@ -191,6 +202,26 @@ GameSounds& BuildSounds(Scene& scene, SceneAssets& assets) {
     SceneObject& o = scene.CreateObject(name, &holder.transform());
     auto& src = o.AddComponent<AudioSource>();
     jobs.push_back({&src, name, [notes, seed] { return AudioSynth::SequencePcm(notes, 0, seed); }, nullptr});
+    // A sound heard at every press: takes a little higher and lower, at a
+    // level that varies a little too.
+    if (sound.has("vary")) {
+      const DataNode vary = sound["vary"];
+      vary.AllowOnly({"pitch", "level", "takes"});
+      const float pitch = vary.FloatIn("pitch", 0, 0.25f);
+      const int takes = vary.IntIn("takes", 2, 8);
+      src.levelJitter = vary.FloatIn("level", 0, 0.5f);
+      for (int k = 0; k < takes; ++k) {
+        const float f = 1.0f + pitch * (2.0f * static_cast<float>(k) / static_cast<float>(takes - 1) - 1.0f);
+        std::vector<AudioSynth::Note> shifted = notes;
+        for (AudioSynth::Note& n : shifted) {
+          n.tone.startHz = std::min(20000.0f, n.tone.startHz * f);
+          n.tone.endHz = std::min(20000.0f, n.tone.endHz * f);
+        }
+        LateClips::Job job{&src, name, [shifted, seed] { return AudioSynth::SequencePcm(shifted, 0, seed); }, nullptr};
+        job.take = true;
+        jobs.push_back(std::move(job));
+      }
+    }
     return &src;
   };
   sounds->whoosh = make("whoosh");

@@ -67,6 +67,8 @@ class LateClips : public Component {
     std::function<Pcm()> make;
     // Set for a loop that streams as it plays (the music): made instead.
     std::function<std::shared_ptr<const LoopScore>()> makeLoop;
+    // One more take of the source's sound (its pitch varied) rather than its clip.
+    bool take = false;
   };
   void Start(std::vector<std::unique_ptr<AudioClip>>& keep, std::vector<Job> jobs);
   // Waits for every clip still being made and hands them over.

@@ -297,12 +297,15 @@ class ScreensBuilder {
     tm.tutorialFade = t.FloatIn("tutorialFade", 0.01f, 10.0f);
     tm.gameOverDelay = t.has("gameOverDelay") ? t.FloatIn("gameOverDelay", 0.0f, 10.0f) : 0.0f;
     const float zapSeconds = t.FloatIn("zapFlash", 0.01f, 5.0f), zapAlpha = t.FloatIn("zapFlashAlpha", 0.0f, 1.0f);
+    const float zapReduced = t.FloatIn("zapFlashReducedAlpha", 0.0f, 1.0f);
     if (_links.game) {
       auto& zap = _scene.CreateObject("ZapFlashDriver").AddComponent<ZapFlash>();
       zap.game = _links.game;
       zap.image = Panel("ZapFlash").GetComponent<Image>();
       zap.seconds = zapSeconds;
       zap.peakAlpha = zapAlpha;
+      zap.reducedAlpha = zapReduced;
+      if (SavedSettings* settings = _links.settings) zap.reduceMotion = [settings] { return settings->ReduceMotion(); };
     }
 
     _setup.title = HiddenPanel(Panel("Title"));
@@ -464,12 +467,14 @@ class ScreensBuilder {
     s.musicToggle = &MakeToggle("SettingsPanel", "MusicToggle");
     s.remindersToggle = &MakeToggle("SettingsPanel", "RemindersToggle");
     s.ghostToggle = &MakeToggle("SettingsPanel", "GhostToggle");
+    s.reduceMotionToggle = &MakeToggle("SettingsPanel", "ReduceMotionToggle");
     s.notifications = _links.notifications;
     SettingsUi* sp = &s;
     s.soundToggle->toggleCallback.push_back([sp] { sp->OnToggleSound(); });
     s.musicToggle->toggleCallback.push_back([sp] { sp->OnToggleMusic(); });
     s.remindersToggle->toggleCallback.push_back([sp] { sp->OnToggleReminders(); });
     s.ghostToggle->toggleCallback.push_back([sp] { sp->OnToggleGhost(); });
+    s.reduceMotionToggle->toggleCallback.push_back([sp] { sp->OnToggleReduceMotion(); });
     Bind("SettingsPanel", "WithdrawConsentButton", [sp] { sp->OnWithdrawConsent(); });
     s.linkMessage = &In<Text>("SettingsPanel", "LinkMessage");
     _root["links"].ForEach([&](const DataNode& link, size_t) {

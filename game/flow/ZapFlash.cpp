@@ -26,7 +26,8 @@ void ZapFlash::Update() {
   _wasZapped = zapped;
   if (_t < 0) return;
   Color c = image->color;
-  c.a = peakAlpha * std::max(0.0f, 1 - _t / seconds);
+  const float peak = reduceMotion && reduceMotion() ? std::min(peakAlpha, reducedAlpha) : peakAlpha;
+  c.a = peak * std::max(0.0f, 1 - _t / seconds);
   image->color = c;
   if (_t >= seconds) {
     _t = -1;

@@ -3,6 +3,8 @@
 // brightest on the zap, gone after `seconds`. The image is hidden between
 // flashes, so it costs nothing then.
 
+#include <functional>
+
 #include "platform/core/Component.h"
 
 namespace qm {
@@ -16,6 +18,9 @@ class ZapFlash : public Component {
   Image* image = nullptr;
   float seconds = 0.35f;
   float peakAlpha = 0.8f;
+  // With reduceMotion answering true the flash peaks at reducedAlpha instead.
+  float reducedAlpha = 0.25f;
+  std::function<bool()> reduceMotion;
 
   void Start() override;
   void Update() override;

@@ -27,6 +27,16 @@ void ApplyDollyData(Dolly& d, const DataNode& n) {
   if (!(d.fovSpeedHigh > d.fovSpeedLow)) n["fovSpeedHigh"].Fail("must be greater than fovSpeedLow");
   if (!(d.wideFieldOfView >= d.normalFieldOfView)) n["wideFieldOfView"].Fail("must be at least normalFieldOfView");
   d.minXPosForScreenShape = AspectCorrection::FromData(n["minXPosForScreenShape"]);
+  if (n.has("deathShake")) {
+    const DataNode s = n["deathShake"];
+    s.AllowOnly({"amplitude", "seconds", "hz", "rumbleLow", "rumbleHigh", "rumbleSeconds"});
+    d.shakeAmplitude = s.FloatIn("amplitude", 0, 5);
+    d.shakeSeconds = s.FloatIn("seconds", 0, 3);
+    d.shakeHz = s.FloatIn("hz", 0.1f, 100);
+    d.rumbleLow = s.FloatIn("rumbleLow", 0, 1);
+    d.rumbleHigh = s.FloatIn("rumbleHigh", 0, 1);
+    d.rumbleSeconds = s.FloatIn("rumbleSeconds", 0, 3);
+  }
 }
 
 CameraRig BuildCameraRig(Scene& scene, MovingObject* follow, Vector3 followStart, const std::string& dataFile) {

@@ -7,6 +7,7 @@
 #include "game/player/Util.h"
 #include "platform/anim/AnimationController.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Input.h"
 #include "platform/core/SmoothDamp.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
@@ -75,10 +76,12 @@ void Dolly::SetMode(Mode m) {
     case Mode::Drowned:
       SetAnimBool(kDrownedId, true);
       SetAnimBool(kElectrocutedId, false);
+      StartShake();
       break;
     case Mode::Electrocuted:
       SetAnimBool(kDrownedId, false);
-      SetAnimBool(kElectrocutedId, enableCameraTiltOnElectrocuted);
+      SetAnimBool(kElectrocutedId, enableCameraTiltOnElectrocuted && !Reduced());
+      StartShake();
       break;
     case Mode::Normal:
       SetAnimBool(kDrownedId, false);
@@ -90,7 +93,37 @@ void Dolly::SetMode(Mode m) {
   }
 }
 
+void Dolly::StartShake() {
+  if (rumbleSeconds > 0) Input::RequestRumble(rumbleLow, rumbleHigh, rumbleSeconds);
+  if (shakeSeconds > 0 && shakeAmplitude > 0 && !Reduced()) _shakeT = 0;
+}
+
+void Dolly::LateUpdate() {
+  if (!cam) return;
+  Transform& t = cam->transform();
+  // What the rig's animation wrote this frame, without last frame's shake
+  // (taken off only where nothing has moved the camera since).
+  Vector3 base = t.localPosition();
+  if (base == _shaken) base -= _shakeOffset;
+  _shakeOffset = Vector3::zero();
+  if (_shakeT >= 0) {
+    if (_shakeT >= shakeSeconds || Reduced()) {
+      _shakeT = -1;
+    } else {
+      // Two wobbles out of step, fading to nothing: no random draw, so a
+      // replay shakes as the run did.
+      const float fade = 1.0f - _shakeT / shakeSeconds;
+      const float w = 2.0f * Mathf::PI * shakeHz * _shakeT;
+      _shakeOffset = Vector3{std::sin(w), std::sin(w * 1.37f + 1.1f) * 0.7f, 0} * (shakeAmplitude * fade * fade);
+      _shakeT += Time::unscaledDeltaTime();
+    }
+  }
+  _shaken = base + _shakeOffset;
+  t.SetLocalPosition(_shaken);
+}
+
 void Dolly::ResetDolly() {
+  _shakeT = -1;
   transform().SetPosition(_startPos);
   _fovVelocity = 0.0f;
   if (cam) cam->fieldOfView = normalFieldOfView;

@@ -8,6 +8,7 @@
 // at the point where the player crossed.
 
 #include <cstdint>
+#include <functional>
 
 #include "game/player/ScreenShapeCorrection.h"
 #include "platform/core/Component.h"
@@ -45,6 +46,15 @@ class Dolly : public Component {
   float wideFieldOfView = 70.0f;
   float fovSpeedLow = 0.15f;  // world units per fixed step at which widening begins
   float fovSpeedHigh = 0.2f;  // ... and at which it is complete
+  // A death shakes the camera for shakeSeconds (world units, a decaying
+  // wobble at shakeHz) and rumbles a plugged-in pad. With reduceMotion
+  // answering true, there is no shake and no tilt; the rumble stays.
+  float shakeAmplitude = 0.0f;
+  float shakeSeconds = 0.0f;
+  float shakeHz = 20.0f;
+  float rumbleLow = 0.0f, rumbleHigh = 0.0f;  // 0..1
+  float rumbleSeconds = 0.0f;
+  std::function<bool()> reduceMotion;
 
   void SetMode(Mode m);
   void ResetDolly();
@@ -56,6 +66,7 @@ class Dolly : public Component {
   int executionOrder() const override;
   void Start() override;
   void FixedUpdate() override;
+  void LateUpdate() override;
 
  private:
   void SetAnimBool(int id, bool value);
@@ -67,6 +78,10 @@ class Dolly : public Component {
   Mode _mode = Mode::Normal;
   bool _firstUpdate = true;
   Vector3 _currentFollowPos;
+  bool Reduced() const { return reduceMotion && reduceMotion(); }
+  void StartShake();
+  float _shakeT = -1;             // unscaled seconds into the shake; below 0 when still
+  Vector3 _shakeOffset, _shaken;  // the offset last added to the camera, and where it left it
 };
 
 }  // namespace qm

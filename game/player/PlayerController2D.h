@@ -73,6 +73,10 @@ class PlayerController2D : public Component {
   float uncoilTime = 0.2f;
   float minRopeLength = 2.0f;
   float createJointAfterSeconds = 0.0f;
+  // A press shorter than this still swings this long once the rope bites, so
+  // that a tap pulls the figure up instead of letting go at the bite.
+  float minSwingSeconds = 0.0f;
+  float minSwingUntilX = 0.0f;  // world units from the start: where that help ends
   float yankPower = 0.0f;
   float ropeXDist = 2.0f;
   float rotationDampingOnRope = 0.2f;

@@ -232,6 +232,7 @@ void SavedSettings::DropWrongTypes() {
       {Keys::MissionLives, T::Int},
       {Keys::NotificationsAllowed, T::Int},
       {Keys::GhostEnabled, T::Int},
+      {Keys::ReduceMotion, T::Int},
       {Keys::PendingChestDiamonds, T::Int},
       {Keys::RewardOutfitOffered, T::Int},
   };
@@ -333,6 +334,7 @@ void SavedSettings::ReadAllSettings() {
   _livesScopeMark = ReadIntIn(Keys::LivesScopeMark, 0, kMaxMissionSeed, 0);
   _notificationsAllowed = ReadSwitch(Keys::NotificationsAllowed, false);
   _ghostEnabled = ReadSwitch(Keys::GhostEnabled, true);
+  _reduceMotion = ReadSwitch(Keys::ReduceMotion, false);
   // A chest's diamonds that were won but had not flown when the game
   // stopped: the player's now.
   if (const int pending = ReadIntIn(Keys::PendingChestDiamonds, 0, 1000000, 0); pending > 0) {
@@ -458,6 +460,11 @@ void SavedSettings::LetRewardOutfitGo() {
   SetCurrentUnlockTargetDistanceProgress(0);
   SetCurrentUnlockTargetDistanceIdx(std::max(0, CurrentUnlockTargetDistanceIdx() - 1));
   SetRewardOutfitOffered(false);
+}
+
+void SavedSettings::SetReduceMotion(bool on) {
+  SetBoolSetting(Keys::ReduceMotion, on);
+  _reduceMotion = on;
 }
 
 void SavedSettings::SetGhostEnabled(bool on) {

@@ -133,6 +133,9 @@ class SavedSettings : public Component {
   // The day's best attempt shown beside the player in a mission (on unless switched off).
   bool GhostEnabled() const { return _ghostEnabled; }
   void SetGhostEnabled(bool on);
+  // Shakes, camera rolls and full-screen flashes turned down (off unless switched on).
+  bool ReduceMotion() const { return _reduceMotion; }
+  void SetReduceMotion(bool on);
   // A replay's mission course: the day's seed as the record has it, for
   // this session only (nothing is stored).
   void UseMissionSeed(int seed) { _dailyMissionSeed = seed; }
@@ -244,6 +247,7 @@ class SavedSettings : public Component {
     static constexpr const char* MissionLives = "MissionLives";
     static constexpr const char* NotificationsAllowed = "NotificationsAllowed";
     static constexpr const char* GhostEnabled = "GhostEnabled";
+    static constexpr const char* ReduceMotion = "ReduceMotion";
     static constexpr const char* PendingChestDiamonds = "PendingChestDiamonds";
     static constexpr const char* RewardOutfitOffered = "RewardOutfitOffered";
   };
@@ -280,6 +284,7 @@ class SavedSettings : public Component {
   bool _hasGdprApproval = false;
   bool _notificationsAllowed = false;
   bool _ghostEnabled = true;
+  bool _reduceMotion = false;
   int32_t _pendingChestDiamonds = 0;
   bool _rewardOutfitOffered = false;
   std::string _currentCostume;

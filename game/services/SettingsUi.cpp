@@ -21,6 +21,7 @@ void SettingsUi::ShowStored() {
   if (musicToggle) musicToggle->SetStatus(!settings->AudioMuteMusic());
   if (remindersToggle) remindersToggle->SetStatus(settings->NotificationsAllowed());
   if (ghostToggle) ghostToggle->SetStatus(settings->GhostEnabled());
+  if (reduceMotionToggle) reduceMotionToggle->SetStatus(settings->ReduceMotion());
 }
 
 void SettingsUi::Update() {
@@ -56,6 +57,10 @@ void SettingsUi::OnToggleReminders() {
   } else if (Clock::Now() < settings->NextDailyUnlockDateTime()) {
     notifications->ScheduleDailyRewardNotification(settings->NextDailyUnlockDateTime());
   }
+}
+
+void SettingsUi::OnToggleReduceMotion() {
+  if (settings && reduceMotionToggle) settings->SetReduceMotion(reduceMotionToggle->isOn);
 }
 
 void SettingsUi::OnToggleGhost() {

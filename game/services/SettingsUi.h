@@ -1,6 +1,6 @@
 #pragma once
-// The settings screen: the sound, music, reminders and mission ghost
-// switches, the consent
+// The settings screen: the sound, music, reminders, mission ghost and
+// reduce-motion switches, the consent
 // withdrawal and the social links. The reminders switch is the same
 // permission as the answer to the reminders prompt: on, the next chest is
 // reminded at once (the missions at the next reset); off, every scheduled
@@ -25,6 +25,7 @@ class SettingsUi : public Component {
   ToggleController* musicToggle = nullptr;
   ToggleController* remindersToggle = nullptr;
   ToggleController* ghostToggle = nullptr;
+  ToggleController* reduceMotionToggle = nullptr;
   SavedSettings* settings = nullptr;
   Notifications* notifications = nullptr;
   Text* linkMessage = nullptr;  // hidden until a link fails
@@ -35,6 +36,7 @@ class SettingsUi : public Component {
   void OnToggleMusic();
   void OnToggleReminders();
   void OnToggleGhost();
+  void OnToggleReduceMotion();
   void OnWithdrawConsent();
   void OnSocialLinkPressed(const std::string& link);
 

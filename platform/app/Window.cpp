@@ -1,6 +1,7 @@
 #include "platform/app/Window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -230,6 +231,15 @@ bool Window::PumpEvents() {
   float sx = ww > 0 ? float(pw) / ww : 1.0f, sy = wh > 0 ? float(ph) / wh : 1.0f;
   // Screen pixels with the origin at the bottom-left.
   auto toScreen = [&](int x, int y) { return Vector2{x * sx, ph - y * sy}; };
+
+  if (Input::Rumble r; Input::TakeRumble(r))
+    for (auto& [id, pad] : _controllers) {
+      auto level = [](float v) {
+        return static_cast<Uint16>(std::lround(std::fmax(0.0f, std::fmin(1.0f, v)) * 0xFFFF));
+      };
+      SDL_GameControllerRumble(static_cast<SDL_GameController*>(pad), level(r.low), level(r.high),
+                               static_cast<Uint32>(std::lround(r.seconds * 1000.0f)));
+    }
 
   SDL_Event e;
   bool running = true;

@@ -22,8 +22,15 @@ void AudioSource::Play() {
   }
   AudioSystem& a = System(*this);
   if (_channel >= 0) a.StopChannel(_channel, this);
-  _appliedVolume = mute ? 0.0f : volume;
-  _channel = a.PlayOn(*clip, _appliedVolume, loop, this);
+  AudioClip* take = clip;
+  if (!takes.empty()) {
+    const size_t pick = static_cast<size_t>((NextUnit() * 0.5f + 0.5f) * static_cast<float>(takes.size() + 1));
+    if (pick > 0 && pick <= takes.size() && takes[pick - 1]) take = takes[pick - 1];
+  }
+  // The varied level stands for this play; a change of volume applies over it.
+  _level = levelJitter > 0 ? 1.0f + levelJitter * NextUnit() : 1.0f;
+  _appliedVolume = (mute ? 0.0f : volume) * _level;
+  _channel = a.PlayOn(*take, _appliedVolume, loop, this);
   _startedAt = scene().time().unscaledTime();
   _playing = true;
 }
@@ -49,6 +56,14 @@ void AudioSource::PlayOneShot(AudioClip* c, float volumeScale) {
   System(*this).PlayOn(*c, mute ? 0.0f : volume * volumeScale, false, nullptr);
 }
 
+float AudioSource::NextUnit() {
+  // xorshift32: small, and the source's own.
+  _dice ^= _dice << 13;
+  _dice ^= _dice >> 17;
+  _dice ^= _dice << 5;
+  return static_cast<float>(_dice % 20001u) / 10000.0f - 1.0f;
+}
+
 bool AudioSource::isPlaying() const {
   if (!_playing || !clip) return false;
   AudioSystem* a = scene().GetSystem<AudioSystem>();
@@ -59,7 +74,7 @@ bool AudioSource::isPlaying() const {
 
 void AudioSource::Update() {
   if (_channel < 0) return;
-  float v = mute ? 0.0f : volume;
+  float v = (mute ? 0.0f : volume) * _level;
   if (v != _appliedVolume) {
     System(*this).SetChannelVolume(_channel, v, this);
     _appliedVolume = v;

@@ -3,6 +3,9 @@
 // device every call works the same and nothing is heard; isPlaying then
 // follows the clip's length in unscaled time.
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/core/Component.h"
 
 namespace qm {
@@ -16,6 +19,12 @@ class AudioSource : public Component {
   bool loop = false;
   bool mute = false;
   bool playOnAwake = false;
+  // Each Play picks one of the takes (the clip and these, alike) and plays it
+  // at a level varied by up to ±levelJitter of the volume, so a sound heard
+  // over and over is never quite the same. The draws are the source's own:
+  // the game's random sequence is not touched.
+  std::vector<AudioClip*> takes;
+  float levelJitter = 0.0f;
 
   // Without a clip, Play is remembered until SetClip gives one (a clip made
   // after start-up, such as the music).
@@ -34,6 +43,9 @@ class AudioSource : public Component {
  private:
   bool _playWhenClipped = false;
   friend class AudioSystem;
+  float NextUnit();  // in [-1, 1]
+  uint32_t _dice = 0x9e3779b9u;
+  float _level = 1.0f;    // this play's varied level
   int _channel = -1;      // mixer channel of Play, -1 none
   double _startedAt = 0;  // unscaled time of Play
   bool _playing = false;

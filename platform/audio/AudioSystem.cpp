@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/audio/AudioClip.h"
@@ -85,7 +87,49 @@ void LoopDone(int, void* data) { delete static_cast<LoopPlay*>(data); }
 constexpr size_t kSilenceSamples = 2048;
 int16_t g_silence[kSilenceSamples] = {};
 
-int MixVolume(float v) { return static_cast<int>(std::lround(std::fmax(0.0f, std::fmin(1.0f, v)) * MIX_MAX_VOLUME)); }
+// The master bus's settings, read by the mixer's thread.
+std::atomic<float> g_headroom{1.0f};
+std::atomic<float> g_ceiling{0.89f};
+std::atomic<float> g_releaseSeconds{0.08f};
+
+// Mixer thread only: the limiter's gain, and what it saw (logged at close).
+struct LimiterState {
+  float gain = 1.0f;
+  uint64_t samples = 0;
+  uint64_t saturated = 0;  // came to it at full scale (the channels' sum clipped)
+  uint64_t turnedDown = 0;
+};
+LimiterState g_limiter;
+
+// A peak limiter with an instant attack: the gain drops to what keeps this
+// sample at the ceiling, so no sample leaves above it; it recovers
+// exponentially.
+void LimitMix(void*, Uint8* stream, int bytes) {
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  if (!Mix_QuerySpec(&frequency, &format, &channels) || format != AUDIO_S16SYS || frequency <= 0) return;
+  const float ceiling = std::fmin(0.999f, std::fmax(0.05f, g_ceiling.load(std::memory_order_relaxed)));
+  const float release = std::fmax(0.001f, g_releaseSeconds.load(std::memory_order_relaxed));
+  const float recover = 1.0f - std::exp(-1.0f / (release * static_cast<float>(frequency)));
+  auto* s = reinterpret_cast<int16_t*>(stream);
+  const int n = bytes / 2;
+  LimiterState& l = g_limiter;
+  for (int i = 0; i < n; ++i) {
+    const float x = static_cast<float>(s[i]) / 32768.0f;
+    const float a = std::fabs(x);
+    if (s[i] >= 32767 || s[i] <= -32767) ++l.saturated;
+    const float target = a > ceiling ? ceiling / a : 1.0f;
+    l.gain = std::fmin(target, l.gain + (1.0f - l.gain) * recover);
+    if (l.gain < 0.9999f) ++l.turnedDown;
+    s[i] = static_cast<int16_t>(std::lround(x * l.gain * 32767.0f));
+  }
+  l.samples += static_cast<uint64_t>(n);
+}
+
+int MixVolume(float v) {
+  v *= g_headroom.load(std::memory_order_relaxed);
+  return static_cast<int>(std::lround(std::fmax(0.0f, std::fmin(1.0f, v)) * MIX_MAX_VOLUME));
+}
 
 }  // namespace
 
@@ -94,6 +138,12 @@ AudioSystem::AudioSystem() = default;
 AudioSystem::~AudioSystem() {
   if (_open) {
     Mix_HaltChannel(-1);
+    Mix_SetPostMix(nullptr, nullptr);  // the mixer thread leaves the limiter before its counts are read
+    const LimiterState& l = g_limiter;
+    if (l.samples > 0)
+      EngineLog::Info(std::string("sound: ") + std::to_string(l.samples) + " samples mixed, " +
+                      std::to_string(l.saturated) + " reached the limiter at full scale, " +
+                      std::to_string(l.turnedDown) + " were turned down");
     if (_silence) Mix_FreeChunk(static_cast<Mix_Chunk*>(_silence));
     AudioClip::ReleaseAllNative();
     Mix_CloseAudio();
@@ -110,6 +160,14 @@ void AudioSystem::PauseOpenDevice(bool paused) {
   else
     Mix_Resume(-1);
 }
+
+void AudioSystem::SetMaster(float headroom, float ceiling, float releaseSeconds) {
+  g_headroom.store(std::fmax(0.0f, std::fmin(1.0f, headroom)), std::memory_order_relaxed);
+  g_ceiling.store(ceiling, std::memory_order_relaxed);
+  g_releaseSeconds.store(releaseSeconds, std::memory_order_relaxed);
+}
+
+float AudioSystem::MasterHeadroom() { return g_headroom.load(std::memory_order_relaxed); }
 
 void AudioSystem::SetOpenDeviceVolume(float volume) {
   int frequency = 0, channels = 0;
@@ -137,9 +195,11 @@ bool AudioSystem::Open(std::string& error) {
     return false;
   }
   Mix_AllocateChannels(Channels);
+  Mix_SetPostMix(LimitMix, nullptr);
   _owners.assign(Channels, nullptr);
   _open = true;
-  Mix_MasterVolume(MixVolume(AudioListener::volume()));
+  Mix_MasterVolume(
+      static_cast<int>(std::lround(std::fmax(0.0f, std::fmin(1.0f, AudioListener::volume())) * MIX_MAX_VOLUME)));
   if (AudioListener::pause()) Mix_Pause(-1);
   return true;
 }

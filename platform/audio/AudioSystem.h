@@ -24,6 +24,12 @@ class AudioSystem : public SceneSystem {
   // SDL_mixer holds one device per process: these act on it when it is open.
   static void PauseOpenDevice(bool paused);
   static void SetOpenDeviceVolume(float volume);
+  // The master bus: every channel plays at `headroom` of its volume, and a
+  // peak limiter on the final mix keeps it at or under `ceiling` (of full
+  // scale), turning the whole mix down at once and back up over
+  // `releaseSeconds`. Takes effect on a device opened before or after.
+  static void SetMaster(float headroom, float ceiling, float releaseSeconds);
+  static float MasterHeadroom();
 
   // Opens the device; false (and silent from then on) when there is none.
   bool Open(std::string& error);

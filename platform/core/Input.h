@@ -84,12 +84,34 @@ class Input {
   static bool pauseRequested() { return _pauseRequested; }
   // Start pressed this frame: pauses a run, or lets a paused one go on.
   static bool padStartPressed() { return _padStart; }
+  // A rumble of every plugged-in pad (each motor 0..1), carried out by the
+  // window at its next events; a later request replaces one not yet carried out.
+  struct Rumble {
+    float low = 0, high = 0, seconds = 0;
+  };
+  static void RequestRumble(float low, float high, float seconds) {
+    _rumbleLow = low;
+    _rumbleHigh = high;
+    _rumbleSeconds = seconds;
+    _rumblePending = true;
+    ++_rumbles;
+  }
+  static bool TakeRumble(Rumble& out) {
+    if (!_rumblePending) return false;
+    _rumblePending = false;
+    out = {_rumbleLow, _rumbleHigh, _rumbleSeconds};
+    return true;
+  }
+  static int rumbleRequests() { return _rumbles; }
 
  private:
   static inline bool _mouseHeld = false, _touchHeld = false, _keyHeld = false, _scriptHeld = false;
   static inline bool _keyFocusActive = false;
   static inline bool _padHeld = false, _padHolds = false, _pauseRequested = false, _padStart = false;
   static inline int _pads = 0;
+  static inline float _rumbleLow = 0, _rumbleHigh = 0, _rumbleSeconds = 0;
+  static inline bool _rumblePending = false;
+  static inline int _rumbles = 0;
   static inline bool _stickOut[2] = {false, false};
   static inline bool _quit = false;
   static inline Vector2 _pointer;

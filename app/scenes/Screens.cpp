@@ -343,6 +343,7 @@ class ScreensBuilder {
   void BindHud() {
     UiController& ui = *_parts.ui;
     ui.balanceText = &In<Text>("BalanceDisplay", "BalanceText");
+    ui.balanceCountSeconds = _root["timings"].FloatIn("balanceCount", 0.0f, 5.0f);
     ui.distanceText = &In<Text>("Hud", "DistanceText");
     ui.bestDistanceText = &In<Text>("GameOverPanel", "BestDistanceText");
     ui.finalDistance = &In<Text>("GameOverPanel", "FinalDistance");

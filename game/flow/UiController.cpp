@@ -4,6 +4,7 @@
 
 #include "game/player/PlayerController2D.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -15,6 +16,7 @@
 #include "game/services/UiSounds.h"
 #include "platform/core/Clock.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
@@ -111,6 +113,19 @@ void UiController::WriteCountdown() {
   Write(dailyCountdownTimer, ChestCountdownText(Texts(), next < now ? 0 : next.utcTicks - now.utcTicks));
 }
 
+int64_t UiController::CountedBalance(int64_t target) {
+  const double t = static_cast<double>(target);
+  if (balanceCountSeconds <= 0 || _shownBalance < 0) {
+    _shownBalance = t;
+    return target;
+  }
+  const double gap = t - _shownBalance;
+  const double rate = std::max(10.0, std::abs(gap) / balanceCountSeconds);
+  const double step = rate * static_cast<double>(Time::unscaledDeltaTime());
+  _shownBalance = std::abs(gap) <= step ? t : _shownBalance + (gap > 0 ? step : -step);
+  return static_cast<int64_t>(gap > 0 ? std::floor(_shownBalance) : std::ceil(_shownBalance));
+}
+
 void UiController::Update() {
   if (!game || !settings) return;
   const int d = game->diamondsThisGame;
@@ -119,7 +134,7 @@ void UiController::Update() {
   switch (_screen) {
     case UiScreen::Playing:
       Write(distanceText, MetresText(game->distanceScale * game->DistanceTraveled()));
-      Write(balanceText, WholeText(d + balance));
+      Write(balanceText, WholeText(CountedBalance(d + balance)));
       break;
     case UiScreen::GameOver: {
       const float bestDistance = best ? best->bestDistance : 0.0f;
@@ -128,7 +143,7 @@ void UiController::Update() {
       const bool newBest = best && best->IsBested();
       ShowLabel(newBestBadge, newBest);
       ShowLabel(bestDistanceText, !newBest);
-      Write(balanceText, WholeText(d + balance));
+      Write(balanceText, WholeText(CountedBalance(d + balance)));
       const float shown = best && best->IsBested() ? bestDistance : game->distanceScale * game->DistanceTraveled();
       const std::string n = WholeText(WholeMetres(shown));
       Write(distanceText, MetresText(shown));
@@ -151,7 +166,7 @@ void UiController::Update() {
       }
       break;
     }
-    default: Write(balanceText, WholeText(balance)); break;
+    default: Write(balanceText, WholeText(CountedBalance(balance))); break;
   }
 }
 

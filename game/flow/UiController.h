@@ -42,6 +42,9 @@ class UiController : public Component {
   // Editor-set.
   const GameTexts* texts = nullptr;  // what the labels say; without it they say nothing
   Text* balanceText = nullptr;
+  // The balance counts to a new figure over about this long (at least ten a
+  // second) instead of jumping to it; 0 shows the figure at once.
+  float balanceCountSeconds = 0.0f;
   Text* distanceText = nullptr;
   Text* bestDistanceText = nullptr;
   Text* finalDistance = nullptr;
@@ -91,6 +94,9 @@ class UiController : public Component {
 
  private:
   Routine OncePerSecond();
+  // The figure the balance shows this frame on its way to `target`.
+  int64_t CountedBalance(int64_t target);
+  double _shownBalance = -1;
 
   UiScreen _screen = UiScreen::Playing;
 };

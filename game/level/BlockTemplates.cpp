@@ -364,11 +364,14 @@ Template BlockTemplates::Make(std::shared_ptr<const BlockSpec> def, std::shared_
           }};
 }
 
-Template BlockTemplates::Diamond(float radius, Color colour) {
+Template BlockTemplates::Diamond(float radius, Color colour, DiamondPop pop) {
   auto mesh = MeshBuilder::Diamond(radius * 0.75f, radius * 1.7f, 6, colour);
   auto material = Material::Create("Diamond");
   material->emission = Color{colour.r * 0.35f, colour.g * 0.35f, colour.b * 0.35f, 1};
-  return {"Diamond", [radius, colour, mesh, material](SceneObject& root) {
+  auto ghostMesh = MeshBuilder::Diamond(radius * 0.75f, radius * 1.7f, 6, Color::white());
+  auto ghostMaterial = Material::Create("DiamondPop", Color::Lerp(colour, Color::white(), 0.7f));
+  ghostMaterial->lit = false;
+  return {"Diamond", [radius, colour, mesh, material, ghostMesh, ghostMaterial, pop](SceneObject& root) {
             root.layer = Layers::LayerIndex("Diamond");
             root.AddComponent<CircleCollider2D>(radius).SetIsTrigger(true);
             auto& d = root.AddComponent<qm::Diamond>();
@@ -376,10 +379,16 @@ Template BlockTemplates::Diamond(float radius, Color colour) {
             // Tilted a little so its facets catch the light.
             gem.transform().SetLocalEulerAngles({0, 25, 12});
             d.meshRender = &gem.AddComponent<MeshRenderer>(mesh, material);
+            SceneObject& ghost = root.scene().CreateObject("Pop", &root.transform());
+            ghost.transform().SetLocalEulerAngles({0, 25, 12});
+            d.popRender = &ghost.AddComponent<MeshRenderer>(ghostMesh, ghostMaterial);
+            d.popRender->SetEnabled(false);
+            d.popSeconds = pop.seconds;
+            d.popScale = pop.scale;
             SceneObject& fx = root.scene().CreateObject("Sparkles", &root.transform());
             auto& sparkles = fx.AddComponent<ParticleSystem>();
             sparkles.duration = 0.5f;
-            sparkles.bursts = {{0, 14}};
+            sparkles.bursts = {{0, pop.sparkles}};
             sparkles.startLifetime = {0.3f, 0.6f};
             sparkles.startSpeed = {2.0f, 5.0f};
             sparkles.startSize = {0.1f, 0.22f};

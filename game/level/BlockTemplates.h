@@ -14,8 +14,9 @@ namespace qm {
 class BlockTemplates {
  public:
   static Template Make(std::shared_ptr<const BlockSpec> def, std::shared_ptr<CourseMaterials> materials);
-  // The diamond pick-up: a trigger on the "Diamond" layer with its mesh and sparkles.
-  static Template Diamond(float radius, Color colour);
+  // The diamond pick-up: a trigger on the "Diamond" layer with its mesh, the
+  // white ghost that pops when it is taken, and its sparkles.
+  static Template Diamond(float radius, Color colour, DiamondPop pop = {});
 
   // How far the start block's perch drops when play starts, and how fast.
   static constexpr float kPerchDrop = 6.0f;

@@ -3,6 +3,7 @@
 #include "game/player/PlayerController2D.h"
 #include "game/player/PlayerHost.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
@@ -11,6 +12,21 @@ namespace qm {
 
 void Diamond::OnSpawn() {
   if (meshRender) meshRender->SetEnabled(true);
+  if (popRender) popRender->SetEnabled(false);
+  _popLeft = 0;
+}
+
+void Diamond::Update() {
+  if (_popLeft <= 0 || !popRender) return;
+  _popLeft -= Time::deltaTime();
+  if (_popLeft <= 0) {
+    popRender->SetEnabled(false);
+    return;
+  }
+  // Swells fast at first, then eases out as it goes.
+  const float t = 1.0f - _popLeft / popSeconds;
+  const float s = 1.0f + (popScale - 1.0f) * (1.0f - (1.0f - t) * (1.0f - t));
+  popRender->transform().SetLocalScale({s, s, s});
 }
 
 void Diamond::OnTriggerEnter2D(Collider2D& other) {
@@ -25,6 +41,11 @@ void Diamond::OnTriggerEnter2D(Collider2D& other) {
   player->OnCollectDiamond();
   if (meshRender) meshRender->SetEnabled(false);
   if (sparkles) sparkles->Play(true);
+  if (popRender) {
+    popRender->SetEnabled(true);
+    popRender->transform().SetLocalScale({1, 1, 1});
+    _popLeft = popSeconds;
+  }
 }
 
 }  // namespace qm

@@ -154,6 +154,13 @@ std::shared_ptr<const LevelCatalog> LevelCatalog::Read(const DataNode& root, Rea
   cat->diamondRadius = diamonds.Float("radius");
   if (!(cat->diamondRadius > 0)) diamonds["radius"].Fail("must be > 0");
   cat->diamondColour = diamonds["colour"].asColor();
+  if (diamonds.has("pop")) {
+    DataNode pop = diamonds["pop"];
+    pop.AllowOnly({"seconds", "scale", "sparkles"});
+    cat->diamondPop.seconds = pop.FloatIn("seconds", 0.02f, 1);
+    cat->diamondPop.scale = pop.FloatIn("scale", 1, 5);
+    cat->diamondPop.sparkles = pop.IntIn("sparkles", 0, 100);
+  }
   ReadRegion(root["spawnRegion"], cat->spawnRegion);
   ReadRegion(root["bgSpawnRegion"], cat->bgSpawnRegion);
 

@@ -73,6 +73,14 @@ struct LevelSpec {
   std::vector<int32_t> initialBlockChoices;
 };
 
+// How a picked diamond goes: a white ghost of the gem swells and is gone,
+// inside a burst of sparkles.
+struct DiamondPop {
+  float seconds = 0.16f;
+  float scale = 1.9f;
+  int sparkles = 14;
+};
+
 class LevelCatalog {
  public:
   // Reads assets/levels.json and the blocks it names. Throws DataError.
@@ -90,6 +98,7 @@ class LevelCatalog {
   int32_t diamondPoolWarmCount = 0;
   float diamondRadius = 0.5f;
   Color diamondColour{0.3f, 0.95f, 1.0f, 1.0f};
+  DiamondPop diamondPop;
   SpawnRegionSpec spawnRegion, bgSpawnRegion;
   // What the blocks made from this catalogue are drawn with (the scenery tints them).
   std::shared_ptr<CourseMaterials> materials = CourseMaterials::Make();

@@ -40,7 +40,7 @@ const Template& BlockTemplateCache::For(const LevelCatalog& catalog, const std::
 DiamondPool& LevelFactory::BuildDiamondPool(Scene& scene, const LevelCatalog& catalog) {
   SceneObject& o = scene.CreateObject("Diamond pool");
   auto& pool = o.AddComponent<DiamondPool>();
-  pool.diamondPrefab = BlockTemplates::Diamond(catalog.diamondRadius, catalog.diamondColour);
+  pool.diamondPrefab = BlockTemplates::Diamond(catalog.diamondRadius, catalog.diamondColour, catalog.diamondPop);
   pool.diamondPoolWarmCount = catalog.diamondPoolWarmCount;
   return pool;
 }

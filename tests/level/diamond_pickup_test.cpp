@@ -79,6 +79,12 @@ TEST(DiamondPickup, DuringPlayCountsOnceHidesAndSparkles) {
   EXPECT_FALSE(w.shown());
   EXPECT_TRUE(w.diamond->sparkles->isPlaying());
   EXPECT_TRUE(w.diamond->gameObject().activeSelf()) << "a picked-up diamond stays lent until its block goes";
+  // Its white ghost pops: shown at once, swelling, gone a moment later.
+  ASSERT_TRUE(w.diamond->popRender->enabled());
+  w.scene.Frame(w.diamond->popSeconds * 0.5);
+  EXPECT_GT(w.diamond->popRender->transform().localScale().x, 1.2f);
+  for (int i = 0; i < 10; ++i) w.scene.Frame(w.diamond->popSeconds * 0.2);
+  EXPECT_FALSE(w.diamond->popRender->enabled());
 
   // Swinging back through the hidden diamond pays nothing more.
   w.PassThrough();

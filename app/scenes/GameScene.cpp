@@ -341,8 +341,8 @@ void BuildWorld(GameBuild& b) {
   water.swallowBox->toDisable = &visual.model->gameObject();
 
   // ---- markers ----
-  MarkerParts markers =
-      BuildMarkers(scene, root["markers"], *b.assets.texts, game, player, settings, sounds.finishLine);
+  MarkerParts markers = BuildMarkers(scene, root["markers"], *b.assets.texts, game, player, settings, sounds.finishLine,
+                                     sounds.bestPassed);
   game.bestScore = markers.best;
   game.finishLine = markers.finish;
 

@@ -236,6 +236,7 @@ GameSounds& BuildSounds(Scene& scene, SceneAssets& assets) {
   sounds->purchaseError = make("purchaseError");
   sounds->chest = make("chest");
   sounds->finishLine = make("finishLine");
+  sounds->bestPassed = make("bestPassed");
 
   // The music is composed here (its data checked) and readied after the
   // effects: one pass over the loop finds its level, the longest part of
@@ -362,7 +363,8 @@ CourseScenery& BuildScenery(Scene& scene, SceneAssets& assets, Transform& follow
 }
 
 MarkerParts BuildMarkers(Scene& scene, const DataNode& data, const GameTexts& texts, GameController& game,
-                         PlayerController2D& player, SavedSettings& settings, AudioSource* finishSound) {
+                         PlayerController2D& player, SavedSettings& settings, AudioSource* finishSound,
+                         AudioSource* bestSound) {
   MarkerParts m;
   auto bar = [&](SceneObject& parent, const char* name, float height, Color c) -> SceneObject& {
     SceneObject& o = scene.CreateObject(name, &parent.transform());
@@ -407,7 +409,10 @@ MarkerParts BuildMarkers(Scene& scene, const DataNode& data, const GameTexts& te
     const float length = data.FloatIn("shatterSeconds", 0.05f, 5);
     BestScoreMarker* marker = m.best;
     a.AddState(l, "Shatter", length)
-        .OnEnter([&burst] { burst.PlayParticleEffect(); })
+        .OnEnter([&burst, &game, bestSound] {
+          burst.PlayParticleEffect();
+          game.PlaySoundFx(bestSound);
+        })
         .Track(Curve::Linear(0, 1, length, 0),
                [line, text](float v) {
                  line->SetLocalScale({v, 1, 1});
@@ -432,6 +437,45 @@ MarkerParts BuildMarkers(Scene& scene, const DataNode& data, const GameTexts& te
   m.finish->label = &finishLabel;
   m.finish->dashes = &dashes;
   m.finish->finishLineSound = finishSound;
+  // Confetti: one emitter per colour, played together.
+  {
+    const DataNode c = data["confetti"];
+    c.AllowOnly({"colours", "count", "speed", "size", "lifetime", "gravity", "spin"});
+    c["colours"].RequireSize(1, 8);
+    const int count = c.IntIn("count", 1, 400);
+    auto range = [&](const char* key, float lo, float hi) {
+      const DataNode r = c[key];
+      r.RequireSize(2, 2);
+      const ParticleSystem::MinMax v{r[0].asFloat(), r[1].asFloat()};
+      if (!(v.min >= lo && v.max <= hi && v.min <= v.max))
+        r.Fail("must be [low, high] within " + std::to_string(lo) + " to " + std::to_string(hi));
+      return v;
+    };
+    const ParticleSystem::MinMax speed = range("speed", 0, 100), size = range("size", 0.01f, 5),
+                                 lifetime = range("lifetime", 0.05f, 10);
+    const float gravity = c.FloatIn("gravity", 0, 5), spin = c.FloatIn("spin", 0, 2000);
+    SceneObject& root = scene.CreateObject("Confetti", &finish.transform());
+    root.transform().SetLocalPosition({0, 0, 0.4f});
+    c["colours"].ForEach([&](const DataNode& colour, size_t i) {
+      ParticleSystem& ps = BuildBurst(scene, "Confetti" + std::to_string(i), colour.asColor(), count);
+      ps.transform().SetParent(&root.transform(), false);
+      ps.direction = {0, 1, 0};
+      ps.spreadAngle = 70.0f;
+      ps.startSpeed = speed;
+      ps.startSize = size;
+      ps.startLifetime = lifetime;
+      ps.duration = lifetime.max;
+      ps.gravityModifier = gravity;
+      ps.drag = 1.2f;
+      ps.rotationSpeed = spin;
+      ps.startRotation = {0, 360};
+      ps.shape = RenderQueue::Shape::Square;
+      ps.colorOverLifetime = Gradient({{0, Color::white()}, {0.8f, Color::white()}, {1, Color{1, 1, 1, 0}}});
+      ps.SetRandomSeed(static_cast<uint32_t>(17 + i));
+    });
+    // Emits nothing itself: playing it plays every colour below it.
+    m.finish->confetti = &root.AddComponent<ParticleSystem>();
+  }
   return m;
 }
 

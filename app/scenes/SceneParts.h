@@ -53,6 +53,7 @@ struct GameSounds {
   AudioSource* purchaseError = nullptr;
   AudioSource* chest = nullptr;
   AudioSource* finishLine = nullptr;
+  AudioSource* bestPassed = nullptr;  // the record passed
   AudioSource* music = nullptr;
 };
 
@@ -131,7 +132,8 @@ struct MarkerParts {
   FinishLineMarker* finish = nullptr;
 };
 MarkerParts BuildMarkers(Scene& scene, const DataNode& data, const GameTexts& texts, GameController& game,
-                         PlayerController2D& player, SavedSettings& settings, AudioSource* finishSound);
+                         PlayerController2D& player, SavedSettings& settings, AudioSource* finishSound,
+                         AudioSource* bestSound);
 
 // Watches the runs for the headless summary: one entry per run started, with
 // its distance in metres, how it ended, the diamonds picked up and what the

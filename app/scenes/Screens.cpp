@@ -246,12 +246,18 @@ class ScreensBuilder {
     notice.message = &In<Text>("NoticePanel", "NoticeText");
     _canvas->AddComponent<IdleDrawRate>().game = _links.game;
     // Where a picture went: at the top, between the back button and the
-    // balance, where no screen has a control, and for a moment only.
+    // balance, where no menu has a control, and for a moment only.
     auto& pictureNotice = _canvas->AddComponent<StartupNotice>();
     pictureNotice.panel = &Panel("PictureNoticePanel");
     pictureNotice.message = &In<Text>("PictureNoticePanel", "PictureNoticeText");
     pictureNotice.seconds = _root["timings"].FloatIn("pictureNotice", 1.0f, 30.0f);
     pictureNotice.showsStartupProblems = false;
+    // In a run the counter holds the top: the box goes to the foot, over water.
+    {
+      const DataNode in = _root["pictureNoticeInRun"];
+      pictureNotice.clearOf = &Panel("Hud");
+      pictureNotice.clearPlace = {in["anchor"].asVector2(), in["pivot"].asVector2(), in["pos"].asVector2()};
+    }
     auto& shot = _canvas->AddComponent<ScreenshotCapture>();
     shot.canvas = _canvas->GetComponent<Canvas>();
     shot.notice = &pictureNotice;

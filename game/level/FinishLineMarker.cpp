@@ -7,6 +7,7 @@
 #include "game/level/LevelHost.h"
 #include "game/player/PlayerController2D.h"
 #include "platform/core/SceneObject.h"
+#include "platform/render/ParticleSystem.h"
 
 namespace qm {
 
@@ -42,6 +43,12 @@ void FinishLineMarker::OnPlayerReachDistance(float x, float start, float scale) 
   _startOffset = start;
   if (std::floor((x - start) * scale) >= _targetDistance && !_targetReached) {
     _targetReached = true;
+    if (confetti) {
+      // Thrown from where the figure crosses, whatever the height it swings at.
+      Vector3 p = confetti->transform().position();
+      confetti->transform().SetPosition({x, player ? player->transform().position().y : p.y, p.z});
+      confetti->Play(true);
+    }
     if (game) game->OnFinishLineCrossed();
     ShowLine(false);
   }

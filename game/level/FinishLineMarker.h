@@ -1,5 +1,6 @@
 #pragma once
-// Stands at the mission length in mission runs and ends the mission when crossed.
+// Stands at the mission length in mission runs and ends the mission when
+// crossed, in a shower of confetti.
 
 #include "platform/core/Component.h"
 
@@ -8,6 +9,7 @@ namespace qm {
 class LevelHost;
 class PlayerController2D;
 class AudioSource;
+class ParticleSystem;
 
 class FinishLineMarker : public Component {
  public:
@@ -16,6 +18,7 @@ class FinishLineMarker : public Component {
   SceneObject* label = nullptr;
   SceneObject* dashes = nullptr;
   AudioSource* finishLineSound = nullptr;
+  ParticleSystem* confetti = nullptr;  // thrown up where the line is crossed
 
   bool IsCrossed() const { return _targetReached; }
   float targetDistance() const { return _targetDistance; }

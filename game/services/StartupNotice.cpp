@@ -3,6 +3,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/prefs/StartupProblems.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 namespace qm {
@@ -17,14 +18,31 @@ void StartupNotice::Start() {
   StartupProblems::Clear();
 }
 
+void StartupNotice::PlacePanel() {
+  auto* rect = panel && clearOf ? panel->GetComponent<RectTransform>() : nullptr;
+  if (!rect) return;
+  if (!_homeKnown) {
+    _home = {rect->anchorMin, rect->pivot, rect->anchoredPosition};
+    _homeKnown = true;
+  }
+  const Place& p = clearOf->activeInHierarchy() ? clearPlace : _home;
+  rect->anchorMin = rect->anchorMax = p.anchor;
+  rect->pivot = p.pivot;
+  rect->anchoredPosition = p.position;
+}
+
 void StartupNotice::Show(const std::string& text) {
   if (message) message->SetText(text);
+  PlacePanel();
   if (panel) panel->SetActive(true);
   _until = scene().time().unscaledTime() + seconds;
 }
 
 void StartupNotice::Update() {
-  if (_until < 0 || scene().time().unscaledTime() < _until) return;
+  if (_until < 0) return;
+  // The screen may change under the box.
+  PlacePanel();
+  if (scene().time().unscaledTime() < _until) return;
   _until = -1;
   if (panel) panel->SetActive(false);
 }

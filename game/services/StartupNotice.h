@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
 
 namespace qm {
 
@@ -20,6 +21,13 @@ class StartupNotice : public Component {
   Text* message = nullptr;
   float seconds = 10.0f;
   bool showsStartupProblems = true;  // off for a box that only shows later messages
+  // While `clearOf` shows (the run's counter at the top), the box stands at
+  // `clearPlace` instead of where the layout put it.
+  SceneObject* clearOf = nullptr;
+  struct Place {
+    Vector2 anchor, pivot, position;
+  };
+  Place clearPlace;
 
   // Shows `text` in the box for `seconds`, over whatever it showed.
   void Show(const std::string& text);
@@ -31,7 +39,10 @@ class StartupNotice : public Component {
   std::weak_ptr<bool> alive() const { return _alive; }
 
  private:
+  void PlacePanel();
   float _until = -1;
+  bool _homeKnown = false;
+  Place _home;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

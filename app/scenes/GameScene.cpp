@@ -19,6 +19,7 @@
 #include "game/flow/GameController.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/Ghost.h"
+#include "game/flow/MusicDirector.h"
 #include "game/flow/ReplayDirector.h"
 #include "game/flow/RunTape.h"
 #include "game/flow/RunWatch.h"
@@ -778,6 +779,10 @@ bool BuildGameScene(Engine& engine, std::string& error) {
 
   GameSounds& sounds = BuildSounds(scene, assets);
   game.music = sounds.music;
+  auto& musicDirector = gameObj.AddComponent<MusicDirector>();
+  musicDirector.game = &game;
+  musicDirector.cue = sounds.musicCue;
+  musicDirector.runFrom = sounds.musicRunFrom;
 
   GameBuild b(engine, scene, assets, root, playerData, playerData["look"]);
   b.piecesLater = &piecesLater;

@@ -127,11 +127,15 @@ void LateClips::Start(std::vector<std::unique_ptr<AudioClip>>& keep, std::vector
   _made.resize(_jobs.size());
   _madeLoops.clear();
   _madeLoops.resize(_jobs.size());
+  _madeMusic.clear();
+  _madeMusic.resize(_jobs.size());
   // The worker writes job k's samples, then says k + 1 are ready; this
   // thread reads only below that count.
   _worker = std::async(std::launch::async, [this] {
     for (size_t k = 0; k < _jobs.size(); ++k) {
-      if (_jobs[k].makeLoop)
+      if (_jobs[k].makeMusic)
+        _madeMusic[k] = _jobs[k].makeMusic();
+      else if (_jobs[k].makeLoop)
         _madeLoops[k] = _jobs[k].makeLoop();
       else
         _made[k] = _jobs[k].make();
@@ -143,7 +147,9 @@ void LateClips::Start(std::vector<std::unique_ptr<AudioClip>>& keep, std::vector
 void LateClips::HandOver(size_t upTo) {
   for (; _handed < upTo; ++_handed) {
     Job& job = _jobs[_handed];
-    if (_madeLoops[_handed])
+    if (_madeMusic[_handed])
+      _keep->push_back(std::make_unique<AudioClip>(job.name, std::move(_madeMusic[_handed])));
+    else if (_madeLoops[_handed])
       _keep->push_back(std::make_unique<AudioClip>(job.name, std::move(_madeLoops[_handed])));
     else
       _keep->push_back(std::make_unique<AudioClip>(job.name, std::move(_made[_handed])));
@@ -201,7 +207,8 @@ GameSounds& BuildSounds(Scene& scene, SceneAssets& assets) {
     ++index;
     SceneObject& o = scene.CreateObject(name, &holder.transform());
     auto& src = o.AddComponent<AudioSource>();
-    jobs.push_back({&src, name, [notes, seed] { return AudioSynth::SequencePcm(notes, 0, seed); }, nullptr});
+    jobs.push_back(
+        {&src, name, [notes, seed] { return AudioSynth::SequencePcm(notes, 0, seed); }, nullptr, nullptr, false});
     // A sound heard at every press: takes a little higher and lower, at a
     // level that varies a little too.
     if (sound.has("vary")) {
@@ -217,7 +224,8 @@ GameSounds& BuildSounds(Scene& scene, SceneAssets& assets) {
           n.tone.startHz = std::min(20000.0f, n.tone.startHz * f);
           n.tone.endHz = std::min(20000.0f, n.tone.endHz * f);
         }
-        LateClips::Job job{&src, name, [shifted, seed] { return AudioSynth::SequencePcm(shifted, 0, seed); }, nullptr};
+        LateClips::Job job{&src,    name,    [shifted, seed] { return AudioSynth::SequencePcm(shifted, 0, seed); },
+                           nullptr, nullptr, false};
         job.take = true;
         jobs.push_back(std::move(job));
       }
@@ -239,14 +247,17 @@ GameSounds& BuildSounds(Scene& scene, SceneAssets& assets) {
   sounds->bestPassed = make("bestPassed");
 
   // The music is composed here (its data checked) and readied after the
-  // effects: one pass over the loop finds its level, the longest part of
-  // the start. It is made into samples as it plays.
+  // effects: one pass over each section's loop finds the level, the
+  // longest part of the start. It is made into samples as it plays.
   MusicScore score = MusicScore::Compose(data["music"]);
   SceneObject& m = scene.CreateObject("Music", &holder.transform());
   auto& src = m.AddComponent<AudioSource>();
   src.loop = true;
-  jobs.push_back(
-      {&src, "music", nullptr, [score] { return std::make_shared<const LoopScore>(score.notes, score.length, 5); }});
+  sounds->musicCue = std::make_shared<MusicCue>();
+  sounds->musicRunFrom = score.runFrom;
+  LateClips::Job music{&src, "music", nullptr, nullptr, nullptr, false};
+  music.makeMusic = [score, cue = sounds->musicCue] { return score.Make(cue); };
+  jobs.push_back(std::move(music));
   // Without a sound device nothing is heard: the data is still read and
   // checked above, but no samples are made (the music alone is most of a
   // headless start). The sources keep their clips, empty.
@@ -255,6 +266,7 @@ GameSounds& BuildSounds(Scene& scene, SceneAssets& assets) {
     for (LateClips::Job& job : jobs) {
       job.make = [] { return Pcm(); };
       job.makeLoop = nullptr;
+      job.makeMusic = nullptr;
     }
   auto& late = holder.AddComponent<LateClips>();
   late.Start(assets.clips, std::move(jobs));

@@ -22,6 +22,8 @@ class Engine;
 class Scene;
 class AudioSource;
 class AudioClip;
+struct MusicCue;
+struct MusicSections;
 class ParticleSystem;
 class ShopInventory;
 class CostumePieces;
@@ -55,6 +57,9 @@ struct GameSounds {
   AudioSource* finishLine = nullptr;
   AudioSource* bestPassed = nullptr;  // the record passed
   AudioSource* music = nullptr;
+  // Which of the music's sections to play, and from which metres the run's play.
+  std::shared_ptr<MusicCue> musicCue;
+  std::vector<float> musicRunFrom;
 };
 
 // Clips made on a worker thread, in order (only their samples: clips
@@ -68,6 +73,8 @@ class LateClips : public Component {
     std::function<Pcm()> make;
     // Set for a loop that streams as it plays (the music): made instead.
     std::function<std::shared_ptr<const LoopScore>()> makeLoop;
+    // Set for music in sections: made instead.
+    std::function<std::shared_ptr<const MusicSections>()> makeMusic;
     // One more take of the source's sound (its pitch varied) rather than its clip.
     bool take = false;
   };
@@ -83,6 +90,7 @@ class LateClips : public Component {
   std::vector<Job> _jobs;
   std::vector<Pcm> _made;
   std::vector<std::shared_ptr<const LoopScore>> _madeLoops;
+  std::vector<std::shared_ptr<const MusicSections>> _madeMusic;
   std::atomic<size_t> _ready{0};
   size_t _handed = 0;
   std::future<void> _worker;

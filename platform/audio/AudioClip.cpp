@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/audio/AudioSynth.h"
+#include "platform/audio/MusicMix.h"
 
 namespace qm {
 
@@ -41,12 +42,25 @@ AudioClip::AudioClip(std::string name, std::shared_ptr<const LoopScore> loop)
   AllClips().push_back(this);
 }
 
-size_t AudioClip::sampleCount() const { return _loop ? _loop->loopSamples() : _pcm.size(); }
+AudioClip::AudioClip(std::string name, std::shared_ptr<const MusicSections> music)
+    : _name(std::move(name)), _music(std::move(music)) {
+  AllClips().push_back(this);
+}
+
+size_t AudioClip::sampleCount() const {
+  if (_music) return _music->sections.empty() ? 0 : _music->sections.front()->loopSamples();
+  return _loop ? _loop->loopSamples() : _pcm.size();
+}
 
 std::vector<float> AudioClip::samples() const {
   std::vector<float> out(sampleCount());
   if (_loop) {
     LoopStream stream(_loop);
+    for (float& v : out) v = static_cast<float>(stream.Next()) / 32767.0f;
+    return out;
+  }
+  if (_music) {
+    MusicStream stream(_music);
     for (float& v : out) v = static_cast<float>(stream.Next()) / 32767.0f;
     return out;
   }
@@ -70,7 +84,7 @@ void AudioClip::ReleaseAllNative() {
 }
 
 float AudioClip::peak() const {
-  if (_loop) {
+  if (_loop || _music) {
     float p = 0;
     for (float v : samples()) p = std::max(p, std::fabs(v));
     return p;

@@ -60,6 +60,7 @@ class Pcm {
 };
 
 class LoopScore;
+struct MusicSections;
 
 class AudioClip {
  public:
@@ -68,6 +69,8 @@ class AudioClip {
   AudioClip(std::string name, Pcm samples);
   // A loop made into samples as it plays (the music): it holds no samples.
   AudioClip(std::string name, std::shared_ptr<const LoopScore> loop);
+  // Music in sections, made into samples as it plays (see MusicStream).
+  AudioClip(std::string name, std::shared_ptr<const MusicSections> music);
   ~AudioClip();
   AudioClip(const AudioClip&) = delete;
   AudioClip& operator=(const AudioClip&) = delete;
@@ -77,7 +80,10 @@ class AudioClip {
   const Pcm& pcm() const { return _pcm; }
   // The loop a streamed clip plays, or null.
   const std::shared_ptr<const LoopScore>& loop() const { return _loop; }
-  // The samples as floats in -1..1 (a copy; a streamed loop's first time round).
+  // The sectioned music a streamed clip plays, or null.
+  const std::shared_ptr<const MusicSections>& music() const { return _music; }
+  // The samples as floats in -1..1 (a copy; a streamed loop's first time
+  // round, or sectioned music's first section's).
   std::vector<float> samples() const;
   float length() const { return static_cast<float>(sampleCount()) / SampleRate; }
   // Largest absolute sample.
@@ -104,6 +110,7 @@ class AudioClip {
   std::string _name;
   Pcm _pcm;
   std::shared_ptr<const LoopScore> _loop;
+  std::shared_ptr<const MusicSections> _music;
   void* _chunk = nullptr;
   void (*_release)(void*) = nullptr;
 };

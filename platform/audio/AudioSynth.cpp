@@ -90,8 +90,17 @@ std::unique_ptr<AudioClip> AudioSynth::Loop(std::string name, const std::vector<
   return std::make_unique<AudioClip>(std::move(name), std::make_shared<const LoopScore>(notes, length, seed));
 }
 
-LoopScore::LoopScore(const std::vector<AudioSynth::Note>& notes, float length, uint32_t seed, bool wrap) : _wrap(wrap) {
-  _count = std::max<size_t>(1, static_cast<size_t>(std::ceil(std::max(0.0f, length) * AudioClip::SampleRate)));
+LoopScore::LoopScore(const std::vector<AudioSynth::Note>& notes, float length, uint32_t seed, bool wrap)
+    : LoopScore(notes, static_cast<size_t>(std::ceil(std::max(0.0f, length) * AudioClip::SampleRate)), seed, wrap) {}
+
+LoopScore::LoopScore(const std::vector<AudioSynth::Note>& notes, size_t samples, uint32_t seed, bool wrap)
+    : _wrap(wrap) {
+  _count = std::max<size_t>(1, samples);
+  Place(notes, seed);
+}
+
+void LoopScore::Place(const std::vector<AudioSynth::Note>& notes, uint32_t seed) {
+  const bool wrap = _wrap;
   // Seeds as a sequence gives them, by a note's place among the notes that sound.
   uint32_t s = seed;
   for (const AudioSynth::Note& n : notes) {
@@ -117,10 +126,13 @@ LoopScore::LoopScore(const std::vector<AudioSynth::Note>& notes, float length, u
   _gain = peak > 0.95f ? 0.95f / peak : 1.0f;
 }
 
-LoopStream::LoopStream(std::shared_ptr<const LoopScore> score) : LoopStream(*score) { _keep = std::move(score); }
+LoopStream::LoopStream(std::shared_ptr<const LoopScore> score, bool fresh) : LoopStream(*score, fresh) {
+  _keep = std::move(score);
+}
 
-LoopStream::LoopStream(const LoopScore& score) : _score(&score), _window(kBlock + score._longest + 1, 0.0f) {
-  if (!score._wrap) return;
+LoopStream::LoopStream(const LoopScore& score, bool fresh)
+    : _score(&score), _window(kBlock + score._longest + 1, 0.0f) {
+  if (!score._wrap || fresh) return;
   // The last loop's tails, which ring on into the first.
   const auto count = static_cast<int64_t>(score._count);
   std::vector<float> note;

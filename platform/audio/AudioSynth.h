@@ -58,11 +58,15 @@ class LoopScore {
   // Without `wrap`, what rings past the end is cut and a note starting past
   // it never sounds (a long clip played once).
   LoopScore(const std::vector<AudioSynth::Note>& notes, float length, uint32_t seed, bool wrap = true);
+  // A loop of exactly `samples` samples (a whole number of bars, counted in
+  // samples, so that loops of the same bar line up).
+  LoopScore(const std::vector<AudioSynth::Note>& notes, size_t samples, uint32_t seed, bool wrap = true);
   size_t loopSamples() const { return _count; }
   float gain() const { return _gain; }
 
  private:
   friend class LoopStream;
+  void Place(const std::vector<AudioSynth::Note>& notes, uint32_t seed);
   struct Entry {
     size_t start = 0;  // samples from the loop's start
     AudioSynth::Tone tone;
@@ -79,7 +83,9 @@ class LoopScore {
 // held as floats.
 class LoopStream {
  public:
-  explicit LoopStream(std::shared_ptr<const LoopScore> score);
+  // With `fresh`, the first time round starts from silence: nothing of an
+  // earlier time round rings into it (a loop entered from other music).
+  explicit LoopStream(std::shared_ptr<const LoopScore> score, bool fresh = false);
   int16_t Next() {
     if (_at == kBlock) Advance();
     return _out[_at++];
@@ -87,8 +93,9 @@ class LoopStream {
 
  private:
   friend class LoopScore;
+  friend class MusicStream;
   static constexpr size_t kBlock = 4096;
-  explicit LoopStream(const LoopScore& score);
+  explicit LoopStream(const LoopScore& score, bool fresh = false);
   // The next block's mix, before the loop's gain: kBlock floats, good until
   // the next call.
   const float* MixBlock();

@@ -7,10 +7,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSynth.h"
+#include "platform/audio/MusicMix.h"
 #include "platform/core/EngineLog.h"
 
 namespace qm {
@@ -55,7 +58,9 @@ void FreeChunk(void* c) { Mix_FreeChunk(static_cast<Mix_Chunk*>(c)); }
 // writes the loop's samples over the silence, at the device's own rate and
 // channels (the mixer applies the volume after effects).
 struct LoopPlay {
-  LoopStream stream;
+  std::optional<LoopStream> loop;      // a loop
+  std::unique_ptr<MusicStream> music;  // or music in sections
+  int16_t Next() { return music ? music->Next() : loop->Next(); }
   int channels = 1;
   double step = 1;  // loop samples a device frame
   double frac = 0;
@@ -69,11 +74,11 @@ void LoopEffect(int, void* buffer, int bytes, void* data) {
   for (int f = 0; f < frames; ++f) {
     int16_t v;
     if (play->step == 1) {
-      v = play->stream.Next();
+      v = play->Next();
     } else {
       for (play->frac += play->step; play->frac >= 1; play->frac -= 1) {
         play->prev = play->next;
-        play->next = play->stream.Next();
+        play->next = play->Next();
       }
       v = static_cast<int16_t>(play->prev + (play->next - play->prev) * play->frac);
     }
@@ -225,7 +230,13 @@ int AudioSystem::PlayLoop(AudioClip& clip, bool loop) {
   // silence is heard first.
   const int ch = Mix_GroupAvailable(-1);
   if (ch < 0) return -1;
-  auto* play = new LoopPlay{LoopStream(clip.loop()), channels, static_cast<double>(AudioClip::SampleRate) / frequency};
+  auto* play = new LoopPlay;
+  if (clip.music())
+    play->music = std::make_unique<MusicStream>(clip.music());
+  else
+    play->loop.emplace(clip.loop());
+  play->channels = channels;
+  play->step = static_cast<double>(AudioClip::SampleRate) / frequency;
   if (!Mix_RegisterEffect(ch, LoopEffect, LoopDone, play)) {
     delete play;
     return -1;
@@ -240,7 +251,7 @@ int AudioSystem::PlayLoop(AudioClip& clip, bool loop) {
 int AudioSystem::PlayOn(AudioClip& clip, float volume, bool loop, AudioSource* owner) {
   NotePlay(clip);
   if (!_open) return -1;
-  if (clip.loop()) {
+  if (clip.loop() || clip.music()) {
     const int ch = PlayLoop(clip, loop);
     if (ch < 0 || ch >= Channels) return -1;
     Mix_Volume(ch, MixVolume(volume));

@@ -15,6 +15,7 @@
 #include "game/progress/SavedSettings.h"
 #include "game/services/UiSounds.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Image.h"
@@ -121,7 +122,7 @@ int64_t UiController::CountedBalance(int64_t target) {
   }
   const double gap = t - _shownBalance;
   const double rate = std::max(10.0, std::abs(gap) / balanceCountSeconds);
-  const double step = rate * static_cast<double>(Time::unscaledDeltaTime());
+  const double step = rate * static_cast<double>(scene().time().unscaledDeltaTime());
   _shownBalance = std::abs(gap) <= step ? t : _shownBalance + (gap > 0 ? step : -step);
   return static_cast<int64_t>(gap > 0 ? std::floor(_shownBalance) : std::ceil(_shownBalance));
 }

@@ -2,6 +2,7 @@
 
 #include "game/player/PlayerController2D.h"
 #include "game/player/PlayerHost.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider2D.h"
@@ -18,7 +19,7 @@ void Diamond::OnSpawn() {
 
 void Diamond::Update() {
   if (_popLeft <= 0 || !popRender) return;
-  _popLeft -= Time::deltaTime();
+  _popLeft -= scene().time().deltaTime();
   if (_popLeft <= 0) {
     popRender->SetEnabled(false);
     return;

@@ -6,8 +6,8 @@
 #include "game/player/MovingObject.h"
 #include "game/player/Util.h"
 #include "platform/anim/AnimationController.h"
-#include "platform/core/Scene.h"
 #include "platform/core/Input.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SmoothDamp.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
@@ -115,7 +115,7 @@ void Dolly::LateUpdate() {
       const float fade = 1.0f - _shakeT / shakeSeconds;
       const float w = 2.0f * Mathf::PI * shakeHz * _shakeT;
       _shakeOffset = Vector3{std::sin(w), std::sin(w * 1.37f + 1.1f) * 0.7f, 0} * (shakeAmplitude * fade * fade);
-      _shakeT += Time::unscaledDeltaTime();
+      _shakeT += scene().time().unscaledDeltaTime();
     }
   }
   _shaken = base + _shakeOffset;

@@ -250,11 +250,11 @@ Routine PlayerController2D::ExpireRope() {
   _ropeVector = {0, 0, 0};
   const int generation = _ropeGeneration;
   bool first = true;
-  const double bittenAt = Time::timeAsDouble();
+  const double bittenAt = scene().time().timeAsDouble();
   // Only over the opening stretch: further on, the press alone says how long to swing.
   const bool owesSwing = transform().position().x - startingX < minSwingUntilX;
   auto swingOwed = [&] {
-    return owesSwing && Time::timeAsDouble() - bittenAt < static_cast<double>(minSwingSeconds) - 1e-6;
+    return owesSwing && scene().time().timeAsDouble() - bittenAt < static_cast<double>(minSwingSeconds) - 1e-6;
   };
   while (joint && !teleportedOut && (first || inputFlags->HeldMb0() || swingOwed())) {
     first = false;

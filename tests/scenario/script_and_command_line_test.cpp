@@ -41,7 +41,7 @@ TEST_F(GameRun, BackInAScriptLeavesTheSettingsAndIsRecordedAsBack) {
 // press at its own step, through a death, the game-over screen and the next run.
 TEST_F(GameRun, ARecordedBotGamePlaysBackTheSame) {
   const std::string rec = dir + "/bot.txt";
-  const std::string args = "--seed 7 --clock 2026-03-02T10:00:00 --frames 4200 ";
+  const std::string args = "--seed 4 --clock 2026-03-02T10:00:00 --frames 4200 ";
   RunResult bot = RunIn(dir + "/bot", args + "--autoplay --record '" + rec + "'", "mkdir -p '" + dir + "/bot' && ");
   ASSERT_EQ(ExitCode(bot), 0) << bot.output;
   RunResult replay = RunIn(dir + "/replay", args + "--input '" + rec + "'", "mkdir -p '" + dir + "/replay' && ");

@@ -267,7 +267,18 @@ TEST(CommandLineTest, TheManualPagesOptionsAreTheUsagesWordForWord) {
   bool inOptions = false;
   enum { kNone, kHead, kText } next = kNone;
   while (std::getline(in, line)) {
-    for (size_t at = line.find("\\-"); at != std::string::npos; at = line.find("\\-", at)) line.replace(at, 2, "-");
+    // Built afresh rather than replaced in place: GCC 12's optimiser warns
+    // falsely on the in-place replace.
+    std::string plain;
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '-') {
+        plain += '-';
+        ++i;
+      } else {
+        plain += line[i];
+      }
+    }
+    line = plain;
     if (line.rfind(".SH", 0) == 0) {
       inOptions = line == ".SH OPTIONS";
       continue;

@@ -350,7 +350,7 @@ Template BlockTemplates::Make(std::shared_ptr<const BlockSpec> def, std::shared_
             }
             auto& block = root.AddComponent<LevelBlock>();
             block.xSize = def->xSize;
-            block.spec = def;
+            block.data = def;
             SceneObject* perch = nullptr;
             BuildParts(root, *def, *look, *materials, &perch);
             if (def->kind == BlockSpec::Kind::Start) SetUpStartBlock(root.AddComponent<StartBlock>(), perch);

@@ -57,12 +57,12 @@ void CourseLog::Listen(Level& level) {
   level.onBlockPlaced = [this, &level](const LevelBlock& b) {
     // The start block begins a new course: what was laid before is gone.
     if (level.cursorIdx() == 0) _blocks.clear();
-    if (b.spec) Add(b.spec, b.transform().position());
+    if (b.data) Add(b.data, b.transform().position());
   };
 }
 
-void CourseLog::Add(std::shared_ptr<const BlockSpec> spec, Vector3 at) {
-  if (_blocks.size() < kMaxBlocks) _blocks.push_back({std::move(spec), at});
+void CourseLog::Add(std::shared_ptr<const BlockSpec> data, Vector3 at) {
+  if (_blocks.size() < kMaxBlocks) _blocks.push_back({std::move(data), at});
 }
 
 std::string CourseLog::Json(float untilX, const Info& info) const {
@@ -82,7 +82,7 @@ std::string CourseLog::Json(float untilX, const Info& info) const {
   bool firstBlock = true;
   for (const Laid& l : _blocks) {
     if (l.at.x >= untilX) continue;
-    const BlockSpec& s = *l.spec;
+    const BlockSpec& s = *l.data;
     if (!firstBlock) out += ',';
     firstBlock = false;
     out += "{\"name\":";

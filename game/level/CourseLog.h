@@ -41,14 +41,14 @@ class CourseLog {
 
   // Hears every block `level` lays from now on (its onBlockPlaced).
   void Listen(Level& level);
-  void Add(std::shared_ptr<const BlockSpec> spec, Vector3 at);
+  void Add(std::shared_ptr<const BlockSpec> data, Vector3 at);
   size_t size() const { return _blocks.size(); }
   // The course from its start to the blocks that begin before `untilX`.
   std::string Json(float untilX, const Info& info) const;
 
  private:
   struct Laid {
-    std::shared_ptr<const BlockSpec> spec;
+    std::shared_ptr<const BlockSpec> data;
     Vector3 at;
   };
   std::vector<Laid> _blocks;

@@ -24,7 +24,7 @@ class LevelBlock : public Component {
   std::vector<DiamondSpawn*> diamondSpawns;
   // The data the block was made from (its parts and diamonds), for what
   // draws the course elsewhere; null for a block made by hand.
-  std::shared_ptr<const BlockSpec> spec;
+  std::shared_ptr<const BlockSpec> data;
 
   // Registers the block once for its life; later calls change nothing.
   void SetLevel(Level* level, DiamondPool* diamondPool);
